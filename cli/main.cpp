@@ -1,0 +1,7 @@
+#include <iostream>
+
+#include "run_command.h"
+
+int main(int argc, char** argv) {
+    return vantiro::RunCommand(argc, argv, std::cout, std::cerr);
+}

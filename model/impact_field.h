@@ -1,0 +1,30 @@
+#pragma once
+
+#include <limits>
+
+#include "run_settings.h"
+#include "world_state.h"
+
+namespace vantiro {
+
+// Ties between cells are decided by exact equality of impacts, so every intermediate must be
+// rounded exactly where the model says: in the x87 80-bit format, then to double.
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "impacts need the x87 extended format with a 64-bit significand");
+
+/// Rings 1..ImpactRadius round a cell contribute to its impact: 480 cells.
+inline constexpr int32_t ImpactRadius = 15;
+
+/// The shape `impactShape` (0..4) applied to a matrix entry d >= 0, evaluated in extended
+/// precision and rounded once to double.
+double ApplyShape(double d, int32_t impactShape);
+
+/// The decay divisor at ring distance r for `decayOption` (0..5): 1, 1, r, r^2, r^3, r^4.
+double DecayDivisor(int32_t r, int32_t decayOption);
+
+/// How attractive the surroundings of (row, col) are to a member of `group`, with the cell
+/// `vacated` counted as empty. Term by term, as written: the reference the fast paths match.
+double ImpactAt(const WorldState& world, const RunSettings& settings, int32_t row, int32_t col,
+                uint8_t group, CellPos vacated);
+
+}  // namespace vantiro

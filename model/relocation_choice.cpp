@@ -1,0 +1,37 @@
+#include "relocation_choice.h"
+
+#include "impact_field.h"
+
+namespace vantiro {
+
+CellPos ChooseDestination(const WorldState& world, const RunSettings& settings, RandomSource& random,
+                          int32_t agent, CellPos currentCell, int32_t searchDistance,
+                          CandidateList& candidates) {
+    const auto group = static_cast<uint8_t>(world.AgentTable[agent].Group);
+    auto examine = [&](CellPos cell) {
+        candidates.Examine(ImpactAt(world, settings, cell.Row, cell.Col, group, currentCell), cell);
+    };
+
+    candidates.Start(ImpactAt(world, settings, currentCell.Row, currentCell.Col, group, currentCell),
+                     currentCell);
+    if (!settings.GlobalSearch) {
+        for (int32_t d = 1; d <= searchDistance; ++d) {
+            for (int32_t side = 1; side <= 4; ++side) {
+                for (int32_t m = 0; m < d; ++m) {
+                    const CellPos cell = RingCell(currentCell, d, side, m);
+                    if (world.At(cell).Group == 0) examine(cell);
+                }
+            }
+        }
+    } else {
+        for (int32_t row = 1; row <= GridSize; ++row) {
+            for (int32_t col = 1; col <= GridSize; ++col) {
+                const CellPos cell{row, col};
+                if (world.At(cell).Group == 0 && cell != currentCell) examine(cell);
+            }
+        }
+    }
+    return candidates.Draw(random);
+}
+
+}  // namespace vantiro

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <array>
+
+#include "random_source.h"
+#include "run_settings.h"
+#include "world_state.h"
+
+namespace vantiro {
+
+struct Candidate {
+    double Impact = 0.0;
+    int32_t Row = 0;
+    int32_t Col = 0;
+};
+
+/// Room for every entry a search can produce: the current cell plus all 525 empty cells, or a
+/// raising cell's two entries plus the 524 others. No entry is ever dropped.
+inline constexpr int32_t MaxCandidates = EmptyCellCount + 1;
+
+/// The list of equally good destinations of one turn, entries 1..Count.
+struct CandidateList {
+    std::array<Candidate, MaxCandidates + 1> Entries{};
+    int32_t Count = 0;
+    double BestImpact = 0.0;
+
+    /// The list holds the current cell alone.
+    void Start(double currentImpact, CellPos current) {
+        BestImpact = currentImpact;
+        Entries[1] = {currentImpact, current.Row, current.Col};
+        Count = 1;
+    }
+
+    /// A cell that beats the best restarts the list and then, being equal to the new best,
+    /// is appended as well: it holds entries 1 and 2 and is drawn twice as often.
+    void Examine(double impact, CellPos cell) {
+        if (impact > BestImpact) {
+            Count = 1;
+            Entries[1] = {impact, cell.Row, cell.Col};
+            BestImpact = impact;
+        }
+        if (impact == BestImpact) {
+            ++Count;
+            Entries[Count] = {impact, cell.Row, cell.Col};
+        }
+    }
+
+    /// Entry 1 when it is alone (no draw), otherwise one uniform draw over all entries.
+    CellPos Draw(RandomSource& random) const {
+        const int32_t k = Count == 1 ? 0 : random.UniformInt(Count);
+        return {Entries[k + 1].Row, Entries[k + 1].Col};
+    }
+};
+
+/// The cell `agent` lives in after its turn: `currentCell` or an empty cell of the search area
+/// whose impact is the highest found and at least the current cell's. Rates every candidate
+/// term by term; changes nothing in the world.
+CellPos ChooseDestination(const WorldState& world, const RunSettings& settings, RandomSource& random,
+                          int32_t agent, CellPos currentCell, int32_t searchDistance,
+                          CandidateList& candidates);
+
+}  // namespace vantiro

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "random_source.h"
+#include "run_settings.h"
+#include "world_state.h"
+
+namespace vantiro {
+
+/// Builds a fresh random start configuration: reseeds, clears the grid, places and groups the
+/// agents, fills the social-distance matrix and clears the move history. Reads only
+/// GroupCount and MinorityDiscrimination of the settings; leaves the group counts alone.
+void DefaultValues(const RunSettings& settings, WorldState& world, RandomSource& random);
+
+/// Writes the block [0..N][0..N] of SocialDistance for N groups; entries outside it are kept.
+void FillSocialDistance(WorldState& world, uint8_t groupCount, bool minorityDiscrimination);
+
+}  // namespace vantiro

@@ -1,0 +1,45 @@
+// Counts heap allocations while a run is in progress: a run must allocate nothing.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include "run_driver.h"
+
+namespace {
+std::atomic<bool> counting{false};
+std::atomic<long> allocations{0};
+}  // namespace
+
+// The replacement pair allocates with malloc and frees with free, which GCC cannot match up.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t size) {
+    if (counting) ++allocations;
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace vantiro {
+namespace {
+
+TEST(ExecuteRun, AllocatesNothing) {
+    auto world = std::make_unique<WorldState>();
+    MersenneSource random(4);
+    RunDisplay silent;
+    RunSettings settings;
+    settings.RoundLimit = 2;
+    settings.SearchDistance = 3;
+    settings.GroupCount = 3;
+    counting = true;
+    ExecuteRun(settings, silent, *world, random);
+    counting = false;
+    EXPECT_EQ(allocations.load(), 0);
+}
+
+}  // namespace
+}  // namespace vantiro

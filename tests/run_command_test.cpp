@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run_command.h"
+
+namespace vantiro {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Result RunRunner(std::vector<std::string> args) {
+    args.insert(args.begin(), "vantiro-run");
+    std::vector<const char*> argv;
+    for (const auto& a : args) argv.push_back(a.c_str());
+    std::ostringstream out, err;
+    const int status = RunCommand(static_cast<int>(argv.size()), argv.data(), out, err);
+    return {status, out.str(), err.str()};
+}
+
+class ScratchFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() /
+                 ("vantiro-run-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+    fs::path folder;
+};
+
+TEST(RunCommand, ASeededRunPrintsTheSameBytesEveryTime) {
+    const Result first = RunRunner({"--seed", "7", "--rounds", "2", "--search", "3"});
+    EXPECT_EQ(first.status, 0);
+    EXPECT_EQ(first.err, "");
+    EXPECT_EQ(first.out, "#1 : 1029  \n#2 : 331  \nNormal End of Job\n 0.0 1.0 1.0\n 1.0 0.0 2.0\n 1.0 2.0 0.0\n");
+    EXPECT_EQ(RunRunner({"--seed", "7", "--rounds", "2", "--search", "3"}).out, first.out);
+    EXPECT_NE(RunRunner({"--seed", "8", "--rounds", "2", "--search", "3"}).out, first.out);
+}
+
+TEST(RunCommand, WithoutASeedReportsTheOneItTookAndThatSeedRepeatsTheRun) {
+    const Result a = RunRunner({"--rounds", "1", "--search", "3"});
+    const Result b = RunRunner({"--rounds", "1", "--search", "3"});
+    ASSERT_EQ(a.err.rfind("seed: ", 0), 0u) << a.err;
+    ASSERT_EQ(b.err.rfind("seed: ", 0), 0u) << b.err;
+    EXPECT_NE(a.err, b.err);
+    const std::string seed = a.err.substr(6, a.err.size() - 7);
+    EXPECT_EQ(RunRunner({"--rounds", "1", "--search", "3", "--seed", seed}).out, a.out);
+}
+
+TEST(RunCommand, OptionsTakeTheWindowsLabels) {
+    const Result r = RunRunner({"--groups", "4", "--discrimination", "exists", "--rounds", "1", "--search", "3",
+                          "--decay", "nb", "--shape", "RU", "--seed", "1"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Normal End of Job\n 0.0 1.0 1.0 1.0 1.0\n 1.0 0.0 2.0 2.0 2.0\n 1.0 4.0 0.0 2.0 2.0\n"),
+              std::string::npos) << r.out;
+}
+
+TEST(RunCommand, HelpNamesEveryChoice) {
+    const Result r = RunRunner({"--help"});
+    EXPECT_EQ(r.status, 0);
+    for (const char* choice : {"--groups", "exists", "global", "nb", "d^1/4", "RU", "--grid-out", "--seed"}) {
+        EXPECT_NE(r.out.find(choice), std::string::npos) << choice;
+    }
+}
+
+struct BadInput {
+    std::vector<std::string> args;
+    std::string mentions;
+};
+
+void PrintTo(const BadInput& input, std::ostream* os) {
+    for (const auto& arg : input.args) *os << arg << ' ';
+}
+
+class RunCommandRejects : public ::testing::TestWithParam<BadInput> {};
+
+TEST_P(RunCommandRejects, WithStatusTwoAndOneMessage) {
+    const Result r = RunRunner(GetParam().args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(GetParam().mentions), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunCommandRejects,
+    ::testing::Values(BadInput{{"--colour", "red"}, "--colour"}, BadInput{{"stray"}, "stray"},
+                      BadInput{{"--groups"}, "--groups"}, BadInput{{"--groups", "5"}, "--groups"},
+                      BadInput{{"--rounds", "0"}, "--rounds"}, BadInput{{"--rounds", "2147483648"}, "--rounds"},
+                      BadInput{{"--search", "12"}, "--search"}, BadInput{{"--decay", "5"}, "--decay"},
+                      BadInput{{"--shape", "d^3"}, "--shape"}, BadInput{{"--seed", "-1"}, "--seed"},
+                      BadInput{{"--seed", "4294967296"}, "--seed"},
+                      BadInput{{"--discrimination", "some"}, "--discrimination"},
+                      BadInput{{"--grid-out", "/nonexistent-folder/grid.txt"}, "--grid-out"},
+                      BadInput{{"--grid-out", "/"}, "--grid-out"}),
+    [](const auto& info) {
+        std::string name;
+        for (const auto& arg : info.param.args) {
+            for (char c : arg) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        }
+        return name;
+    });
+
+TEST_F(ScratchFolder, GridOutWritesOneDigitPerCellRowByRow) {
+    const fs::path grid = folder / "grid.txt";
+    const Result r = RunRunner({"--seed", "3", "--rounds", "1", "--search", "3", "--groups", "3", "--grid-out", grid.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::ifstream in(grid);
+    std::string line;
+    int lines = 0, agents = 0;
+    while (std::getline(in, line)) {
+        ++lines;
+        EXPECT_EQ(line.size(), 55u);
+        for (char c : line) {
+            EXPECT_TRUE(c >= '0' && c <= '3') << c;
+            agents += c != '0';
+        }
+    }
+    EXPECT_EQ(lines, 55);
+    EXPECT_EQ(agents, 2500);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
+TEST_F(ScratchFolder, BadInputLeavesAnExistingGridFileAlone) {
+    const fs::path grid = folder / "grid.txt";
+    std::ofstream(grid) << "old\n";
+    const Result r = RunRunner({"--groups", "7", "--grid-out", grid.string()});
+    EXPECT_EQ(r.status, 2);
+    std::ifstream in(grid);
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, "old\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
+}  // namespace
+}  // namespace vantiro
