@@ -1,0 +1,68 @@
+#include "evolution_chart.h"
+
+#include "group_colour.h"
+
+namespace vantiro {
+namespace {
+
+constexpr int AxisY = ChartHeight - 20;
+constexpr int AxisRight = ChartWidth - 10;
+
+void DrawAxes(Canvas& canvas) {
+    canvas.PenColor = Qt::black;
+    canvas.MoveTo(10, 30);
+    canvas.LineTo(10, AxisY);
+    canvas.MoveTo(10, AxisY);
+    canvas.LineTo(AxisRight, AxisY);
+}
+
+/// Each boundary comes from a cumulative count on its own, so rounding never accumulates.
+int BandY(int32_t cumulative) { return AxisY - AgentCount / 10 + cumulative / 10; }
+
+}  // namespace
+
+void ProcessFrame(Canvas& canvas, int formWidth, int formHeight) {
+    canvas.PenColor = Qt::black;
+    canvas.BrushColor = Qt::white;
+    canvas.Rectangle(0, 0, formWidth, formHeight);
+    canvas.Font.Name = QStringLiteral("Times New Roman");
+    canvas.Font.Bold = true;
+    canvas.Font.Color = QColor(0, 0, 128);
+    canvas.Font.Size = 11;
+    canvas.TextOut(ChartWidth / 2 - 50, 2, QStringLiteral("Evolution Process"));
+    DrawAxes(canvas);
+    canvas.Font.Color = Qt::black;
+    canvas.Font.Size = 10;
+    canvas.TextOut(10, 16, QStringLiteral("frequency"));
+    canvas.TextOut(ChartWidth / 2 - 30, ChartHeight - 15, QStringLiteral("Round"));
+}
+
+void DrawProcess(Canvas& canvas, const WorldState& world, int32_t iRound) {
+    int c = iRound % 25;
+    if (c == 0) c = 25;
+    if (c == 1) {
+        canvas.PenColor = Qt::white;
+        canvas.BrushColor = Qt::white;
+        canvas.Rectangle(10, 30, AxisRight, AxisY);
+        DrawAxes(canvas);
+    }
+    const int xLeft = 8 * (c - 1) + 10;
+    const int xRight = 8 * c + 10;
+    int32_t current = 0;
+    int32_t previous = 0;
+    // The highest group first, at the top; group 1 last, at the bottom.
+    for (int g = world.GroupCount; g >= 1; --g) {
+        if (world.GroupCounts[g] <= 0 && world.PrevGroupCounts[g] <= 0) continue;
+        const QPoint p0(xLeft, BandY(previous));
+        const QPoint p1(xRight, BandY(current));
+        current += world.GroupCounts[g];
+        previous += world.PrevGroupCounts[g];
+        const QPoint p2(xRight, BandY(current));
+        const QPoint p3(xLeft, BandY(previous));
+        canvas.PenColor = GroupColour(g);
+        canvas.BrushColor = GroupColour(g);
+        canvas.Polygon({p0, p1, p2, p3});
+    }
+}
+
+}  // namespace vantiro

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "canvas.h"
+#include "world_state.h"
+
+namespace vantiro {
+
+// The "Evolution Process" chart: one 8-pixel column per round, 25 rounds to a page, each group
+// a band as high as its agents divided by 10. Coordinates come from the nominal extents, not
+// from the box, which is wider and taller.
+
+inline constexpr int ChartWidth = 220;
+inline constexpr int ChartHeight = 350;
+
+/// The empty chart: white box, title, axes and labels.
+void ProcessFrame(Canvas& canvas, int formWidth, int formHeight);
+/// The column of round `iRound` from GroupCounts (right edge) and PrevGroupCounts (left edge).
+void DrawProcess(Canvas& canvas, const WorldState& world, int32_t iRound);
+
+}  // namespace vantiro

@@ -1,0 +1,309 @@
+#include "main_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
+
+#include "button_glyphs.h"
+#include "evolution_chart.h"
+#include "fonts.h"
+#include "map_view.h"
+#include "paint_box.h"
+#include "radio_group.h"
+#include "run_driver.h"
+#include "run_log.h"
+#include "run_setup.h"
+
+namespace vantiro {
+namespace {
+
+const QColor Navy(0, 0, 128);
+const QColor Cream(255, 251, 240);
+const QColor MedGray(160, 160, 164);
+// The scroll-bar track has no palette role of its own; this is the usual desktop grey.
+const QColor ScrollBarTrack(200, 200, 200);
+
+/// Gives `widget` a background of `colour` and text of `textColour`.
+void Colour(QWidget* widget, const QColor& colour, const QColor& textColour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    palette.setColor(QPalette::Button, colour);
+    palette.setColor(QPalette::WindowText, textColour);
+    palette.setColor(QPalette::ButtonText, textColour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+QColor SystemColour(QPalette::ColorRole role) { return QApplication::palette().color(role); }
+
+RadioGroup* OptionGroup(QWidget* parent, const QString& caption, const QStringList& items, int columns,
+                        int defaultItem, QRect bounds, const QColor& colour, const QString& face) {
+    auto* group = new RadioGroup(parent, caption, items, columns, defaultItem);
+    group->setGeometry(bounds);
+    group->setFont(NamedFont(face, 13, true));
+    Colour(group, colour, Navy);
+    return group;
+}
+
+QLabel* Caption(QWidget* parent, const QString& text, QRect bounds, const QFont& font, Qt::Alignment align) {
+    auto* label = new QLabel(text, parent);
+    label->setGeometry(bounds);
+    label->setFont(font);
+    label->setAlignment(align);
+    return label;
+}
+
+}  // namespace
+
+TForm1::TForm1() : world_(std::make_unique<WorldState>()), random_(std::make_unique<MersenneSource>()) {
+    setWindowTitle(QStringLiteral("Vantiro 2021"));
+    resize(764, 698);
+    move(71, 87);
+    setFont(NamedFont(PGothic, 16, true));
+    BuildControls();
+    SetTabOrder();
+    // The expose events that run PaintB1 arrive at the native window.
+    create();
+    windowHandle()->installEventFilter(this);
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::BuildControls() {
+    // Later controls lie above earlier ones, so they are created in the form's order.
+    Label3 = Caption(this, QStringLiteral("Iteration"), {608, 76, 66, 16}, NamedFont(QStringLiteral("Georgia"), 13, true),
+                     Qt::AlignCenter);
+    MapBox = new PaintBox(this, Qt::black);
+    MapBox->move(30, 46);
+    MapBox->SetSize(MapWidth, MapHeight);
+    MapBox->setFont(NamedFont(QStringLiteral("Arial Black"), 11));
+    ProcessBox = new PaintBox(this, SystemColour(QPalette::Window));
+    ProcessBox->move(486, 142);
+    ProcessBox->SetSize(251, 352);
+    ProcessBox->setFont(NamedFont(PGothic, 11));
+    Label2 = Caption(this, QStringLiteral("Round"), {608, 46, 48, 16}, NamedFont(QStringLiteral("Georgia"), 13, true),
+                     Qt::AlignCenter);
+
+    Panel1 = new QFrame(this);
+    Panel1->setGeometry(198, 507, 497, 182);
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel1->setFont(NamedFont(PGothic, 16, true));
+    Colour(Panel1, ScrollBarTrack, SystemColour(QPalette::WindowText));
+    RadioGroup2 = OptionGroup(Panel1, QStringLiteral("Minority Discr"), {QStringLiteral("None"), QStringLiteral("Exists")},
+                              1, 0, {14, 90, 125, 69}, Cream, Gothic);
+    CheckBox1 = new QCheckBox(QStringLiteral("variable thrs"), Panel1);
+    CheckBox1->setGeometry(257, 160, 128, 17);
+    Colour(CheckBox1, SystemColour(QPalette::Highlight), SystemColour(QPalette::WindowText));
+    RadioGroup8 = OptionGroup(Panel1, QStringLiteral("t_factor"),
+                              {QStringLiteral("0.5"), QStringLiteral("1.0"), QStringLiteral("3.0"), QStringLiteral("5.0")}, 2,
+                              1, {147, 167, 89, 3}, Cream, PGothic);
+
+    const QFont buttonFont = NamedFont(Gothic, 13, true);
+    BitBtn1 = new QPushButton(CheckMarkGlyph(), QStringLiteral("Start"), this);
+    BitBtn1->setGeometry(590, 600, 72, 24);
+    BitBtn1->setFont(buttonFont);
+    BitBtn2 = new QPushButton(DoorGlyph(), QStringLiteral("End"), this);
+    BitBtn2->setGeometry(590, 636, 72, 24);
+    BitBtn2->setFont(buttonFont);
+    BitBtn2->setDefault(true);
+    connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
+
+    Edit1 = new QLineEdit(this);
+    Edit1->setGeometry(692, 40, 40, 21);
+    Edit1->setFont(NamedFont(PGothic, 13));
+    Edit2 = new QLineEdit(this);
+    Edit2->setGeometry(692, 72, 40, 21);
+    Edit2->setFont(NamedFont(PGothic, 13));
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setGeometry(30, 520, 160, 152);
+    Memo1->setFont(NamedFont(PGothic, 13));
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    RadioGroup1 = OptionGroup(this, QStringLiteral("Rounds"),
+                              {QStringLiteral("50"), QStringLiteral("100"), QStringLiteral("150"), QStringLiteral("500")}, 2, 1,
+                              {212, 529, 125, 60}, Cream, Gothic);
+    StaticText1 = Caption(this, QStringLiteral("Vantiro 2021 move model"), {30, 9, 371, 34},
+                          NamedFont(QStringLiteral("Arial Black"), 21), Qt::AlignLeft | Qt::AlignTop);
+    Colour(StaticText1, SystemColour(QPalette::ToolTipBase), Navy);
+    StaticText2 = Caption(this, QStringLiteral("Demo Ver.4  2021.07.09"), {429, 11, 213, 27},
+                          NamedFont(QStringLiteral("Arial Black"), 16), Qt::AlignLeft | Qt::AlignTop);
+    Colour(StaticText2, SystemColour(QPalette::HighlightedText), SystemColour(QPalette::WindowText));
+    RadioGroup3 = OptionGroup(this, QStringLiteral("N Groups"), {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")},
+                              2, 0, {345, 529, 133, 60}, Cream, PGothic);
+    RadioGroup4 = OptionGroup(this, QStringLiteral("d_factor"),
+                              {QStringLiteral("0.0"), QStringLiteral("0.5"), QStringLiteral("1.0"), QStringLiteral("1.5")}, 2,
+                              0, {345, 662, 89, 4}, Cream, PGothic);
+    RadioGroup5 = OptionGroup(this, QStringLiteral("Distance Par"),
+                              {QStringLiteral("nb"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
+                               QStringLiteral("3"), QStringLiteral("4")},
+                              2, 5, {486, 529, 156, 63}, Cream, PGothic);
+    RadioGroup6 = OptionGroup(this, QStringLiteral("impact(dist)"),
+                              {QStringLiteral("d^2"), QStringLiteral("d"), QStringLiteral("d^1/2"), QStringLiteral("d^1/4"),
+                               QStringLiteral("R U")},
+                              2, 1, {455, 648, 127, 5}, MedGray, PGothic);
+    RadioGroup7 = OptionGroup(this, QStringLiteral("Threshold"),
+                              {QStringLiteral("0.1"), QStringLiteral("0.3"), QStringLiteral("0.5"), QStringLiteral("0.7"),
+                               QStringLiteral("1.0"), QStringLiteral("2.0")},
+                              2, 2, {454, 622, 88, 5}, MedGray, PGothic);
+    RadioGroup9 = OptionGroup(this, QStringLiteral("SearchDist"),
+                              {QStringLiteral("3"), QStringLiteral("6"), QStringLiteral("9"), QStringLiteral("Global")}, 2, 2,
+                              {345, 600, 133, 60}, Cream, PGothic);
+}
+
+void TForm1::SetTabOrder() {
+    // Keyboard order within each parent, as the form lists it.
+    QWidget* window[] = {BitBtn1, BitBtn2, Panel1, Edit1, Edit2, Memo1, RadioGroup1, RadioGroup3,
+                         RadioGroup4, RadioGroup5, RadioGroup6, RadioGroup7, RadioGroup9};
+    for (std::size_t i = 1; i < std::size(window); ++i) setTabOrder(window[i - 1], window[i]);
+    setTabOrder(RadioGroup2, CheckBox1);
+    setTabOrder(CheckBox1, RadioGroup8);
+}
+
+RunSettings TForm1::CurrentSettings() const {
+    RunSettings settings;
+    settings.GroupCount = static_cast<uint8_t>(2 + RadioGroup3->ItemIndex());
+    settings.MinorityDiscrimination = RadioGroup2->ItemIndex() == 1;
+    static constexpr int32_t Rounds[] = {50, 100, 150, 500};
+    settings.RoundLimit = Rounds[RadioGroup1->ItemIndex()];
+    static constexpr int32_t Distances[] = {3, 6, 9, 9};
+    settings.SearchDistance = Distances[RadioGroup9->ItemIndex()];
+    settings.GlobalSearch = RadioGroup9->ItemIndex() == 3;
+    settings.DecayOption = RadioGroup5->ItemIndex();
+    settings.ImpactShape = RadioGroup6->ItemIndex();
+    return settings;
+}
+
+void TForm1::SeedForTesting(uint32_t seed) { random_ = std::make_unique<MersenneSource>(seed); }
+
+int TForm1::FormWidth() const { return frameGeometry().width(); }
+int TForm1::FormHeight() const { return frameGeometry().height(); }
+
+void TForm1::DefaultValues() { vantiro::DefaultValues(CurrentSettings(), *world_, *random_); }
+
+void TForm1::PaintB() {
+    MapBox->SetSize(MapWidth, MapHeight);
+    vantiro::PaintB(MapBox->canvas(), FormWidth(), FormHeight(), SystemColour(QPalette::Base));
+    MapBox->Changed();
+}
+
+void TForm1::PaintB1() {
+    MapBox->SetSize(MapWidth, MapHeight);
+    Canvas& map = MapBox->canvas();
+    map.BrushColor = Qt::black;
+    map.Rectangle(0, 0, FormWidth(), FormHeight());
+    DefaultValues();
+    StrategyMap();
+    DrawMap(*world_);
+    ProcessFrame();
+}
+
+void TForm1::FormCreate() { PaintB1(); }
+
+void TForm1::BitBtn1Click() {
+    running_ = true;
+    sinceEvents_.start();
+    ExecuteRun(CurrentSettings(), *this, *world_, *random_);
+    running_ = false;
+    RunPendingPaint();
+}
+
+void TForm1::BitBtn2Click() { close(); }
+
+void TForm1::StrategyMap() {
+    vantiro::StrategyMap(MapBox->canvas(), FormWidth(), FormHeight());
+    MapBox->Changed();
+}
+
+void TForm1::DrawMap(const WorldState& world) {
+    vantiro::DrawMap(MapBox->canvas(), world);
+    MapBox->Changed();
+}
+
+void TForm1::ProcessFrame() {
+    vantiro::ProcessFrame(ProcessBox->canvas(), FormWidth(), FormHeight());
+    ProcessBox->Changed();
+}
+
+void TForm1::ShowRound(int32_t roundNo) { Edit1->setText(QString::number(roundNo)); }
+
+void TForm1::ShowTurn(int32_t turnNo) {
+    Edit2->setText(QString::number(turnNo));
+    LetWindowSystemIn();
+}
+
+void TForm1::RepaintCell(int32_t row, int32_t col, int32_t group) {
+    vantiro::RepaintCell(MapBox->canvas(), row, col, group);
+    MapBox->update(8 * (row - 1), 8 * (col - 1), 8, 8);
+}
+
+void TForm1::DrawProcess(const WorldState& world, int32_t iRound) {
+    vantiro::DrawProcess(ProcessBox->canvas(), world, iRound);
+    ProcessBox->Changed();
+}
+
+void TForm1::LogRound(int32_t roundNo, int32_t movesThisRound) {
+    Memo1->appendPlainText(QString::fromStdString(LogRoundText(roundNo, movesThisRound)));
+    LetWindowSystemIn();
+}
+
+void TForm1::FinalReport(const WorldState& world) {
+    const std::string separator = QLocale().decimalPoint().toStdString();
+    for (const std::string& line : FinalReportLines(world, separator)) {
+        Memo1->appendPlainText(QString::fromStdString(line));
+    }
+}
+
+void TForm1::LetWindowSystemIn() {
+    if (sinceEvents_.elapsed() < 16) return;
+    // User input waits for the end of the run; exposure, window-manager pings and repaints go
+    // through, so a long run stays drawn and is not taken for a hung program.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    sinceEvents_.restart();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::Expose) {
+        const bool exposed = windowHandle()->isExposed();
+        if (exposed && !exposed_ && !paintPending_) {
+            // Merges repeated exposes into one PaintB1, and keeps one that arrives during a
+            // run until the run is over.
+            paintPending_ = true;
+            if (!running_) QTimer::singleShot(0, this, &TForm1::RunPendingPaint);
+        }
+        exposed_ = exposed;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::RunPendingPaint() {
+    if (running_ || !paintPending_) return;
+    paintPending_ = false;
+    PaintB1();
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    // Enter clicks the focused button, or else the default button "End".
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
+            button->click();
+        } else {
+            BitBtn2->click();
+        }
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+}  // namespace vantiro

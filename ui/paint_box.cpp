@@ -1,0 +1,34 @@
+#include "paint_box.h"
+
+#include <QPainter>
+#include <QPaintEvent>
+
+namespace vantiro {
+namespace {
+constexpr int DotsPerMeterAt96Dpi = 3780;
+}
+
+PaintBox::PaintBox(QWidget* parent, const QColor& colour) : QWidget(parent), colour_(colour) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void PaintBox::SetSize(int width, int height) {
+    resize(width, height);
+    if (image_.width() == width && image_.height() == height) return;
+    QImage resized(width, height, QImage::Format_RGB32);
+    resized.setDotsPerMeterX(DotsPerMeterAt96Dpi);
+    resized.setDotsPerMeterY(DotsPerMeterAt96Dpi);
+    resized.fill(colour_);
+    if (!image_.isNull()) {
+        QPainter painter(&resized);
+        painter.drawImage(0, 0, image_);
+    }
+    image_.swap(resized);
+}
+
+void PaintBox::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    for (const QRect& rect : event->region()) painter.drawImage(rect, image_, rect);
+}
+
+}  // namespace vantiro

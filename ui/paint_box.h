@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include "canvas.h"
+
+namespace vantiro {
+
+/// A box that shows what is drawn on its canvas. The picture lives in an image of the box's
+/// own; what the canvas draws reaches the screen with the next repaint of the box.
+class PaintBox : public QWidget {
+public:
+    PaintBox(QWidget* parent, const QColor& colour);
+
+    /// Sizes the box and its picture at once, shown or not; what was drawn stays in the corner.
+    void SetSize(int width, int height);
+
+    Canvas& canvas() { return canvas_; }
+    const QImage& image() const { return image_; }
+    /// Asks for the box to be shown anew; the window system decides when.
+    void Changed() { update(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor colour_;
+    QImage image_;
+    Canvas canvas_{image_};
+};
+
+}  // namespace vantiro
