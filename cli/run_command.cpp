@@ -18,19 +18,6 @@
 namespace vantiro {
 namespace {
 
-/// Prints the log lines as the window's log would receive them.
-class LogPrinter final : public RunDisplay {
-public:
-    explicit LogPrinter(std::ostream& out) : out_(out) {}
-    void LogRound(int32_t roundNo, int32_t moves) override { out_ << LogRoundText(roundNo, moves) << '\n'; }
-    void FinalReport(const WorldState& world) override {
-        for (const auto& line : FinalReportLines(world, ".")) out_ << line << '\n';
-    }
-
-private:
-    std::ostream& out_;
-};
-
 std::string GridText(const WorldState& world) {
     std::string text;
     text.reserve(GridSize * (GridSize + 1));
@@ -101,7 +88,7 @@ int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
     const RunSettings settings = ToRunSettings(labels, rounds);
     auto world = std::make_unique<WorldState>();
     MersenneSource random(runSeed);
-    LogPrinter printer(out);
+    RunLogLines printer([&out](const std::string& line) { out << line << '\n'; });
     ExecuteRun(settings, printer, *world, random);
     out.flush();
 

@@ -23,9 +23,11 @@ std::string MatrixValueText(double value, std::string_view decimalSeparator) {
 }  // namespace
 
 std::string LogRoundText(int32_t roundNo, int32_t movesThisRound) {
+    std::string round = "#";
+    round.append(std::to_string(roundNo)).append(" : ");
     std::string text;
-    AppendCut(text, "#" + std::to_string(roundNo) + " : ");
-    AppendCut(text, std::to_string(movesThisRound) + "  ");
+    AppendCut(text, round);
+    AppendCut(text, std::to_string(movesThisRound).append("  "));
     return text;
 }
 
@@ -34,7 +36,7 @@ std::vector<std::string> FinalReportLines(const WorldState& world, std::string_v
     for (int i = 0; i <= world.GroupCount; ++i) {
         std::string text;
         for (int j = 0; j <= world.GroupCount; ++j) {
-            AppendCut(text, " " + MatrixValueText(world.SocialDistance[i][j], decimalSeparator));
+            AppendCut(text, std::string(" ").append(MatrixValueText(world.SocialDistance[i][j], decimalSeparator)));
         }
         lines.push_back(std::move(text));
     }

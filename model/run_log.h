@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "run_display.h"
 #include "world_state.h"
 
 namespace vantiro {
@@ -18,5 +21,24 @@ std::string LogRoundText(int32_t roundNo, int32_t movesThisRound);
 /// "Normal End of Job" and one line per row 0..GroupCount of the social-distance matrix, each
 /// value preceded by a space, in fixed point with one decimal and `decimalSeparator`.
 std::vector<std::string> FinalReportLines(const WorldState& world, std::string_view decimalSeparator);
+
+/// A display that hands each log line of a run, as the window's log receives it, to a sink.
+class RunLogLines : public RunDisplay {
+public:
+    using Sink = std::function<void(const std::string& line)>;
+    explicit RunLogLines(Sink sink, std::string decimalSeparator = ".")
+        : sink_(std::move(sink)), decimalSeparator_(std::move(decimalSeparator)) {}
+
+    void LogRound(int32_t roundNo, int32_t movesThisRound) override {
+        sink_(LogRoundText(roundNo, movesThisRound));
+    }
+    void FinalReport(const WorldState& world) override {
+        for (const std::string& line : FinalReportLines(world, decimalSeparator_)) sink_(line);
+    }
+
+private:
+    Sink sink_;
+    std::string decimalSeparator_;
+};
 
 }  // namespace vantiro

@@ -64,6 +64,7 @@ QLabel* Caption(QWidget* parent, const QString& text, QRect bounds, const QFont&
 }  // namespace
 
 TForm1::TForm1() : world_(std::make_unique<WorldState>()), random_(std::make_unique<MersenneSource>()) {
+    setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Vantiro 2021"));
     resize(764, 698);
     move(71, 87);
@@ -160,6 +161,17 @@ void TForm1::BuildControls() {
     RadioGroup9 = OptionGroup(this, QStringLiteral("SearchDist"),
                               {QStringLiteral("3"), QStringLiteral("6"), QStringLiteral("9"), QStringLiteral("Global")}, 2, 2,
                               {345, 600, 133, 60}, Cream, PGothic);
+
+    const std::pair<QWidget*, const char*> names[] = {
+        {MapBox, "MapBox"},           {ProcessBox, "ProcessBox"},   {BitBtn1, "BitBtn1"},
+        {BitBtn2, "BitBtn2"},         {Panel1, "Panel1"},           {Edit1, "Edit1"},
+        {Edit2, "Edit2"},             {Memo1, "Memo1"},             {RadioGroup1, "RadioGroup1"},
+        {RadioGroup2, "RadioGroup2"}, {RadioGroup3, "RadioGroup3"}, {RadioGroup4, "RadioGroup4"},
+        {RadioGroup5, "RadioGroup5"}, {Label2, "Label2"},           {Label3, "Label3"},
+        {StaticText1, "StaticText1"}, {StaticText2, "StaticText2"}, {RadioGroup6, "RadioGroup6"},
+        {RadioGroup7, "RadioGroup7"}, {CheckBox1, "CheckBox1"},     {RadioGroup8, "RadioGroup8"},
+        {RadioGroup9, "RadioGroup9"}};
+    for (const auto& [widget, name] : names) widget->setObjectName(QString::fromLatin1(name));
 }
 
 void TForm1::SetTabOrder() {
