@@ -8,8 +8,8 @@
 
 int main(int argc, char** argv) {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
-        std::fputs("vantiro: no display to open the window on. On a machine without a screen, run it "
-                   "under a virtual one: xvfb-run -a vantiro\n", stderr);
+        std::fprintf(stderr, "vantiro: there is no display to open the window on (DISPLAY is not set).\n"
+                             "On a machine without a screen, run it on a virtual one: xvfb-run -a %s\n", argv[0]);
         return 1;
     }
     QApplication application(argc, argv);
