@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     vantiro::InstallFontSubstitutes();
-    vantiro::TForm1 form;
-    form.show();
+    vantiro::TForm1 Form1;
+    Form1.show();
     return application.exec();
 }

@@ -7,8 +7,8 @@
 namespace vantiro {
 
 void ExecuteRun(const RunSettings& settings, RunDisplay& display, WorldState& world,
-                RandomSource& random) {
-    RunDriver(settings, display, world, random).Execute();
+                RandomSource& random, ChoiceMethod method) {
+    RunDriver(settings, display, world, random, method).Execute();
 }
 
 void RunDriver::Execute() {
@@ -38,6 +38,7 @@ void RunDriver::PrepareRun() {
     state_.StopRequested = false;
     state_.RoundNo = 0;
     CountGroups();
+    if (method_ == ChoiceMethod::Fast) fast_.Prepare(world_, settings_);
 }
 
 void RunDriver::BeginRound() {
@@ -64,9 +65,12 @@ void RunDriver::PlayTurn() {
     state_.TurnAgent = state_.VisitOrder[state_.TurnNo];
     const Agent& agent = world_.AgentTable[state_.TurnAgent];
     state_.CurrentCell = {agent.Row, agent.Col};
-    state_.Destination = ChooseDestination(world_, settings_, random_, state_.TurnAgent,
-                                           state_.CurrentCell, state_.SearchDistance,
-                                           state_.Candidates);
+    state_.Destination =
+        method_ == ChoiceMethod::Fast
+            ? fast_.ChooseDestination(world_, settings_, random_, state_.TurnAgent, state_.CurrentCell,
+                                      state_.SearchDistance, state_.Candidates)
+            : ChooseDestination(world_, settings_, random_, state_.TurnAgent, state_.CurrentCell,
+                                state_.SearchDistance, state_.Candidates);
     if (state_.Destination != state_.CurrentCell) {
         MoveAgent(state_.TurnAgent, state_.Destination, state_.CurrentCell);
     }
@@ -85,6 +89,7 @@ void RunDriver::MoveAgent(int32_t agent, CellPos to, CellPos from) {
     source.Group = 0;
     display_.RepaintCell(from.Row, from.Col, source.Group);
     ++state_.MovesThisRound;
+    if (method_ == ChoiceMethod::Fast) fast_.AgentMoved(from, to, moving.Group);
 }
 
 void RunDriver::CountGroups() {

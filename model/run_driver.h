@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "fast_relocation.h"
 #include "random_source.h"
 #include "relocation_choice.h"
 #include "run_display.h"
@@ -26,17 +27,21 @@ struct RunState {
     CellPos Destination;
 };
 
+/// How a run makes its relocation choices: term by term as written, or through the fast path.
+/// Both give the same destinations and the same draws.
+enum class ChoiceMethod { Fast, Literal };
+
 /// Carries out one whole run on `world`, from a fresh start configuration to the final report,
 /// showing it through `display`. Allocates nothing.
 void ExecuteRun(const RunSettings& settings, RunDisplay& display, WorldState& world,
-                RandomSource& random);
+                RandomSource& random, ChoiceMethod method = ChoiceMethod::Fast);
 
 /// The steps of a run, public so that tests can drive them one by one.
 class RunDriver {
 public:
     RunDriver(const RunSettings& settings, RunDisplay& display, WorldState& world,
-              RandomSource& random)
-        : settings_(settings), display_(display), world_(world), random_(random) {}
+              RandomSource& random, ChoiceMethod method = ChoiceMethod::Fast)
+        : settings_(settings), display_(display), world_(world), random_(random), method_(method) {}
 
     void Execute();
 
@@ -58,7 +63,9 @@ private:
     RunDisplay& display_;
     WorldState& world_;
     RandomSource& random_;
+    ChoiceMethod method_;
     RunState state_;
+    FastRelocation fast_;
 };
 
 }  // namespace vantiro

@@ -27,17 +27,26 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace vantiro {
 namespace {
 
-TEST(ExecuteRun, AllocatesNothing) {
+TEST(ExecuteRun, AllocatesNothingOnEitherPath) {
     auto world = std::make_unique<WorldState>();
-    MersenneSource random(4);
     RunDisplay silent;
     RunSettings settings;
+    settings.RoundLimit = 500;
+    settings.GroupCount = 3;
+    {
+        MersenneSource random(4);
+        counting = true;
+        ExecuteRun(settings, silent, *world, random, ChoiceMethod::Fast);
+        counting = false;
+    }
     settings.RoundLimit = 2;
     settings.SearchDistance = 3;
-    settings.GroupCount = 3;
-    counting = true;
-    ExecuteRun(settings, silent, *world, random);
-    counting = false;
+    {
+        MersenneSource random(4);
+        counting = true;
+        ExecuteRun(settings, silent, *world, random, ChoiceMethod::Literal);
+        counting = false;
+    }
     EXPECT_EQ(allocations.load(), 0);
 }
 

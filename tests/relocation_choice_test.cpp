@@ -3,8 +3,10 @@
 #include <memory>
 #include <vector>
 
+#include "fast_relocation.h"
 #include "impact_field.h"
 #include "relocation_choice.h"
+#include "run_driver.h"
 #include "scripted_random.h"
 #include "test_worlds.h"
 
@@ -12,8 +14,9 @@ namespace vantiro {
 namespace {
 
 // Everyone is in group 1 under shape "d" without decay, so an impact is 960 less 1 for each
-// empty cell (the mover's own included) and 2 for each group-2 cell within distance 15.
-class ChooseDestinationTest : public ::testing::Test {
+// empty cell (the mover's own included) and 2 for each group-2 cell within distance 15. Every
+// case runs on the literal choice and on the fast path.
+class ChooseDestinationTest : public ::testing::TestWithParam<ChoiceMethod> {
 protected:
     void SetUp() override {
         settings.ImpactShape = 1;
@@ -27,7 +30,11 @@ protected:
     double Impact(CellPos c) const { return ImpactAt(*world, settings, c.Row, c.Col, 1, mover); }
 
     CellPos Choose() {
-        return ChooseDestination(*world, settings, random, 1, mover, settings.SearchDistance, candidates);
+        if (GetParam() == ChoiceMethod::Literal) {
+            return ChooseDestination(*world, settings, random, 1, mover, settings.SearchDistance, candidates);
+        }
+        fast->Prepare(*world, settings);
+        return fast->ChooseDestination(*world, settings, random, 1, mover, settings.SearchDistance, candidates);
     }
     CellPos ChooseWithDraw(int32_t k) {
         random.Ints = {k};
@@ -45,10 +52,11 @@ protected:
     RunSettings settings;
     testing::ScriptedRandom random;
     CandidateList candidates;
+    std::unique_ptr<FastRelocation> fast = std::make_unique<FastRelocation>();
     CellPos mover{28, 28};
 };
 
-TEST_F(ChooseDestinationTest, StaysWithoutADrawWhenNoCellReachesTheCurrentOne) {
+TEST_P(ChooseDestinationTest, StaysWithoutADrawWhenNoCellReachesTheCurrentOne) {
     const CellPos e{28, 29};
     Empty(e);
     Other({28, 44});  // 15 from e, 16 from the mover
@@ -59,7 +67,7 @@ TEST_F(ChooseDestinationTest, StaysWithoutADrawWhenNoCellReachesTheCurrentOne) {
     EXPECT_EQ(Listed(), std::vector<CellPos>{mover});
 }
 
-TEST_F(ChooseDestinationTest, ASingleBetterCellHoldsTwoEntriesAndIsAlwaysTaken) {
+TEST_P(ChooseDestinationTest, ASingleBetterCellHoldsTwoEntriesAndIsAlwaysTaken) {
     const CellPos e{28, 29};
     Empty(e);
     Other({28, 13});  // 15 from the mover, 16 from e
@@ -74,7 +82,7 @@ TEST_F(ChooseDestinationTest, ASingleBetterCellHoldsTwoEntriesAndIsAlwaysTaken) 
     EXPECT_EQ(Listed(), (std::vector<CellPos>{e, e}));
 }
 
-TEST_F(ChooseDestinationTest, TheFirstBestCellIsTwiceAsLikelyAsItsEquals) {
+TEST_P(ChooseDestinationTest, TheFirstBestCellIsTwiceAsLikelyAsItsEquals) {
     const CellPos x{27, 28}, y{28, 29}, z{29, 28};  // ring 1, sides 1, 2 and 3
     Empty(x);
     Empty(y);
@@ -91,7 +99,7 @@ TEST_F(ChooseDestinationTest, TheFirstBestCellIsTwiceAsLikelyAsItsEquals) {
     }
 }
 
-TEST_F(ChooseDestinationTest, CellsEqualToTheCurrentOneShareTheDrawWithIt) {
+TEST_P(ChooseDestinationTest, CellsEqualToTheCurrentOneShareTheDrawWithIt) {
     const CellPos a{27, 28}, b{28, 29};
     Empty(a);
     Empty(b);
@@ -105,7 +113,7 @@ TEST_F(ChooseDestinationTest, CellsEqualToTheCurrentOneShareTheDrawWithIt) {
     }
 }
 
-TEST_F(ChooseDestinationTest, ALaterBetterCellRestartsTheList) {
+TEST_P(ChooseDestinationTest, ALaterBetterCellRestartsTheList) {
     const CellPos x{27, 28}, w{26, 28};  // ring 1 then ring 2
     Empty(x);
     Empty(w);
@@ -118,7 +126,7 @@ TEST_F(ChooseDestinationTest, ALaterBetterCellRestartsTheList) {
     EXPECT_EQ(Listed(), (std::vector<CellPos>{w, w}));
 }
 
-TEST_F(ChooseDestinationTest, TheLocalSearchWalksRingOneRoundTheCornerInOrder) {
+TEST_P(ChooseDestinationTest, TheLocalSearchWalksRingOneRoundTheCornerInOrder) {
     world = testing::FilledWorld(1);
     mover = {1, 1};
     testing::PlaceMover(*world, mover, 1);
@@ -128,7 +136,7 @@ TEST_F(ChooseDestinationTest, TheLocalSearchWalksRingOneRoundTheCornerInOrder) {
     EXPECT_EQ(Listed(), (std::vector<CellPos>{mover, ring[0], ring[1], ring[2], ring[3]}));
 }
 
-TEST_F(ChooseDestinationTest, TheLocalSearchReachesExactlyTheSearchDistance) {
+TEST_P(ChooseDestinationTest, TheLocalSearchReachesExactlyTheSearchDistance) {
     for (int32_t distance : {3, 6, 9}) {
         settings.SearchDistance = distance;
         for (int32_t away : {distance, distance + 1}) {
@@ -143,7 +151,7 @@ TEST_F(ChooseDestinationTest, TheLocalSearchReachesExactlyTheSearchDistance) {
     }
 }
 
-TEST_F(ChooseDestinationTest, TheGlobalSearchTakesTheWholeGridInRowOrder) {
+TEST_P(ChooseDestinationTest, TheGlobalSearchTakesTheWholeGridInRowOrder) {
     settings.GlobalSearch = true;
     const CellPos p{50, 50}, q{50, 52};
     Empty(q);
@@ -155,6 +163,10 @@ TEST_F(ChooseDestinationTest, TheGlobalSearchTakesTheWholeGridInRowOrder) {
     EXPECT_EQ(ChooseWithDraw(2), q);
     EXPECT_EQ(Listed(), (std::vector<CellPos>{p, p, q}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Methods, ChooseDestinationTest,
+                         ::testing::Values(ChoiceMethod::Literal, ChoiceMethod::Fast),
+                         [](const auto& info) { return info.param == ChoiceMethod::Literal ? "Literal" : "Fast"; });
 
 TEST(ChooseDestination, GlobalSearchNeverReturnsAnOccupiedCell) {
     auto world = std::make_unique<WorldState>();

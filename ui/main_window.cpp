@@ -251,9 +251,14 @@ void TForm1::ProcessFrame() {
 void TForm1::ShowRound(int32_t roundNo) { Edit1->setText(QString::number(roundNo)); }
 
 void TForm1::ShowTurn(int32_t turnNo) {
-    Edit2->setText(QString::number(turnNo));
+    // Setting an edit's text lays the text out anew, which costs more than a whole turn of
+    // the model: the turn counter takes its number whenever the screen can show it, and at
+    // the end of every round.
+    turnShown_ = turnNo;
     LetWindowSystemIn();
 }
+
+void TForm1::ShowTurnCounter() { Edit2->setText(QString::number(turnShown_)); }
 
 void TForm1::RepaintCell(int32_t row, int32_t col, int32_t group) {
     vantiro::RepaintCell(MapBox->canvas(), row, col, group);
@@ -266,6 +271,7 @@ void TForm1::DrawProcess(const WorldState& world, int32_t iRound) {
 }
 
 void TForm1::LogRound(int32_t roundNo, int32_t movesThisRound) {
+    ShowTurnCounter();
     Memo1->appendPlainText(QString::fromStdString(LogRoundText(roundNo, movesThisRound)));
     LetWindowSystemIn();
 }
@@ -279,6 +285,7 @@ void TForm1::FinalReport(const WorldState& world) {
 
 void TForm1::LetWindowSystemIn() {
     if (sinceEvents_.elapsed() < 16) return;
+    ShowTurnCounter();
     // User input waits for the end of the run; exposure, window-manager pings and repaints go
     // through, so a long run stays drawn and is not taken for a hung program.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -93,10 +93,12 @@ private:
     int FormHeight() const;
     /// During a run, lets the window system's own events through about 60 times a second.
     void LetWindowSystemIn();
+    void ShowTurnCounter();
     void RunPendingPaint();
 
     std::unique_ptr<WorldState> world_;
     std::unique_ptr<RandomSource> random_;
+    int32_t turnShown_ = 0;
     bool running_ = false;
     bool paintPending_ = false;
     bool exposed_ = false;
