@@ -6,11 +6,13 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <tuple>
 
 #include <CLI/CLI.hpp>
 
 #include "pending_file.h"
 #include "random_source.h"
+#include "round_metrics.h"
 #include "run_driver.h"
 #include "run_log.h"
 #include "setting_labels.h"
@@ -40,6 +42,7 @@ int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
     int32_t rounds = 100;
     std::optional<int64_t> seed;
     std::string gridOut;
+    std::string metricsOut;
 
     app.add_option("--groups", labels.Groups, "number of groups")
         ->check(CLI::IsMember(LabelList(GroupLabels)))->capture_default_str();
@@ -56,6 +59,8 @@ int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
     app.add_option("--seed", seed, "random seed; taken from the clock and reported when absent")
         ->check(CLI::Range(int64_t{0}, int64_t{std::numeric_limits<uint32_t>::max()}));
     app.add_option("--grid-out", gridOut, "write the final grid to this file (one digit per cell)");
+    app.add_option("--metrics", metricsOut,
+                   "write the group sizes and segregation measures of every round to this CSV file");
 
     try {
         app.parse(argc, argv);
@@ -69,10 +74,12 @@ int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
     }
 
     PendingFile gridFile;
-    if (!gridOut.empty()) {
+    PendingFile metricsFile;
+    for (auto [option, path, file] : {std::tuple{"--grid-out", &gridOut, &gridFile},
+                                      std::tuple{"--metrics", &metricsOut, &metricsFile}}) {
         std::string error;
-        if (!gridFile.Open(gridOut, error)) {
-            err << "vantiro-run: --grid-out: " << error << "\n";
+        if (!path->empty() && !file->Open(*path, error)) {
+            err << "vantiro-run: " << option << ": " << error << "\n";
             return 2;
         }
     }
@@ -89,13 +96,19 @@ int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
     auto world = std::make_unique<WorldState>();
     MersenneSource random(runSeed);
     RunLogLines printer([&out](const std::string& line) { out << line << '\n'; });
-    ExecuteRun(settings, printer, *world, random);
+    std::string metrics = std::string(MetricsHeader) + "\n";
+    MetricsRecorder recorder(printer, [&metrics](const RoundMetrics& round) {
+        metrics.append(MetricsRow(round)).push_back('\n');
+    });
+    ExecuteRun(settings, recorder, *world, random);
     out.flush();
 
-    if (!gridOut.empty()) {
+    for (auto [option, path, file, content] :
+         {std::tuple{"--grid-out", &gridOut, &gridFile, GridText(*world)},
+          std::tuple{"--metrics", &metricsOut, &metricsFile, std::move(metrics)}}) {
         std::string error;
-        if (!gridFile.Commit(GridText(*world), error)) {
-            err << "vantiro-run: --grid-out: " << error << "\n";
+        if (!path->empty() && !file->Commit(content, error)) {
+            err << "vantiro-run: " << option << ": " << error << "\n";
             return 2;
         }
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -106,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadInput{{"--seed", "4294967296"}, "--seed"},
                       BadInput{{"--discrimination", "some"}, "--discrimination"},
                       BadInput{{"--grid-out", "/nonexistent-folder/grid.txt"}, "--grid-out"},
-                      BadInput{{"--grid-out", "/"}, "--grid-out"}),
+                      BadInput{{"--grid-out", "/"}, "--grid-out"},
+                      BadInput{{"--metrics", "/nonexistent-folder/m.csv"}, "--metrics"}),
     [](const auto& info) {
         std::string name;
         for (const auto& arg : info.param.args) {
@@ -133,6 +135,28 @@ TEST_F(ScratchFolder, GridOutWritesOneDigitPerCellRowByRow) {
     EXPECT_EQ(lines, 55);
     EXPECT_EQ(agents, 2500);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
+TEST_F(ScratchFolder, MetricsHoldRoundZeroAndEveryRound) {
+    const fs::path metrics = folder / "metrics.csv";
+    const Result r = RunRunner({"--seed", "3", "--rounds", "4", "--search", "3", "--groups", "3", "--metrics", metrics.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::ifstream in(metrics);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 1u + 5u);
+    EXPECT_EQ(lines[0], "round,moves,count_1,count_2,count_3,count_4,similar,dissimilarity,information,"
+                        "isolation_1,isolation_2,isolation_3,isolation_4");
+    EXPECT_EQ(lines[1].rfind("0,0,", 0), 0u) << lines[1];
+    for (std::size_t round = 1; round < lines.size(); ++round) {
+        const std::string& row = lines[round];
+        EXPECT_EQ(row.rfind(std::to_string(round - 1) + ",", 0), 0u) << row;
+        EXPECT_EQ(std::count(row.begin(), row.end(), ','), 12) << row;
+        EXPECT_EQ(row.back(), ',') << "isolation_4 stays empty with three groups: " << row;
+        EXPECT_NE(row.find(",,"), std::string::npos) << "count_4 stays empty: " << row;
+    }
+    // The moves column repeats the log's.
+    EXPECT_NE(r.out.find("#1 : " + lines[2].substr(2, lines[2].find(',', 2) - 2) + "  "), std::string::npos);
 }
 
 TEST_F(ScratchFolder, BadInputLeavesAnExistingGridFileAlone) {

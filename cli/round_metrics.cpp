@@ -1,0 +1,56 @@
+#include "round_metrics.h"
+
+#include <charconv>
+
+namespace vantiro {
+
+std::string RealText(double value) {
+    char buffer[32];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 17).ptr;
+    return {buffer, end};
+}
+
+std::string MeasuresColumns(const SegregationMeasures& measures, uint8_t groupCount) {
+    std::string row = RealText(measures.Similar);
+    row.append(",").append(RealText(measures.Dissimilarity));
+    row.append(",").append(RealText(measures.Information));
+    for (int g = 1; g <= MeasuredGroups; ++g) {
+        row += ',';
+        if (g <= groupCount) row += RealText(measures.Isolation[g]);
+    }
+    return row;
+}
+
+std::string MetricsRow(const RoundMetrics& metrics) {
+    std::string row = std::to_string(metrics.Round);
+    row.append(",").append(std::to_string(metrics.Moves));
+    for (int g = 1; g <= MeasuredGroups; ++g) {
+        row += ',';
+        if (g <= metrics.GroupCount) row += std::to_string(metrics.Counts[g]);
+    }
+    row.append(",").append(MeasuresColumns(metrics.Measures, metrics.GroupCount));
+    return row;
+}
+
+void MetricsRecorder::Record(int32_t round, int32_t moves) {
+    RoundMetrics metrics;
+    metrics.Round = round;
+    metrics.Moves = moves;
+    metrics.GroupCount = world_->GroupCount;
+    for (int g = 1; g <= MeasuredGroups; ++g) metrics.Counts[g] = world_->GroupCounts[g];
+    metrics.Measures = MeasureSegregation(*world_);
+    sink_(metrics);
+}
+
+void MetricsRecorder::ShowRound(int32_t roundNo) {
+    // The first round begins on the prepared start, its groups already counted.
+    if (roundNo == 1) Record(0, 0);
+    inner_.ShowRound(roundNo);
+}
+
+void MetricsRecorder::LogRound(int32_t roundNo, int32_t movesThisRound) {
+    Record(roundNo, movesThisRound);
+    inner_.LogRound(roundNo, movesThisRound);
+}
+
+}  // namespace vantiro

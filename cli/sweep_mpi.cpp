@@ -1,0 +1,51 @@
+#include "sweep_mpi.h"
+
+#include <cstdlib>
+#include <string>
+
+#include <mpi.h>
+
+namespace vantiro {
+namespace {
+constexpr int RunTag = 1;
+}
+
+bool LaunchedByMpirun() { return std::getenv("OMPI_COMM_WORLD_SIZE") != nullptr; }
+
+MpiCluster::MpiCluster(int* argc, char*** argv) {
+    int provided = 0;
+    MPI_Init_thread(argc, argv, MPI_THREAD_FUNNELED, &provided);
+    MPI_Comm_rank(MPI_COMM_WORLD, &rank_);
+    MPI_Comm_size(MPI_COMM_WORLD, &size_);
+}
+
+MpiCluster::~MpiCluster() { MPI_Finalize(); }
+
+void MpiCluster::Share(std::string& text) {
+    unsigned long long length = text.size();
+    MPI_Bcast(&length, 1, MPI_UNSIGNED_LONG_LONG, 0, MPI_COMM_WORLD);
+    text.resize(length);
+    MPI_Bcast(text.data(), static_cast<int>(length), MPI_CHAR, 0, MPI_COMM_WORLD);
+}
+
+void MpiCluster::SendRun(int64_t id, const std::string& rows) {
+    const std::string message = std::to_string(id) + "\n" + rows;
+    MPI_Send(message.data(), static_cast<int>(message.size()), MPI_CHAR, 0, RunTag, MPI_COMM_WORLD);
+}
+
+bool MpiCluster::ReceiveRun(int64_t& id, std::string& rows) {
+    int arrived = 0;
+    MPI_Status status;
+    MPI_Iprobe(MPI_ANY_SOURCE, RunTag, MPI_COMM_WORLD, &arrived, &status);
+    if (!arrived) return false;
+    int length = 0;
+    MPI_Get_count(&status, MPI_CHAR, &length);
+    std::string message(static_cast<std::size_t>(length), '\0');
+    MPI_Recv(message.data(), length, MPI_CHAR, status.MPI_SOURCE, RunTag, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+    const std::size_t split = message.find('\n');
+    id = std::stoll(message.substr(0, split));
+    rows = message.substr(split + 1);
+    return true;
+}
+
+}  // namespace vantiro

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "sweep_cluster.h"
+
+namespace vantiro {
+
+/// True when this process was started by mpirun (Open MPI tells its processes so).
+bool LaunchedByMpirun();
+
+/// The processes mpirun started, talking over MPI from the calling thread only.
+class MpiCluster final : public SweepCluster {
+public:
+    MpiCluster(int* argc, char*** argv);
+    ~MpiCluster() override;
+    MpiCluster(const MpiCluster&) = delete;
+    MpiCluster& operator=(const MpiCluster&) = delete;
+
+    int Rank() const override { return rank_; }
+    int Size() const override { return size_; }
+    void Share(std::string& text) override;
+    void SendRun(int64_t id, const std::string& rows) override;
+    bool ReceiveRun(int64_t& id, std::string& rows) override;
+
+private:
+    int rank_ = 0;
+    int size_ = 1;
+};
+
+}  // namespace vantiro
