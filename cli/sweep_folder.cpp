@@ -25,6 +25,32 @@ bool WriteFile(const fs::path& path, const std::string& content, std::string& er
     return file.Open(path.string(), error) && file.Commit(content, error);
 }
 
+/// A temporary file that a sweep killed while writing sweep.json, runs.csv or rounds.csv
+/// leaves behind (each is written beside its place, then renamed into it).
+bool IsLeftover(const fs::path& path) {
+    const std::string name = path.filename().string();
+    for (const char* prefix : {".sweep.json.", ".runs.csv.", ".rounds.csv."}) {
+        if (name.rfind(prefix, 0) == 0) return true;
+    }
+    return false;
+}
+
+/// True when the folder is missing or holds nothing but leftovers.
+bool HoldsNothing(const fs::path& folder) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        if (!IsLeftover(entry.path())) return false;
+    }
+    return true;
+}
+
+void RemoveLeftovers(const fs::path& folder) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        if (IsLeftover(entry.path())) fs::remove(entry.path(), ec);
+    }
+}
+
 }  // namespace
 
 bool SweepFolder::Open(const std::string& path, SweepPlan& plan, bool seedGiven, std::string& error) {
@@ -35,8 +61,7 @@ bool SweepFolder::Open(const std::string& path, SweepPlan& plan, bool seedGiven,
         error = "'" + path + "' is not a folder";
         return false;
     }
-    const bool empty = !fs::exists(folder_, ec) || fs::is_empty(folder_, ec);
-    if (!empty) {
+    if (!HoldsNothing(folder_)) {
         std::string recorded;
         uint32_t recordedSeed = 0;
         if (!ReadFile(record, recorded) || !SweepPlan::RecordedSeed(recorded, recordedSeed)) {
@@ -56,6 +81,7 @@ bool SweepFolder::Open(const std::string& path, SweepPlan& plan, bool seedGiven,
         }
         if (!WriteFile(record, plan.CanonicalJson(), error)) return false;
     }
+    RemoveLeftovers(folder_);
     runCount_ = plan.RunCount();
     if (!Complete()) {
         fs::create_directories(folder_ / "parts", ec);

@@ -128,6 +128,21 @@ TEST_F(SweepTest, AKilledSweepResumesToTheFilesOfAnUninterruptedOne) {
     }
 }
 
+TEST_F(SweepTest, TemporaryFilesOfAKilledWriteAreClearedAway) {
+    ASSERT_EQ(Sweep(Small, scratch / "whole"), 0);
+    // Killed while writing sweep.json: nothing but the temporary file is there.
+    fs::create_directories(scratch / "early");
+    std::ofstream(scratch / "early" / ".sweep.json.a1b2c3") << "{";
+    ASSERT_EQ(Sweep(Small, scratch / "early"), 0) << messages;
+    EXPECT_EQ(Snapshot(scratch / "early"), Snapshot(scratch / "whole"));
+    // Killed while joining the parts: a half-written runs.csv lies beside them.
+    fs::create_directories(scratch / "late");
+    fs::copy(scratch / "whole" / "sweep.json", scratch / "late" / "sweep.json");
+    std::ofstream(scratch / "late" / ".runs.csv.d4e5f6") << "run,po";
+    ASSERT_EQ(Sweep(Small, scratch / "late"), 0) << messages;
+    EXPECT_EQ(Snapshot(scratch / "late"), Snapshot(scratch / "whole"));
+}
+
 TEST_F(SweepTest, ADifferentSweepIsRefusedAndTheFolderLeftAsItWas) {
     ASSERT_EQ(Sweep(Small, scratch / "done"), 0);
     const auto before = Snapshot(scratch / "done");
