@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "impact_field.h"
 #include "random_source.h"
 #include "relocation_choice.h"
 #include "run_settings.h"
@@ -34,7 +35,8 @@ public:
 
     /// The impact exactly as ImpactAt gives it, summed from the run's terms.
     double ExactImpact(const WorldState& world, CellPos cell, uint8_t group, CellPos vacated) const;
-    /// The impact in units of 2^-FractionBits, from the field.
+    /// The impact in units of 2^-FractionBits, from the field; `vacated` holds an agent of
+    /// `group`, as the mover's own cell does.
     int64_t FieldImpact(CellPos cell, uint8_t group, CellPos vacated) const;
     /// How far FieldImpact may lie from ExactImpact, in the same units.
     int64_t Bound() const { return bound_; }
@@ -48,7 +50,7 @@ public:
 
 private:
     /// A value for each cell of a diamond, row by row: [|row offset|][column offset + 15].
-    using DiamondRows = std::array<std::array<int64_t, 2 * 15 + 1>, 15 + 1>;
+    using DiamondRows = std::array<std::array<int64_t, 2 * ImpactRadius + 1>, ImpactRadius + 1>;
 
     /// Adds (or subtracts) `rows` to the field of `viewer` round `centre`.
     void AddDiamond(uint8_t viewer, CellPos centre, const DiamondRows& rows, bool subtract);
@@ -61,9 +63,9 @@ private:
     uint8_t groupCount_ = 0;
     int64_t bound_ = 0;
     /// (2 - shaped) / divisor for [own group][group on the cell][ring], in extended precision.
-    std::array<std::array<std::array<long double, 16>, MaxGroups + 1>, MaxGroups + 1> terms_{};
+    std::array<std::array<std::array<long double, ImpactRadius + 1>, MaxGroups + 1>, MaxGroups + 1> terms_{};
     /// The same, rounded to fixed point.
-    std::array<std::array<std::array<int64_t, 16>, MaxGroups + 1>, MaxGroups + 1> fixedTerms_{};
+    std::array<std::array<std::array<int64_t, ImpactRadius + 1>, MaxGroups + 1>, MaxGroups + 1> fixedTerms_{};
     /// What an agent of group n adds over an empty cell to the field of group g round it:
     /// fixedTerms_[g][n] less fixedTerms_[g][0], laid out as [g][n] diamonds.
     std::array<std::array<DiamondRows, MaxGroups + 1>, MaxGroups + 1> occupantDiamond_{};
