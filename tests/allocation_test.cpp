@@ -30,21 +30,15 @@ namespace {
 TEST(ExecuteRun, AllocatesNothingOnEitherPath) {
     auto world = std::make_unique<WorldState>();
     RunDisplay silent;
-    RunSettings settings;
-    settings.RoundLimit = 500;
-    settings.GroupCount = 3;
-    {
+    for (const ChoiceMethod method : {ChoiceMethod::Fast, ChoiceMethod::Literal}) {
+        RunSettings settings;
+        settings.GroupCount = 3;
+        // The literal path is slow: a short run with a small search area.
+        settings.RoundLimit = method == ChoiceMethod::Fast ? 500 : 2;
+        settings.SearchDistance = method == ChoiceMethod::Fast ? 9 : 3;
         MersenneSource random(4);
         counting = true;
-        ExecuteRun(settings, silent, *world, random, ChoiceMethod::Fast);
-        counting = false;
-    }
-    settings.RoundLimit = 2;
-    settings.SearchDistance = 3;
-    {
-        MersenneSource random(4);
-        counting = true;
-        ExecuteRun(settings, silent, *world, random, ChoiceMethod::Literal);
+        ExecuteRun(settings, silent, *world, random, method);
         counting = false;
     }
     EXPECT_EQ(allocations.load(), 0);
