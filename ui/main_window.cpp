@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <QWindow>
 
@@ -131,6 +132,7 @@ void TForm1::BuildControls() {
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setTabChangesFocus(true);
 
     RadioGroup1 = OptionGroup(this, QStringLiteral("Rounds"),
                               {QStringLiteral("50"), QStringLiteral("100"), QStringLiteral("150"), QStringLiteral("500")}, 2, 1,
@@ -175,12 +177,20 @@ void TForm1::BuildControls() {
 }
 
 void TForm1::SetTabOrder() {
-    // Keyboard order within each parent, as the form lists it.
-    QWidget* window[] = {BitBtn1, BitBtn2, Panel1, Edit1, Edit2, Memo1, RadioGroup1, RadioGroup3,
-                         RadioGroup4, RadioGroup5, RadioGroup6, RadioGroup7, RadioGroup9};
-    for (std::size_t i = 1; i < std::size(window); ++i) setTabOrder(window[i - 1], window[i]);
-    setTabOrder(RadioGroup2, CheckBox1);
-    setTabOrder(CheckBox1, RadioGroup8);
+    // The form's keyboard order: the window's controls by their tab order, with the panel's
+    // own controls in the panel's place; a radio group's place holds its items.
+    QList<QWidget*> order{BitBtn1, BitBtn2};
+    auto addGroup = [&order](RadioGroup* group) {
+        for (int i = 0; i < group->ItemCount(); ++i) order.push_back(group->Item(i));
+    };
+    addGroup(RadioGroup2);
+    order.push_back(CheckBox1);
+    addGroup(RadioGroup8);
+    order << Edit1 << Edit2 << Memo1;
+    for (RadioGroup* group : {RadioGroup1, RadioGroup3, RadioGroup4, RadioGroup5, RadioGroup6, RadioGroup7, RadioGroup9}) {
+        addGroup(group);
+    }
+    for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
 RunSettings TForm1::CurrentSettings() const {

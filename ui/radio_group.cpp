@@ -12,6 +12,11 @@ RadioGroup::RadioGroup(QWidget* parent, const QString& caption, const QStringLis
                        int defaultItem)
     : QGroupBox(caption, parent), buttons_(new QButtonGroup(this)), columns_(columns) {
     for (int i = 0; i < items.size(); ++i) buttons_->addButton(new QRadioButton(items[i], this), i);
+    // Tab reaches a group at its chosen item only; the arrow keys move between the items.
+    connect(buttons_, &QButtonGroup::buttonToggled, this, [](QAbstractButton* item, bool checked) {
+        item->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
+    });
+    for (QAbstractButton* item : buttons_->buttons()) item->setFocusPolicy(Qt::ClickFocus);
     SetItemIndex(defaultItem);
 }
 

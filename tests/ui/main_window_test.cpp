@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
@@ -319,6 +320,24 @@ TEST_F(MainWindowTest, AnExposeDuringARunIsKeptForAfterIt) {
     EXPECT_EQ(form.Paints, before + 1);
     Settle();
     EXPECT_EQ(form.Paints, before + 1);
+}
+
+TEST_F(MainWindowTest, TabFollowsTheFormsOrderAndEntersAGroupAtItsChoice) {
+    form.show();
+    Settle();
+    form.BitBtn1->setFocus();
+    const char* expected[] = {"BitBtn1", "BitBtn2", "RadioGroup2/None", "CheckBox1", "RadioGroup8/1.0",
+                              "Edit1", "Edit2", "Memo1", "RadioGroup1/50", "RadioGroup3/2",
+                              "RadioGroup4/0.0", "RadioGroup5/4", "RadioGroup6/d", "RadioGroup7/0.5",
+                              "RadioGroup9/3", "BitBtn1"};  // the fixture chose "50" and "3"
+    for (const char* name : expected) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QString shown = focus->objectName();
+        if (auto* item = qobject_cast<QRadioButton*>(focus)) shown = item->parentWidget()->objectName() + "/" + item->text();
+        EXPECT_EQ(shown.toStdString(), name);
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
 }
 
 TEST_F(MainWindowTest, EnterPressesTheDefaultButtonEnd) {
