@@ -32,8 +32,8 @@ using Clock = std::chrono::steady_clock;
 /// "runs done / total, elapsed, estimated time left" on one terminal line, redrawn in place.
 class Progress {
 public:
-    Progress(int64_t total, int64_t alreadyDone)
-        : total_(total), done_(alreadyDone), startedAt_(alreadyDone), enabled_(::isatty(STDERR_FILENO) == 1) {}
+    Progress(int64_t total, int64_t alreadyDone, bool wanted)
+        : total_(total), done_(alreadyDone), startedAt_(alreadyDone), enabled_(wanted && ::isatty(STDERR_FILENO) == 1) {}
 
     void RunDone() { ++done_; }
     void Show(bool last = false) {
@@ -119,18 +119,21 @@ std::vector<int64_t> Split(const std::string& text) {
     return ids;
 }
 
-}  // namespace
+/// What the command line asks for.
+struct SweepRequest {
+    SweepPlan Plan;
+    std::optional<int64_t> Seed;
+    int Jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    std::string Out;
+};
 
-int SweepCommand(int argc, const char* const* argv, std::ostream& err, SweepCluster& cluster) {
-    const bool leader = cluster.Rank() == 0;
+/// Parses the command line into `request`; the exit status when there is nothing more to do.
+std::optional<int> ParseRequest(int argc, const char* const* argv, std::ostream& err, bool leader,
+                                SweepRequest& request) {
     CLI::App app{"Runs the residential movement model over every combination of the listed values, each "
                  "replicated with its own seed, and writes runs.csv, rounds.csv and sweep.json to --out. "
                  "Lists are comma-separated.",
                  "vantiro-sweep"};
-    SweepPlan plan;
-    std::optional<int64_t> seed;
-    int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    std::string out;
     // The lists are taken whole and split once they are known to be sound.
     std::string groups = "2", discrimination = "none", rounds = "100", search = "9", decay = "4", shape = "d";
     app.add_option("--groups", groups, "numbers of groups")->check(ListOf(LabelList(GroupLabels)))->capture_default_str();
@@ -140,12 +143,12 @@ int SweepCommand(int argc, const char* const* argv, std::ostream& err, SweepClus
     app.add_option("--search", search, "search distances")->check(ListOf(LabelList(SearchLabels)))->capture_default_str();
     app.add_option("--decay", decay, "distance decays")->check(ListOf(LabelList(DecayLabels)))->capture_default_str();
     app.add_option("--shape", shape, "impact shapes")->check(ListOf(LabelList(ShapeLabels)))->capture_default_str();
-    app.add_option("--replicates", plan.Replicates, "runs of every point, replicate k with seed S + k")
+    app.add_option("--replicates", request.Plan.Replicates, "runs of every point, replicate k with seed S + k")
         ->check(CLI::Range(1, 1000000))->capture_default_str();
-    app.add_option("--seed", seed, "the seed S; taken from the clock and reported when absent")
+    app.add_option("--seed", request.Seed, "the seed S; taken from the clock and reported when absent")
         ->check(CLI::Range(int64_t{0}, int64_t{std::numeric_limits<uint32_t>::max()}));
-    app.add_option("--jobs", jobs, "runs at once on this machine")->check(CLI::Range(1, 4096))->capture_default_str();
-    app.add_option("--out", out, "folder for the results; a repeated sweep resumes in it")->required();
+    app.add_option("--jobs", request.Jobs, "runs at once in this process")->check(CLI::Range(1, 4096))->capture_default_str();
+    app.add_option("--out", request.Out, "folder for the results; a repeated sweep resumes in it")->required();
 
     try {
         app.parse(argc, argv);
@@ -157,6 +160,7 @@ int SweepCommand(int argc, const char* const* argv, std::ostream& err, SweepClus
         if (leader) err << "vantiro-sweep: " << e.what() << " (see vantiro-sweep --help)\n";
         return 2;
     }
+    SweepPlan& plan = request.Plan;
     plan.Groups = SplitList(groups);
     plan.Discrimination = SplitList(discrimination);
     plan.Rounds.clear();
@@ -164,47 +168,32 @@ int SweepCommand(int argc, const char* const* argv, std::ostream& err, SweepClus
     plan.Search = SplitList(search);
     plan.Decay = SplitList(decay);
     plan.Shape = SplitList(shape);
+    return std::nullopt;
+}
 
-    // The leader settles the seed and the folder, and tells the others.
-    SweepFolder folder;
-    std::string decision;
-    if (leader) {
-        plan.Seed = seed ? static_cast<uint32_t>(*seed) : MersenneSource::ClockSeed();
-        std::string error;
-        if (!folder.Open(out, plan, seed.has_value(), error)) {
-            err << "vantiro-sweep: --out: " << error << "\n";
-            decision = "refused";
-        } else {
-            if (!seed) err << "seed: " << plan.Seed << std::endl;
-            decision = std::to_string(plan.Seed) + " " + Join(folder.PendingRuns());
-        }
-    }
-    cluster.Share(decision);
-    if (decision == "refused") return 2;
-    std::vector<int64_t> pending = Split(decision);
-    plan.Seed = static_cast<uint32_t>(pending.front());
-    pending.erase(pending.begin());
-
+/// Carries out this process's share of the pending runs, `jobs` at once. The leader saves its
+/// own runs and those the others send; the others send theirs. Only the calling thread talks
+/// to the cluster. On the leader, false when a run could not be saved, with the reason.
+bool RunShare(const SweepPlan& plan, const std::vector<int64_t>& pending, int jobs, SweepCluster& cluster,
+              const SweepFolder& folder, std::string& error) {
+    const bool leader = cluster.Rank() == 0;
     std::vector<int64_t> mine;
-    for (std::size_t i = static_cast<std::size_t>(cluster.Rank()); i < pending.size();
+    for (auto i = static_cast<std::size_t>(cluster.Rank()); i < pending.size();
          i += static_cast<std::size_t>(cluster.Size())) {
         mine.push_back(pending[i]);
     }
 
-    // Workers carry out the runs; the leader's save theirs at once, the others' go out from
-    // this thread, which alone talks to the cluster.
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> finished{0};
     std::atomic<int64_t> savedHere{0};
     std::atomic<bool> failed{false};
-    std::mutex outboxGuard;
+    std::mutex guard;  // over outbox and error
     std::deque<std::pair<int64_t, SweepRunRows>> outbox;
-    std::string saveError;
     auto save = [&](int64_t id, const SweepRunRows& rows) {
-        std::string error;
-        if (folder.SaveRun(id, rows, error)) return true;
-        std::lock_guard lock(outboxGuard);
-        saveError = error;
+        std::string reason;
+        if (folder.SaveRun(id, rows, reason)) return true;
+        std::lock_guard lock(guard);
+        error = reason;
         failed = true;
         return false;
     };
@@ -216,7 +205,7 @@ int SweepCommand(int argc, const char* const* argv, std::ostream& err, SweepClus
                 if (leader) {
                     if (save(mine[i], rows)) ++savedHere;
                 } else {
-                    std::lock_guard lock(outboxGuard);
+                    std::lock_guard lock(guard);
                     outbox.emplace_back(mine[i], std::move(rows));
                 }
                 ++finished;
@@ -226,24 +215,24 @@ int SweepCommand(int argc, const char* const* argv, std::ostream& err, SweepClus
 
     const auto fromOthers = leader ? static_cast<int64_t>(pending.size() - mine.size()) : 0;
     int64_t received = 0;
-    Progress progress(plan.RunCount(), plan.RunCount() - static_cast<int64_t>(pending.size()));
+    Progress progress(plan.RunCount(), plan.RunCount() - static_cast<int64_t>(pending.size()), leader);
     int64_t shownSaved = 0;
     for (;;) {
         bool idle = true;
         if (leader) {
             int64_t id = 0;
             std::string rows;
-            while (received < fromOthers && cluster.ReceiveRun(id, rows)) {
+            while (!failed && received < fromOthers && cluster.ReceiveRun(id, rows)) {
                 ++received;
                 idle = false;
                 const std::size_t split = rows.find('\n') + 1;
-                if (!save(id, SweepRunRows{rows.substr(0, split), rows.substr(split)})) break;
-                progress.RunDone();
+                if (save(id, SweepRunRows{rows.substr(0, split), rows.substr(split)})) progress.RunDone();
             }
             for (; shownSaved < savedHere; ++shownSaved) progress.RunDone();
             progress.Show();
+            if (failed) break;
         } else {
-            std::unique_lock lock(outboxGuard);
+            std::unique_lock lock(guard);
             while (!outbox.empty()) {
                 auto [id, rows] = std::move(outbox.front());
                 outbox.pop_front();
@@ -253,25 +242,49 @@ int SweepCommand(int argc, const char* const* argv, std::ostream& err, SweepClus
                 lock.lock();
             }
         }
-        const bool ownDone = finished == mine.size() || failed;
-        if (ownDone && received >= fromOthers) {
-            std::lock_guard lock(outboxGuard);
+        if (finished == mine.size() && received >= fromOthers) {
+            std::lock_guard lock(guard);
             if (outbox.empty()) break;
         }
-        if (failed && leader) break;
         if (idle) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    workers.clear();  // joins
-    if (!leader) return 0;
-
+    workers.clear();  // joins the runs still in progress
     for (; shownSaved < savedHere; ++shownSaved) progress.RunDone();
     progress.Show(true);
-    std::string error;
-    if (failed) {
-        err << "vantiro-sweep: " << saveError << "\n";
-        return 1;
+    return !failed;
+}
+
+}  // namespace
+
+int SweepCommand(int argc, const char* const* argv, std::ostream& err, SweepCluster& cluster) {
+    const bool leader = cluster.Rank() == 0;
+    SweepRequest request;
+    if (const auto status = ParseRequest(argc, argv, err, leader, request)) return *status;
+    SweepPlan& plan = request.Plan;
+
+    // The leader settles the seed and the folder, and tells the others which runs are left.
+    SweepFolder folder;
+    std::string decision;
+    if (leader) {
+        const bool seedGiven = request.Seed.has_value();
+        plan.Seed = seedGiven ? static_cast<uint32_t>(*request.Seed) : MersenneSource::ClockSeed();
+        std::string error;
+        if (!folder.Open(request.Out, plan, seedGiven, error)) {
+            err << "vantiro-sweep: --out: " << error << "\n";
+            decision = "refused";
+        } else {
+            if (!seedGiven) err << "seed: " << plan.Seed << std::endl;
+            decision = std::to_string(plan.Seed) + " " + Join(folder.PendingRuns());
+        }
     }
-    if (!folder.Finish(error)) {
+    cluster.Share(decision);
+    if (decision == "refused") return 2;
+    std::vector<int64_t> pending = Split(decision);
+    plan.Seed = static_cast<uint32_t>(pending.front());
+    pending.erase(pending.begin());
+
+    std::string error;
+    if (!RunShare(plan, pending, request.Jobs, cluster, folder, error) || (leader && !folder.Finish(error))) {
         err << "vantiro-sweep: " << error << "\n";
         return 1;
     }

@@ -21,6 +21,11 @@ MpiCluster::MpiCluster(int* argc, char*** argv) {
 
 MpiCluster::~MpiCluster() { MPI_Finalize(); }
 
+void MpiCluster::Abort(int status) {
+    MPI_Abort(MPI_COMM_WORLD, status);
+    std::exit(status);
+}
+
 void MpiCluster::Share(std::string& text) {
     unsigned long long length = text.size();
     MPI_Bcast(&length, 1, MPI_UNSIGNED_LONG_LONG, 0, MPI_COMM_WORLD);

@@ -20,6 +20,8 @@ public:
     void Share(std::string& text) override;
     void SendRun(int64_t id, const std::string& rows) override;
     bool ReceiveRun(int64_t& id, std::string& rows) override;
+    /// Ends every process of the cluster with `status`.
+    [[noreturn]] void Abort(int status);
 
 private:
     int rank_ = 0;
