@@ -65,7 +65,8 @@ void ChooseForEveryAgent(benchmark::State& state) {
                                               *candidates));
         }
     }
-    state.counters["choices_per_second"] = benchmark::Counter(AgentCount, benchmark::Counter::kIsIterationInvariantRate);
+    // Every agent's choice once: the choices of one round.
+    state.counters["rounds_per_second"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 /// Whole runs from set-up to final report; range(1) rounds at most, range(2) 1 for "Global".
