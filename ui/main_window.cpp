@@ -272,7 +272,9 @@ void TForm1::ShowTurnCounter() { Edit2->setText(QString::number(turnShown_)); }
 
 void TForm1::RepaintCell(int32_t row, int32_t col, int32_t group) {
     vantiro::RepaintCell(MapBox->canvas(), row, col, group);
-    MapBox->update(8 * (row - 1), 8 * (col - 1), 8, 8);
+    // One pending update of the whole box: collecting thousands of cell rectangles a round
+    // would cost more than drawing the box.
+    MapBox->Changed();
 }
 
 void TForm1::DrawProcess(const WorldState& world, int32_t iRound) {
