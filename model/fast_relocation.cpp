@@ -175,21 +175,16 @@ void FastRelocation::AgentMoved(CellPos from, CellPos to, int32_t group) {
 
 int64_t FastRelocation::FieldImpact(CellPos cell, uint8_t group, CellPos vacated) const {
     const int32_t distance = TorusDistance(cell, vacated);
-    return field_[group][Index(cell)] + (distance > 0 ? VacatedCorrection(group, distance) : 0);
+    return field_[group][Index(cell)] + vacatedCorrection_[group][distance];
 }
 
 double FastRelocation::ExactImpact(const WorldState& world, CellPos cell, uint8_t group, CellPos vacated) const {
     const auto& terms = terms_[group];
     double sum = +0.0;
-    for (int32_t r = 1; r <= ImpactRadius; ++r) {
-        for (int32_t side = 1; side <= 4; ++side) {
-            for (int32_t m = 0; m < r; ++m) {
-                const CellPos c = RingCell(cell, r, side, m);
-                const uint8_t n = c == vacated ? 0 : static_cast<uint8_t>(world.At(c).Group);
-                sum = static_cast<double>(terms[n][r] + sum);
-            }
-        }
-    }
+    ForEachRingCell(cell, ImpactRadius, [&](CellPos c, int32_t r) {
+        const uint8_t n = c == vacated ? 0 : static_cast<uint8_t>(world.At(c).Group);
+        sum = static_cast<double>(terms[n][r] + sum);
+    });
     return sum;
 }
 

@@ -54,10 +54,6 @@ private:
 
     /// Adds (or subtracts) `rows` to the field of `viewer` round `centre`.
     void AddDiamond(uint8_t viewer, CellPos centre, const DiamondRows& rows, bool subtract);
-    /// The field's correction for the vacated cell counting as empty, seen from `distance`.
-    int64_t VacatedCorrection(uint8_t group, int32_t distance) const {
-        return vacatedCorrection_[group][distance];
-    }
 
 
     uint8_t groupCount_ = 0;

@@ -30,19 +30,13 @@ double DecayDivisor(int32_t r, int32_t decayOption) {
 
 double ImpactAt(const WorldState& world, const RunSettings& settings, int32_t row, int32_t col,
                 uint8_t group, CellPos vacated) {
-    const CellPos centre{row, col};
     double sum = +0.0;
-    for (int32_t r = 1; r <= ImpactRadius; ++r) {
-        for (int32_t side = 1; side <= 4; ++side) {
-            for (int32_t m = 0; m < r; ++m) {
-                const CellPos cell = RingCell(centre, r, side, m);
-                const uint8_t n = cell == vacated ? 0 : static_cast<uint8_t>(world.At(cell).Group);
-                const double shaped = ApplyShape(world.SocialDistance[group][n], settings.ImpactShape);
-                const double divisor = DecayDivisor(r, settings.DecayOption);
-                sum = static_cast<double>((2.0L - shaped) / divisor + sum);
-            }
-        }
-    }
+    ForEachRingCell({row, col}, ImpactRadius, [&](CellPos cell, int32_t r) {
+        const uint8_t n = cell == vacated ? 0 : static_cast<uint8_t>(world.At(cell).Group);
+        const double shaped = ApplyShape(world.SocialDistance[group][n], settings.ImpactShape);
+        const double divisor = DecayDivisor(r, settings.DecayOption);
+        sum = static_cast<double>((2.0L - shaped) / divisor + sum);
+    });
     return sum;
 }
 

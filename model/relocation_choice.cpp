@@ -15,14 +15,9 @@ CellPos ChooseDestination(const WorldState& world, const RunSettings& settings, 
     candidates.Start(ImpactAt(world, settings, currentCell.Row, currentCell.Col, group, currentCell),
                      currentCell);
     if (!settings.GlobalSearch) {
-        for (int32_t d = 1; d <= searchDistance; ++d) {
-            for (int32_t side = 1; side <= 4; ++side) {
-                for (int32_t m = 0; m < d; ++m) {
-                    const CellPos cell = RingCell(currentCell, d, side, m);
-                    if (world.At(cell).Group == 0) examine(cell);
-                }
-            }
-        }
+        ForEachRingCell(currentCell, searchDistance, [&](CellPos cell, int32_t) {
+            if (world.At(cell).Group == 0) examine(cell);
+        });
     } else {
         for (int32_t row = 1; row <= GridSize; ++row) {
             for (int32_t col = 1; col <= GridSize; ++col) {

@@ -78,4 +78,14 @@ constexpr CellPos RingCell(CellPos centre, int32_t r, int32_t side, int32_t m) {
     return {WrapCoord(row), WrapCoord(col)};
 }
 
+/// Calls visit(cell, r) for every cell of rings 1..radius round `centre`, in ring order.
+template <typename Visit>
+constexpr void ForEachRingCell(CellPos centre, int32_t radius, Visit&& visit) {
+    for (int32_t r = 1; r <= radius; ++r) {
+        for (int32_t side = 1; side <= 4; ++side) {
+            for (int32_t m = 0; m < r; ++m) visit(RingCell(centre, r, side, m), r);
+        }
+    }
+}
+
 }  // namespace vantiro

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include "impact_field.h"
@@ -90,15 +92,10 @@ TEST(ImpactAt, SumsInExtendedPrecisionNotInDoubles) {
             for (int32_t row = 1; row <= GridSize; row += 3) {
                 for (int32_t col = 1; col <= GridSize; col += 3) {
                     double inDoubles = 0.0;
-                    for (int r = 1; r <= ImpactRadius; ++r) {
-                        for (int side = 1; side <= 4; ++side) {
-                            for (int m = 0; m < r; ++m) {
-                                const CellPos c = RingCell({row, col}, r, side, m);
-                                const double shaped = ApplyShape(world->SocialDistance[2][world->At(c).Group], shape);
-                                inDoubles += (2.0 - shaped) / DecayDivisor(r, decay);
-                            }
-                        }
-                    }
+                    ForEachRingCell({row, col}, ImpactRadius, [&](CellPos c, int32_t r) {
+                        const double shaped = ApplyShape(world->SocialDistance[2][world->At(c).Group], shape);
+                        inDoubles += (2.0 - shaped) / DecayDivisor(r, decay);
+                    });
                     differing += ImpactAt(*world, s, row, col, 2, {row, col}) != inDoubles;
                 }
             }
@@ -155,17 +152,16 @@ TEST(RingCell, WrapsRoundTheCornerInSideOrder) {
     EXPECT_EQ(RingCell({55, 55}, 15, 3, 0), (CellPos{15, 55}));
 }
 
-TEST(RingCell, FifteenRingsCoverTheDiamondOnce) {
+TEST(ForEachRingCell, FifteenRingsCoverTheDiamondOnceRingByRing) {
     int seen[GridSize + 1][GridSize + 1] = {};
     const CellPos centre{3, 50};
-    for (int r = 1; r <= ImpactRadius; ++r) {
-        for (int side = 1; side <= 4; ++side) {
-            for (int m = 0; m < r; ++m) {
-                const CellPos c = RingCell(centre, r, side, m);
-                ++seen[c.Row][c.Col];
-            }
-        }
-    }
+    ForEachRingCell(centre, ImpactRadius, [&](CellPos c, int32_t r) {
+        ++seen[c.Row][c.Col];
+        // Each ring holds exactly the cells at its distance.
+        const int dr = std::min(std::abs(c.Row - centre.Row), GridSize - std::abs(c.Row - centre.Row));
+        const int dc = std::min(std::abs(c.Col - centre.Col), GridSize - std::abs(c.Col - centre.Col));
+        EXPECT_EQ(dr + dc, r);
+    });
     int cells = 0;
     for (int row = 1; row <= GridSize; ++row) {
         for (int col = 1; col <= GridSize; ++col) {

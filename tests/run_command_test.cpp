@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "param_names.h"
 #include "run_command.h"
 
 namespace vantiro {
@@ -109,13 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadInput{{"--grid-out", "/nonexistent-folder/grid.txt"}, "--grid-out"},
                       BadInput{{"--grid-out", "/"}, "--grid-out"},
                       BadInput{{"--metrics", "/nonexistent-folder/m.csv"}, "--metrics"}),
-    [](const auto& info) {
-        std::string name;
-        for (const auto& arg : info.param.args) {
-            for (char c : arg) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        }
-        return name;
-    });
+    [](const auto& info) { return testing::ArgumentsName(info.param.args); });
 
 TEST_F(ScratchFolder, GridOutWritesOneDigitPerCellRowByRow) {
     const fs::path grid = folder / "grid.txt";

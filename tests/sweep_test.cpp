@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "param_names.h"
 #include "sweep_command.h"
 
 namespace vantiro {
@@ -204,13 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadSweep{{"--jobs", "0"}, "--jobs"}, BadSweep{{"--seed", "-3"}, "--seed"},
                       BadSweep{{"--out", "/proc/no-such-folder/results"}, "--out"},
                       BadSweep{{"--out", "/dev/null"}, "--out"}),
-    [](const auto& info) {
-        std::string name;
-        for (const auto& arg : info.param.args) {
-            for (char c : arg) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        }
-        return name.empty() ? std::string("empty") : name + "_" + std::to_string(info.index);
-    });
+    [](const auto& info) { return testing::ArgumentsName(info.param.args) + "_" + std::to_string(info.index); });
 
 }  // namespace
 }  // namespace vantiro

@@ -38,9 +38,8 @@ public:
     /// `text` with its top-left corner at (x, y), on a background of the brush colour.
     void TextOut(int x, int y, const QString& text);
 
-    QFont CurrentFont() const;
-
 private:
+    QFont CurrentFont() const;
     void SetPixel(int x, int y, QRgb colour);
 
     QImage& image_;
