@@ -7,74 +7,59 @@
 #include <string>
 #include <vector>
 
-#include "param_names.h"
+#include "command_line.h"
 #include "run_command.h"
+#include "scratch_folder.h"
 
 namespace vantiro {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
+using Result = testing::CommandResult;
 
-Result RunRunner(std::vector<std::string> args) {
-    args.insert(args.begin(), "vantiro-run");
-    std::vector<const char*> argv;
-    for (const auto& a : args) argv.push_back(a.c_str());
-    std::ostringstream out, err;
-    const int status = RunCommand(static_cast<int>(argv.size()), argv.data(), out, err);
-    return {status, out.str(), err.str()};
+Result RunRunner(const std::vector<std::string>& args) {
+    return testing::RunInProcess(RunCommand, "vantiro-run", args);
 }
 
 class ScratchFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("vantiro-run-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    void TearDown() override { fs::remove_all(folder); }
-    fs::path folder;
+    testing::ScratchFolder scratch;
+    const fs::path& folder = scratch.Path();
 };
 
 TEST(RunCommand, ASeededRunPrintsTheSameBytesEveryTime) {
     const Result first = RunRunner({"--seed", "7", "--rounds", "2", "--search", "3"});
-    EXPECT_EQ(first.status, 0);
-    EXPECT_EQ(first.err, "");
-    EXPECT_EQ(first.out, "#1 : 1029  \n#2 : 331  \nNormal End of Job\n 0.0 1.0 1.0\n 1.0 0.0 2.0\n 1.0 2.0 0.0\n");
-    EXPECT_EQ(RunRunner({"--seed", "7", "--rounds", "2", "--search", "3"}).out, first.out);
-    EXPECT_NE(RunRunner({"--seed", "8", "--rounds", "2", "--search", "3"}).out, first.out);
+    EXPECT_EQ(first.Status, 0);
+    EXPECT_EQ(first.Err, "");
+    EXPECT_EQ(first.Out, "#1 : 1029  \n#2 : 331  \nNormal End of Job\n 0.0 1.0 1.0\n 1.0 0.0 2.0\n 1.0 2.0 0.0\n");
+    EXPECT_EQ(RunRunner({"--seed", "7", "--rounds", "2", "--search", "3"}).Out, first.Out);
+    EXPECT_NE(RunRunner({"--seed", "8", "--rounds", "2", "--search", "3"}).Out, first.Out);
 }
 
 TEST(RunCommand, WithoutASeedReportsTheOneItTookAndThatSeedRepeatsTheRun) {
     const Result a = RunRunner({"--rounds", "1", "--search", "3"});
     const Result b = RunRunner({"--rounds", "1", "--search", "3"});
-    ASSERT_EQ(a.err.rfind("seed: ", 0), 0u) << a.err;
-    ASSERT_EQ(b.err.rfind("seed: ", 0), 0u) << b.err;
-    EXPECT_NE(a.err, b.err);
-    const std::string seed = a.err.substr(6, a.err.size() - 7);
-    EXPECT_EQ(RunRunner({"--rounds", "1", "--search", "3", "--seed", seed}).out, a.out);
+    ASSERT_EQ(a.Err.rfind("seed: ", 0), 0u) << a.Err;
+    ASSERT_EQ(b.Err.rfind("seed: ", 0), 0u) << b.Err;
+    EXPECT_NE(a.Err, b.Err);
+    const std::string seed = a.Err.substr(6, a.Err.size() - 7);
+    EXPECT_EQ(RunRunner({"--rounds", "1", "--search", "3", "--seed", seed}).Out, a.Out);
 }
 
 TEST(RunCommand, OptionsTakeTheWindowsLabels) {
     const Result r = RunRunner({"--groups", "4", "--discrimination", "exists", "--rounds", "1", "--search", "3",
                           "--decay", "nb", "--shape", "RU", "--seed", "1"});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("Normal End of Job\n 0.0 1.0 1.0 1.0 1.0\n 1.0 0.0 2.0 2.0 2.0\n 1.0 4.0 0.0 2.0 2.0\n"),
-              std::string::npos) << r.out;
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_NE(r.Out.find("Normal End of Job\n 0.0 1.0 1.0 1.0 1.0\n 1.0 0.0 2.0 2.0 2.0\n 1.0 4.0 0.0 2.0 2.0\n"),
+              std::string::npos) << r.Out;
 }
 
 TEST(RunCommand, HelpNamesEveryChoice) {
     const Result r = RunRunner({"--help"});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.Status, 0);
     for (const char* choice : {"--groups", "exists", "global", "nb", "d^1/4", "RU", "--grid-out", "--seed"}) {
-        EXPECT_NE(r.out.find(choice), std::string::npos) << choice;
+        EXPECT_NE(r.Out.find(choice), std::string::npos) << choice;
     }
 }
 
@@ -91,10 +76,10 @@ class RunCommandRejects : public ::testing::TestWithParam<BadInput> {};
 
 TEST_P(RunCommandRejects, WithStatusTwoAndOneMessage) {
     const Result r = RunRunner(GetParam().args);
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find(GetParam().mentions), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_EQ(r.Out, "");
+    EXPECT_NE(r.Err.find(GetParam().mentions), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Err.find('\n'), r.Err.size() - 1) << r.Err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -114,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ScratchFolder, GridOutWritesOneDigitPerCellRowByRow) {
     const fs::path grid = folder / "grid.txt";
     const Result r = RunRunner({"--seed", "3", "--rounds", "1", "--search", "3", "--groups", "3", "--grid-out", grid.string()});
-    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.Status, 0) << r.Err;
     std::ifstream in(grid);
     std::string line;
     int lines = 0, agents = 0;
@@ -134,7 +119,7 @@ TEST_F(ScratchFolder, GridOutWritesOneDigitPerCellRowByRow) {
 TEST_F(ScratchFolder, MetricsHoldRoundZeroAndEveryRound) {
     const fs::path metrics = folder / "metrics.csv";
     const Result r = RunRunner({"--seed", "3", "--rounds", "4", "--search", "3", "--groups", "3", "--metrics", metrics.string()});
-    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.Status, 0) << r.Err;
     std::ifstream in(metrics);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -150,14 +135,14 @@ TEST_F(ScratchFolder, MetricsHoldRoundZeroAndEveryRound) {
         EXPECT_NE(row.find(",,"), std::string::npos) << "count_4 stays empty: " << row;
     }
     // The moves column repeats the log's.
-    EXPECT_NE(r.out.find("#1 : " + lines[2].substr(2, lines[2].find(',', 2) - 2) + "  "), std::string::npos);
+    EXPECT_NE(r.Out.find("#1 : " + lines[2].substr(2, lines[2].find(',', 2) - 2) + "  "), std::string::npos);
 }
 
 TEST_F(ScratchFolder, BadInputLeavesAnExistingGridFileAlone) {
     const fs::path grid = folder / "grid.txt";
     std::ofstream(grid) << "old\n";
     const Result r = RunRunner({"--groups", "7", "--grid-out", grid.string()});
-    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.Status, 2);
     std::ifstream in(grid);
     std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(content, "old\n");

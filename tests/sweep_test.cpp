@@ -11,7 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "param_names.h"
+#include "command_line.h"
+#include "scratch_folder.h"
 #include "sweep_command.h"
 
 namespace vantiro {
@@ -42,28 +43,18 @@ std::vector<std::string> Lines(const std::string& text) {
 
 class SweepTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        scratch = fs::temp_directory_path() /
-                  ("vantiro-sweep-test-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(scratch);
-        fs::create_directories(scratch);
-    }
-    void TearDown() override { fs::remove_all(scratch); }
-
     int Sweep(std::vector<std::string> args, const fs::path& out) {
-        args.insert(args.begin(), "vantiro-sweep");
-        args.push_back("--out");
-        args.push_back(out.string());
-        std::vector<const char*> argv;
-        for (const auto& a : args) argv.push_back(a.c_str());
-        std::ostringstream err;
-        const int status = SweepCommand(static_cast<int>(argv.size()), argv.data(), err, SingleProcess());
-        messages = err.str();
-        return status;
+        if (!out.empty()) args.insert(args.end(), {"--out", out.string()});
+        const auto entry = [](int argc, const char* const* argv, std::ostream&, std::ostream& err) {
+            return SweepCommand(argc, argv, err, SingleProcess());
+        };
+        const testing::CommandResult result = testing::RunInProcess(entry, "vantiro-sweep", args);
+        messages = result.Err;
+        return result.Status;
     }
 
-    fs::path scratch;
+    testing::ScratchFolder scratchFolder;
+    const fs::path& scratch = scratchFolder.Path();
     std::string messages;
 };
 
@@ -181,16 +172,7 @@ TEST_P(SweepRejects, WithStatusTwoAndLeavesResultsAlone) {
     const auto before = Snapshot(scratch / "results");
     std::vector<std::string> args = GetParam().args;
     const bool ownOut = std::find(args.begin(), args.end(), "--out") != args.end();
-    if (ownOut) {
-        args.insert(args.begin(), "vantiro-sweep");
-        std::vector<const char*> argv;
-        for (const auto& a : args) argv.push_back(a.c_str());
-        std::ostringstream err;
-        EXPECT_EQ(SweepCommand(static_cast<int>(argv.size()), argv.data(), err, SingleProcess()), 2);
-        messages = err.str();
-    } else {
-        EXPECT_EQ(Sweep(args, scratch / "results"), 2);
-    }
+    EXPECT_EQ(Sweep(args, ownOut ? fs::path() : scratch / "results"), 2);
     EXPECT_NE(messages.find(GetParam().mentions), std::string::npos) << messages;
     EXPECT_EQ(messages.find('\n'), messages.size() - 1) << messages;
     EXPECT_EQ(Snapshot(scratch / "results"), before);
