@@ -1,0 +1,257 @@
+#include "output_file.h"
+
+#include <cassert>
+#include <cerrno>
+#include <climits>
+#include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "error_text.h"
+
+namespace vantiro {
+namespace {
+
+/// The folder of a path and the name in it; "x" lies in ".", "/x" in "/".
+std::pair<std::string, std::string> SplitPath(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {".", path};
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+/// What a symbolic link (or a /proc descriptor link) points to, or "" with errno set.
+std::string LinkText(const std::string& path) {
+    std::string text(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(path.c_str(), text.data(), text.size());
+    if (length < 0) return {};
+    if (static_cast<std::size_t>(length) == text.size()) {
+        errno = ENAMETOOLONG;
+        return {};
+    }
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+
+std::string ProcPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+}  // namespace
+
+bool OutputFile::Open(const std::string& path, std::string& error, AnonymousFile::Creation creation) {
+    assert(!IsOpen());
+    if (OpenTarget(path, error, creation)) {
+        state_ = State::Writing;
+        return true;
+    }
+    // Leaves nothing behind: a hidden fallback file goes with the old replacement.
+    *this = OutputFile();
+    return false;
+}
+
+bool OutputFile::OpenTarget(const std::string& path, std::string& error, AnonymousFile::Creation creation) {
+    path_ = path;
+    if (path.empty()) {
+        error = "the output file name is empty; name a file";
+        return false;
+    }
+    // The system would see the name only up to the zero byte, and write another file.
+    if (path.find('\0') != std::string::npos) {
+        error = ErrorText({"'", std::string_view(path.c_str()), "...' holds a zero byte; name a file"});
+        return false;
+    }
+    // Followed as the kernel follows links for this user, so protections such as
+    // fs.protected_symlinks refuse here what they would refuse to any other program.
+    const FileDescriptor target(::open(path.c_str(), O_PATH | O_CLOEXEC));
+    if (!target.IsOpen()) {
+        if (errno == ENOENT) return OpenNew(error, creation);
+        error = CannotText("write", path, errno);
+        return false;
+    }
+    struct stat status {};
+    if (::fstat(target.Get(), &status) != 0) {
+        error = CannotText("write", path, errno);
+        return false;
+    }
+    const char* what = nullptr;
+    switch (status.st_mode & S_IFMT) {
+        case S_IFREG: return OpenExisting(target, status, error, creation);
+        case S_IFIFO:
+        case S_IFCHR: return OpenInPlace(target, status, error);
+        case S_IFDIR: what = "a folder"; break;
+        case S_IFBLK: what = "a block device"; break;
+        case S_IFSOCK: what = "a socket"; break;
+        default: what = "not a file"; break;
+    }
+    error = ErrorText({"'", path, "' is ", what, "; name a file"});
+    return false;
+}
+
+bool OutputFile::OpenNew(std::string& error, AnonymousFile::Creation creation) {
+    struct stat link {};
+    if (::lstat(path_.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        // Writing through it would create a file wherever it points, which is seldom what the
+        // user meant by naming the link.
+        error = ErrorText({"'", path_, "' is a symbolic link to '", LinkText(path_),
+                           "', which does not exist; name a file or create the link's target"});
+        return false;
+    }
+    auto [folderPath, name] = SplitPath(path_);
+    if (name.empty() || name == "." || name == "..") {
+        error = ErrorText({"'", path_, "' names a folder; name a file"});
+        return false;
+    }
+    name_ = std::move(name);
+    if (!PrepareFolder(folderPath, error)) return false;
+    return replacement_.Create(folder_.Get(), path_, 0666, error, creation);
+}
+
+bool OutputFile::OpenExisting(const FileDescriptor& target, const struct stat& status, std::string& error,
+                              AnonymousFile::Creation creation) {
+    exists_ = true;
+    device_ = status.st_dev;
+    inode_ = status.st_ino;
+    struct stat link {};
+    if (::lstat(path_.c_str(), &link) != 0) {
+        error = CannotText("write", path_, errno);
+        return false;
+    }
+    std::string place = path_;
+    if (S_ISLNK(link.st_mode)) {
+        // The target is replaced where it lies, and the link keeps pointing at it.
+        place = LinkText(ProcPath(target.Get()));
+        if (place.empty()) {
+            error = CannotText("follow the link", path_, errno);
+            return false;
+        }
+    }
+    auto [folderPath, name] = SplitPath(place);
+    name_ = std::move(name);
+    if (!PrepareFolder(folderPath, error)) return false;
+
+    // The file may have been renamed or replaced since it was looked up; the name must still
+    // lead to the file whose mode we keep.
+    struct stat there {};
+    if (::fstatat(folder_.Get(), name_.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 || there.st_dev != device_ ||
+        there.st_ino != inode_) {
+        error = ErrorText({"'", path_, "' changed while it was being opened; try again"});
+        return false;
+    }
+    // Replacing needs only the folder; a file made read-only is one its owner wants kept.
+    if (::faccessat(folder_.Get(), name_.c_str(), W_OK, AT_EACCESS) != 0) {
+        error = CannotText("write", path_, errno);
+        return false;
+    }
+    return replacement_.Create(folder_.Get(), path_, 0666, error, creation) &&
+           replacement_.SetMode(status.st_mode & 07777, error);
+}
+
+bool OutputFile::OpenInPlace(const FileDescriptor& target, const struct stat& status, std::string& error) {
+    target_ = Target::InPlace;
+    exists_ = true;
+    device_ = status.st_dev;
+    inode_ = status.st_ino;
+    // Reopening the descriptor opens the very file that was examined, even if the name has
+    // moved on since; without /proc the name has to do.
+    const std::string reopened = ProcPath(target.Get());
+    const auto openForWriting = [](const std::string& name) {
+        // Opening a named pipe waits for a reader, and a signal may cut the wait short.
+        int fd = -1;
+        do {
+            fd = ::open(name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        } while (fd < 0 && errno == EINTR);
+        return fd;
+    };
+    inPlace_.Reset(openForWriting(reopened));
+    if (!inPlace_.IsOpen() && errno == ENOENT) inPlace_.Reset(openForWriting(path_));
+    if (!inPlace_.IsOpen()) {
+        error = CannotText("write", path_, errno);
+        return false;
+    }
+    return true;
+}
+
+bool OutputFile::PrepareFolder(const std::string& folderPath, std::string& error) {
+    folderPath_ = folderPath;
+    folder_.Reset(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // As this user: a folder may be writable by its mode and still not by us, or read-only
+    // because of its file system.
+    if (!folder_.IsOpen() || ::faccessat(folder_.Get(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
+        error = CannotText("write in", folderPath, errno);
+        return false;
+    }
+    struct stat status {};
+    if (::fstat(folder_.Get(), &status) != 0) {
+        error = CannotText("write in", folderPath, errno);
+        return false;
+    }
+    folderDevice_ = status.st_dev;
+    folderInode_ = status.st_ino;
+    return true;
+}
+
+bool OutputFile::SameFile(const OutputFile& other) const {
+    assert(IsOpen() && other.IsOpen());
+    if (exists_ != other.exists_) return false;
+    if (exists_) return device_ == other.device_ && inode_ == other.inode_;
+    return folderDevice_ == other.folderDevice_ && folderInode_ == other.folderInode_ && name_ == other.name_;
+}
+
+bool OutputFile::SameFileAs(int fd) const {
+    assert(IsOpen());
+    struct stat status {};
+    return exists_ && ::fstat(fd, &status) == 0 && status.st_dev == device_ && status.st_ino == inode_;
+}
+
+void OutputFile::Write(std::string_view data) {
+    assert(state_ == State::Writing);
+    if (target_ == Target::InPlace) {
+        inPlaceBuffer_.Write(inPlace_.Get(), data);
+    } else {
+        replacement_.Write(data);
+    }
+}
+
+bool OutputFile::Finish(std::string& error) {
+    assert(IsOpen());
+    if (state_ == State::Failed) error = finishError_;
+    if (state_ != State::Writing) return state_ != State::Failed;
+    bool finished = true;
+    if (target_ == Target::InPlace) {
+        int failure = inPlaceBuffer_.Flush(inPlace_.Get());
+        // Closing ends a pipe for its reader; a device may report a late failure only here.
+        // Linux closes the descriptor even when a signal interrupts close, and loses nothing.
+        if (inPlace_.Reset() != 0 && failure == 0 && errno != EINTR) failure = errno;
+        if (failure != 0) {
+            error = CannotText("write", path_, failure);
+            finished = false;
+        }
+    } else {
+        finished = replacement_.Sync(error);
+    }
+    if (!finished) finishError_ = error;
+    state_ = finished ? State::Finished : State::Failed;
+    return finished;
+}
+
+bool OutputFile::Commit(std::string& error) {
+    assert(state_ == State::Finished || state_ == State::Committed);
+    if (state_ == State::Committed || target_ == Target::InPlace) {
+        state_ = State::Committed;
+        return true;
+    }
+    if (!replacement_.Link(name_, AnonymousFile::Replace::Yes, error)) return false;
+    state_ = State::Committed;
+    return SyncFolder(folder_.Get(), folderPath_, error);
+}
+
+bool CommitOutputs(std::span<OutputFile* const> outputs, std::string& error) {
+    for (OutputFile* output : outputs) {
+        if (output != nullptr && output->IsOpen() && !output->Finish(error)) return false;
+    }
+    for (OutputFile* output : outputs) {
+        if (output != nullptr && output->IsOpen() && !output->Commit(error)) return false;
+    }
+    return true;
+}
+
+}  // namespace vantiro
