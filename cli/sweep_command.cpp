@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <deque>
@@ -19,8 +18,13 @@
 #include <CLI/CLI.hpp>
 #include <unistd.h>
 
+#include "command_options.h"
+#include "decimal_number.h"
+#include "exit_status.h"
 #include "random_source.h"
+#include "run_record.h"
 #include "sweep_folder.h"
+#include "sweep_frame.h"
 #include "sweep_plan.h"
 #include "sweep_run.h"
 
@@ -46,7 +50,8 @@ public:
         std::fprintf(stderr, "\r%lld / %lld runs, %.0f s", static_cast<long long>(done_),
                      static_cast<long long>(total_), elapsed);
         if (doneHere > 0 && done_ < total_) {
-            std::fprintf(stderr, ", about %.0f s left  ", elapsed / doneHere * (total_ - done_));
+            std::fprintf(stderr, ", about %.0f s left  ",
+                         elapsed / static_cast<double>(doneHere) * static_cast<double>(total_ - done_));
         } else {
             std::fputs("                ", stderr);
         }
@@ -63,170 +68,199 @@ private:
     Clock::time_point shownAt_{};
 };
 
-std::vector<std::string> SplitList(const std::string& list) {
-    std::vector<std::string> items;
-    std::size_t start = 0;
-    for (std::size_t comma; (comma = list.find(',', start)) != std::string::npos; start = comma + 1) {
-        items.push_back(list.substr(start, comma - start));
-    }
-    items.push_back(list.substr(start));
-    return items;
-}
-
-/// Accepts a comma-separated list whose every item is one of `choices`.
-CLI::Validator ListOf(std::vector<std::string> choices) {
-    std::string names;
-    for (const auto& choice : choices) names += (names.empty() ? "" : ", ") + choice;
-    return CLI::Validator(
-        [choices, names](std::string& list) -> std::string {
-            for (const std::string& item : SplitList(list)) {
-                if (item.empty()) return "the list '" + list + "' has an empty item; give values from " + names;
-                if (std::find(choices.begin(), choices.end(), item) == choices.end()) {
-                    return "'" + item + "' is not one of " + names;
-                }
-            }
-            return {};
-        },
-        "LIST of " + names);
-}
-
-/// Accepts a comma-separated list of round limits, 1 to 2147483647 each.
-CLI::Validator RoundList() {
-    return CLI::Validator(
-        [](std::string& list) -> std::string {
-            for (const std::string& item : SplitList(list)) {
-                int32_t value = 0;
-                const auto [end, error] = std::from_chars(item.data(), item.data() + item.size(), value);
-                if (item.empty() || error != std::errc() || end != item.data() + item.size() || value < 1) {
-                    return "'" + item + "' in '" + list + "' is not a round limit from 1 to 2147483647";
-                }
-            }
-            return {};
-        },
-        "LIST of 1 to 2147483647");
-}
-
-std::string Join(const std::vector<int64_t>& ids) {
-    std::string text;
-    for (const int64_t id : ids) text.append(std::to_string(id)).push_back(' ');
-    return text;
-}
-
-std::vector<int64_t> Split(const std::string& text) {
-    std::vector<int64_t> ids;
-    std::istringstream in(text);
-    for (int64_t id = 0; in >> id;) ids.push_back(id);
-    return ids;
-}
-
 /// What the command line asks for.
 struct SweepRequest {
     SweepPlan Plan;
-    std::optional<int64_t> Seed;
+    std::optional<uint32_t> Seed;
     int Jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     std::string Out;
 };
 
 /// Parses the command line into `request`; the exit status when there is nothing more to do.
-std::optional<int> ParseRequest(int argc, const char* const* argv, std::ostream& err, bool leader,
+std::optional<int> ParseRequest(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
                                 SweepRequest& request) {
     CLI::App app{"Runs the residential movement model over every combination of the listed values, each "
                  "replicated with its own seed, and writes runs.csv, rounds.csv and sweep.json to --out. "
-                 "Lists are comma-separated.",
+                 "Lists are comma-separated, each value at most once; a sweep holds at most " +
+                     std::to_string(MaxSweepRuns) + " runs.",
                  "vantiro-sweep"};
+    app.set_version_flag("--version", VersionText("vantiro-sweep"));
     // The lists are taken whole and split once they are known to be sound.
     std::string groups = "2", discrimination = "none", rounds = "100", search = "9", decay = "4", shape = "d";
+    std::string replicates = "10", seed, jobs = std::to_string(request.Jobs);
     app.add_option("--groups", groups, "numbers of groups")->check(ListOf(LabelList(GroupLabels)))->capture_default_str();
     app.add_option("--discrimination", discrimination, "minority discrimination")
         ->check(ListOf(LabelList(DiscriminationLabels)))->capture_default_str();
-    app.add_option("--rounds", rounds, "round limits")->check(RoundList())->capture_default_str();
+    app.add_option("--rounds", rounds, "round limits")
+        ->check(DecimalListIn(1, std::numeric_limits<int32_t>::max()))->capture_default_str();
     app.add_option("--search", search, "search distances")->check(ListOf(LabelList(SearchLabels)))->capture_default_str();
     app.add_option("--decay", decay, "distance decays")->check(ListOf(LabelList(DecayLabels)))->capture_default_str();
     app.add_option("--shape", shape, "impact shapes")->check(ListOf(LabelList(ShapeLabels)))->capture_default_str();
-    app.add_option("--replicates", request.Plan.Replicates, "runs of every point, replicate k with seed S + k")
-        ->check(CLI::Range(1, 1000000))->capture_default_str();
-    app.add_option("--seed", request.Seed, "the seed S; taken from the clock and reported when absent")
-        ->check(CLI::Range(int64_t{0}, int64_t{std::numeric_limits<uint32_t>::max()}));
-    app.add_option("--jobs", request.Jobs, "runs at once in this process")->check(CLI::Range(1, 4096))->capture_default_str();
+    app.add_option("--replicates", replicates, "runs of every point, replicate k with seed S + k")
+        ->check(DecimalIn(1, MaxReplicates))->capture_default_str();
+    app.add_option("--seed", seed, "the seed S; taken from the clock and reported when absent")
+        ->check(DecimalIn(0, std::numeric_limits<uint32_t>::max()));
+    app.add_option("--jobs", jobs, "runs at once in this process")->check(DecimalIn(1, 4096))->capture_default_str();
     app.add_option("--out", request.Out, "folder for the results; a repeated sweep resumes in it")->required();
+    if (const auto status = ParseOptions(app, argc, argv, out, err)) return status;
 
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
-            if (leader) std::fputs(app.help().c_str(), stdout);
-            return 0;
-        }
-        if (leader) err << "vantiro-sweep: " << e.what() << " (see vantiro-sweep --help)\n";
-        return 2;
-    }
     SweepPlan& plan = request.Plan;
     plan.Groups = SplitList(groups);
     plan.Discrimination = SplitList(discrimination);
     plan.Rounds.clear();
-    for (const std::string& item : SplitList(rounds)) plan.Rounds.push_back(std::stoi(item));
+    for (const std::string& item : SplitList(rounds)) {
+        plan.Rounds.push_back(static_cast<int32_t>(*ParseDecimal(item, 1, std::numeric_limits<int32_t>::max())));
+    }
     plan.Search = SplitList(search);
     plan.Decay = SplitList(decay);
     plan.Shape = SplitList(shape);
+    plan.Replicates = static_cast<int32_t>(*ParseDecimal(replicates, 1, MaxReplicates));
+    if (!seed.empty()) request.Seed = static_cast<uint32_t>(*ParseDecimal(seed, 0, std::numeric_limits<uint32_t>::max()));
+    request.Jobs = static_cast<int>(*ParseDecimal(jobs, 1, 4096));
+    if (!plan.RunCount()) {
+        err << "vantiro-sweep: the sweep would hold more than " << MaxSweepRuns
+            << " runs (the product of the list lengths and --replicates); list fewer values\n";
+        return Refused;
+    }
     return std::nullopt;
 }
 
-/// Carries out this process's share of the pending runs, `jobs` at once. The leader saves its
-/// own runs and those the others send; the others send theirs. Only the calling thread talks
-/// to the cluster. On the leader, false when a run could not be saved, with the reason.
-bool RunShare(const SweepPlan& plan, const std::vector<int64_t>& pending, int jobs, SweepCluster& cluster,
-              const SweepFolder& folder, std::string& error) {
-    const bool leader = cluster.Rank() == 0;
-    std::vector<int64_t> mine;
-    for (auto i = static_cast<std::size_t>(cluster.Rank()); i < pending.size();
-         i += static_cast<std::size_t>(cluster.Size())) {
-        mine.push_back(pending[i]);
+/// What process 0 tells the others before any run: whether to run, with which seed, and which
+/// runs are saved already.
+struct Decision {
+    ExitStatus Verdict = Success;
+    bool Finished = false;
+    uint32_t Seed = 0;
+    RunSet Saved;
+};
+
+std::string EncodeDecision(const Decision& decision) {
+    return EncodeFrame({"decision",
+                        {{"verdict", std::to_string(decision.Verdict)},
+                         {"finished", decision.Finished ? "1" : "0"},
+                         {"seed", std::to_string(decision.Seed)},
+                         {"runs", std::to_string(decision.Saved.Count())}},
+                        decision.Saved.Bytes()});
+}
+
+std::optional<Decision> DecodeDecision(const std::string& bytes) {
+    const auto frame = DecodeFrame(bytes);
+    if (!frame || frame->Kind != "decision") return std::nullopt;
+    const auto verdict = frame->Field("verdict"), finished = frame->Field("finished"), seed = frame->Field("seed"),
+               runs = frame->Field("runs");
+    if (!verdict || !finished || !seed || !runs) return std::nullopt;
+    const auto verdictValue = ParseDecimal(*verdict, 0, 2), finishedValue = ParseDecimal(*finished, 0, 1),
+               seedValue = ParseDecimal(*seed, 0, std::numeric_limits<uint32_t>::max()),
+               runCount = ParseDecimal(*runs, 0, MaxSweepRuns);
+    Decision decision;
+    if (!verdictValue || !finishedValue || !seedValue || !runCount ||
+        !RunSet::FromBytes(static_cast<int64_t>(*runCount), frame->Payload, decision.Saved)) {
+        return std::nullopt;
+    }
+    decision.Verdict = static_cast<ExitStatus>(*verdictValue);
+    decision.Finished = *finishedValue == 1;
+    decision.Seed = static_cast<uint32_t>(*seedValue);
+    return decision;
+}
+
+/// Hands out one process's share of the runs not saved yet: every Size()-th of them in run
+/// order, from the Rank()-th on. Safe to call from several threads.
+class PendingShare {
+public:
+    PendingShare(const RunSet& saved, int rank, int size) : saved_(saved), rank_(rank), size_(size) {
+        const int64_t pending = saved.Count() - saved.Size();
+        count_ = pending / size + (rank < pending % size ? 1 : 0);
     }
 
-    std::atomic<std::size_t> next{0};
-    std::atomic<std::size_t> finished{0};
+    int64_t Count() const { return count_; }
+
+    std::optional<int64_t> Next() {
+        std::lock_guard lock(guard_);
+        for (; run_ < saved_.Count(); ++run_) {
+            if (saved_.Contains(run_)) continue;
+            if (pendingSeen_++ % size_ == rank_) return run_++;
+        }
+        return std::nullopt;
+    }
+
+private:
+    const RunSet& saved_;
+    int64_t rank_;
+    int64_t size_;
+    int64_t count_ = 0;
+    std::mutex guard_;
+    int64_t run_ = 0;
+    int64_t pendingSeen_ = 0;
+};
+
+/// How this process's share of the runs ended.
+enum class ShareEnd { Done, Stopped, Failed };
+
+/// Carries out this process's share of the pending runs, `jobs` at once. The leader saves its
+/// own runs and those the others send; the others send theirs. Only the calling thread talks
+/// to the cluster. On the leader, Failed when a run could not be saved, with the reason.
+ShareEnd RunShare(const SweepPlan& plan, const RunSet& saved, int jobs, SweepCluster& cluster, const SweepFolder& folder,
+                  const std::function<bool()>& stopRequested, std::ostream& notes, std::string& error) {
+    const bool leader = cluster.Rank() == 0;
+    PendingShare share(saved, cluster.Rank(), cluster.Size());
+
+    std::atomic<int64_t> finished{0};
     std::atomic<int64_t> savedHere{0};
     std::atomic<bool> failed{false};
+    std::atomic<bool> stopping{false};
     std::mutex guard;  // over outbox and error
-    std::deque<std::pair<int64_t, SweepRunRows>> outbox;
-    auto save = [&](int64_t id, const SweepRunRows& rows) {
+    std::deque<std::string> outbox;
+    auto save = [&](const RunRecord& record) {
         std::string reason;
-        if (folder.SaveRun(id, rows, reason)) return true;
+        if (folder.SaveRun(record, reason)) return true;
         std::lock_guard lock(guard);
         error = reason;
         failed = true;
         return false;
     };
     std::vector<std::jthread> workers;
-    for (int j = 0; j < jobs && static_cast<std::size_t>(j) < mine.size(); ++j) {
+    for (int j = 0; j < jobs && j < share.Count(); ++j) {
         workers.emplace_back([&] {
-            for (std::size_t i = next++; i < mine.size() && !failed; i = next++) {
-                SweepRunRows rows = ExecuteSweepRun(plan, mine[i]);
+            while (!failed && !stopping) {
+                if (stopRequested()) {
+                    stopping = true;
+                    break;
+                }
+                const std::optional<int64_t> run = share.Next();
+                if (!run) break;
+                const SweepRunRows rows = ExecuteSweepRun(plan, *run);
+                const RunRecord record = RunRecord::Of(plan, *run, rows.Run + rows.Rounds);
                 if (leader) {
-                    if (save(mine[i], rows)) ++savedHere;
+                    if (save(record)) ++savedHere;
                 } else {
+                    std::string frame = EncodeRunRecord(record);
                     std::lock_guard lock(guard);
-                    outbox.emplace_back(mine[i], std::move(rows));
+                    outbox.push_back(std::move(frame));
                 }
                 ++finished;
             }
         });
     }
 
-    const auto fromOthers = leader ? static_cast<int64_t>(pending.size() - mine.size()) : 0;
+    const int64_t fromOthers = leader ? saved.Count() - saved.Size() - share.Count() : 0;
     int64_t received = 0;
-    Progress progress(plan.RunCount(), plan.RunCount() - static_cast<int64_t>(pending.size()), leader);
+    Progress progress(saved.Count(), saved.Size(), leader);
     int64_t shownSaved = 0;
     for (;;) {
         bool idle = true;
+        if (stopRequested()) stopping = true;
         if (leader) {
-            int64_t id = 0;
-            std::string rows;
-            while (!failed && received < fromOthers && cluster.ReceiveRun(id, rows)) {
+            std::string frame;
+            while (!failed && !stopping && received < fromOthers && cluster.ReceiveRun(frame)) {
                 ++received;
                 idle = false;
-                const std::size_t split = rows.find('\n') + 1;
-                if (save(id, SweepRunRows{rows.substr(0, split), rows.substr(split)})) progress.RunDone();
+                // A run whose message is not sound is left unsaved; the join runs it again.
+                const std::optional<RunRecord> record = DecodeRunRecord(frame);
+                if (!record || record->Run >= saved.Count() || !record->IsRunOf(plan, record->Run)) {
+                    notes << "vantiro-sweep: a damaged run message was discarded\n";
+                } else if (save(*record)) {
+                    progress.RunDone();
+                }
             }
             for (; shownSaved < savedHere; ++shownSaved) progress.RunDone();
             progress.Show();
@@ -234,15 +268,16 @@ bool RunShare(const SweepPlan& plan, const std::vector<int64_t>& pending, int jo
         } else {
             std::unique_lock lock(guard);
             while (!outbox.empty()) {
-                auto [id, rows] = std::move(outbox.front());
+                std::string frame = std::move(outbox.front());
                 outbox.pop_front();
                 lock.unlock();
-                cluster.SendRun(id, rows.Run + rows.Rounds);
+                cluster.SendRun(frame);
                 idle = false;
                 lock.lock();
             }
         }
-        if (finished == mine.size() && received >= fromOthers) {
+        if (stopping) break;
+        if (finished == share.Count() && received >= fromOthers) {
             std::lock_guard lock(guard);
             if (outbox.empty()) break;
         }
@@ -251,44 +286,64 @@ bool RunShare(const SweepPlan& plan, const std::vector<int64_t>& pending, int jo
     workers.clear();  // joins the runs still in progress
     for (; shownSaved < savedHere; ++shownSaved) progress.RunDone();
     progress.Show(true);
-    return !failed;
+    if (failed) return ShareEnd::Failed;
+    return stopping ? ShareEnd::Stopped : ShareEnd::Done;
 }
 
 }  // namespace
 
-int SweepCommand(int argc, const char* const* argv, std::ostream& err, SweepCluster& cluster) {
+int SweepCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err, SweepCluster& cluster,
+                 const std::function<bool()>& stopRequested) {
     const bool leader = cluster.Rank() == 0;
+    // Only process 0 speaks; the others parse the same command line in silence.
+    std::ostringstream silent;
+    std::ostream& shownOut = leader ? out : silent;
+    std::ostream& shownErr = leader ? err : silent;
     SweepRequest request;
-    if (const auto status = ParseRequest(argc, argv, err, leader, request)) return *status;
+    if (const auto status = ParseRequest(argc, argv, shownOut, shownErr, request)) return *status;
     SweepPlan& plan = request.Plan;
 
     // The leader settles the seed and the folder, and tells the others which runs are left.
     SweepFolder folder;
-    std::string decision;
+    std::string frame;
     if (leader) {
-        const bool seedGiven = request.Seed.has_value();
-        plan.Seed = seedGiven ? static_cast<uint32_t>(*request.Seed) : MersenneSource::ClockSeed();
+        Decision decision;
+        plan.Seed = request.Seed ? *request.Seed : MersenneSource::ClockSeed();
         std::string error;
-        if (!folder.Open(request.Out, plan, seedGiven, error)) {
+        decision.Verdict = folder.Open(request.Out, plan, request.Seed.has_value(), err, error);
+        if (decision.Verdict != Success) {
             err << "vantiro-sweep: --out: " << error << "\n";
-            decision = "refused";
         } else {
-            if (!seedGiven) err << "seed: " << plan.Seed << std::endl;
-            decision = std::to_string(plan.Seed) + " " + Join(folder.PendingRuns());
+            if (!request.Seed) err << "seed: " << plan.Seed << std::endl;
+            decision.Finished = folder.Finished();
+            decision.Seed = plan.Seed;
+            decision.Saved = folder.Saved();
         }
+        frame = EncodeDecision(decision);
     }
-    cluster.Share(decision);
-    if (decision == "refused") return 2;
-    std::vector<int64_t> pending = Split(decision);
-    plan.Seed = static_cast<uint32_t>(pending.front());
-    pending.erase(pending.begin());
+    cluster.Share(frame);
+    const std::optional<Decision> decision = DecodeDecision(frame);
+    if (!decision) return Failed;
+    if (decision->Verdict != Success) return decision->Verdict;
+    if (decision->Finished) return Success;
+    plan.Seed = decision->Seed;
 
     std::string error;
-    if (!RunShare(plan, pending, request.Jobs, cluster, folder, error) || (leader && !folder.Finish(error))) {
-        err << "vantiro-sweep: " << error << "\n";
-        return 1;
+    switch (RunShare(plan, decision->Saved, request.Jobs, cluster, folder, stopRequested, shownErr, error)) {
+        case ShareEnd::Stopped:
+            shownErr << "interrupted; repeat the command to resume\n";
+            return Failed;
+        case ShareEnd::Failed:
+            shownErr << "vantiro-sweep: " << error << "\n";
+            return Failed;
+        case ShareEnd::Done:
+            break;
     }
-    return 0;
+    if (leader && !folder.Finish(plan, err, error)) {
+        err << "vantiro-sweep: " << error << "\n";
+        return Failed;
+    }
+    return Success;
 }
 
 }  // namespace vantiro

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 
 #include "sweep_cluster.h"
@@ -7,9 +8,10 @@
 namespace vantiro {
 
 /// The sweep runner: parses the command line, runs every pending run of the sweep on
-/// `cluster` and writes its files. Returns the exit status: 0 when the sweep is complete, 2
-/// for bad input (reported on `err`, existing results left untouched), 1 when a file cannot be
-/// written.
-int SweepCommand(int argc, const char* const* argv, std::ostream& err, SweepCluster& cluster);
+/// `cluster` and writes its files. Returns an ExitStatus; messages go to `err`, --help and
+/// --version to `out`. Before each run it asks `stopRequested`; once that says yes, it lets
+/// the runs in progress end, keeps every saved run, says how to resume and returns Failed.
+int SweepCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err, SweepCluster& cluster,
+                 const std::function<bool()>& stopRequested = [] { return false; });
 
 }  // namespace vantiro

@@ -1,139 +1,353 @@
 #include "sweep_folder.h"
 
-#include <fstream>
-#include <sstream>
+#include <cerrno>
+#include <cstring>
+#include <ostream>
+#include <set>
 
-#include "pending_file.h"
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "anonymous_file.h"
+#include "decimal_number.h"
 #include "round_metrics.h"
+#include "sweep_run.h"
 
 namespace vantiro {
 namespace {
 
 namespace fs = std::filesystem;
 
-bool ReadFile(const fs::path& path, std::string& content) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    content = buffer.str();
-    return static_cast<bool>(in) || in.eof();
+/// The folder, inside --out, that holds a sweep's working files until it is finished.
+constexpr const char* WorkingFolder = ".vantiro-sweep";
+constexpr const char* RecordName = "sweep.json";
+constexpr const char* RunsName = "runs.csv";
+constexpr const char* RoundsName = "rounds.csv";
+/// sweep.json is small; a larger file there is not ours.
+constexpr off_t MaxRecordBytes = 1 << 20;
+
+std::string Quoted(const fs::path& path) {
+    // Built by appending: GCC 12 warns falsely (-Wrestrict) on "literal" + std::string.
+    std::string quoted = "'";
+    return quoted.append(path.string()).append("'");
 }
 
-bool WriteFile(const fs::path& path, const std::string& content, std::string& error) {
-    PendingFile file;
-    return file.Open(path.string(), error) && file.Commit(content, error);
-}
+std::string Reason(int error) { return std::strerror(error); }
 
-/// A temporary file that a sweep killed while writing sweep.json, runs.csv or rounds.csv
-/// leaves behind (each is written beside its place, then renamed into it).
-bool IsLeftover(const fs::path& path) {
-    const std::string name = path.filename().string();
-    for (const char* prefix : {".sweep.json.", ".runs.csv.", ".rounds.csv."}) {
-        if (name.rfind(prefix, 0) == 0) return true;
+/// The names in an open folder, "." and ".." aside; false when it cannot be listed.
+bool ListFolder(int folder, std::set<std::string>& names, int& error) {
+    const int copy = ::dup(folder);
+    DIR* listing = copy < 0 ? nullptr : ::fdopendir(copy);
+    if (listing == nullptr) {
+        error = errno;
+        if (copy >= 0) ::close(copy);
+        return false;
     }
-    return false;
+    ::rewinddir(listing);
+    names.clear();
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(listing);
+        if (entry == nullptr) break;
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.insert(name);
+    }
+    error = errno;
+    ::closedir(listing);
+    return error == 0;
 }
 
-/// True when the folder is missing or holds nothing but leftovers.
-bool HoldsNothing(const fs::path& folder) {
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder, ec)) {
-        if (!IsLeftover(entry.path())) return false;
+/// The content of the regular file `name` in `folder`, up to `limit` bytes; an errno value
+/// when it cannot be read (ENOENT when it is missing, EFTYPE-like EINVAL when it is not a
+/// regular file or too large).
+int ReadFileAt(int folder, const std::string& name, off_t limit, std::string& content) {
+    const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == ELOOP ? EINVAL : errno;
+    struct stat status {};
+    int error = 0;
+    if (::fstat(fd, &status) != 0) {
+        error = errno;
+    } else if (!S_ISREG(status.st_mode) || status.st_size > limit) {
+        error = EINVAL;
+    } else {
+        content.resize(static_cast<std::size_t>(status.st_size));
+        std::size_t done = 0;
+        while (done < content.size()) {
+            const ssize_t n = ::read(fd, content.data() + done, content.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                error = n < 0 ? errno : EIO;  // shorter than it was a moment ago
+                break;
+            }
+            done += static_cast<std::size_t>(n);
+        }
     }
-    return true;
+    ::close(fd);
+    return error;
 }
 
-void RemoveLeftovers(const fs::path& folder) {
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder, ec)) {
-        if (IsLeftover(entry.path())) fs::remove(entry.path(), ec);
+/// The checksum of the regular file `name` in `folder`; an errno value when it cannot be read.
+int ChecksumAt(int folder, const std::string& name, Checksum& sum) {
+    const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == ELOOP ? EINVAL : errno;
+    struct stat status {};
+    int error = ::fstat(fd, &status) != 0 ? errno : S_ISREG(status.st_mode) ? 0 : EINVAL;
+    char buffer[1 << 16];
+    while (error == 0) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = errno;
+        if (n <= 0) break;
+        sum.Add({buffer, static_cast<std::size_t>(n)});
     }
+    ::close(fd);
+    return error;
 }
+
+std::string DamagedNote(int64_t run) {
+    return "vantiro-sweep: the saved part of run " + std::to_string(run) + " is missing or damaged; running it again\n";
+}
+
+std::string PartName(int64_t run) { return "run-" + std::to_string(run) + ".part"; }
+
+/// The run that a part file's name names, if it is one of `runCount`.
+std::optional<int64_t> PartRun(const std::string& name, int64_t runCount) {
+    constexpr std::string_view prefix = "run-", suffix = ".part";
+    if (name.size() <= prefix.size() + suffix.size() || name.rfind(prefix, 0) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+        return std::nullopt;
+    }
+    const std::string_view digits = std::string_view(name).substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    // One spelling per run: "run-07.part" is not run 7's part.
+    if (digits.size() > 1 && digits.front() == '0') return std::nullopt;
+    const auto run = ParseDecimal(digits, 0, static_cast<uint64_t>(runCount - 1));
+    if (!run) return std::nullopt;
+    return static_cast<int64_t>(*run);
+}
+
+/// A sweep's file under construction in a folder, with the checksum of what went into it.
+struct ResultFile {
+    AnonymousFile File;
+    Checksum Sum;
+    void Write(std::string_view bytes) {
+        File.Write(bytes);
+        Sum.Add(bytes);
+    }
+};
 
 }  // namespace
 
-bool SweepFolder::Open(const std::string& path, SweepPlan& plan, bool seedGiven, std::string& error) {
-    folder_ = path;
-    const fs::path record = folder_ / "sweep.json";
+SweepFolder::~SweepFolder() {
+    if (working_ >= 0) ::close(working_);
+    // Closing the descriptor releases the lock.
+    if (folder_ >= 0) ::close(folder_);
+}
+
+ExitStatus SweepFolder::Open(const std::string& path, SweepPlan& plan, bool seedGiven, std::ostream& notes,
+                             std::string& error) {
+    path_ = path;
     std::error_code ec;
-    if (fs::exists(folder_, ec) && !fs::is_directory(folder_, ec)) {
-        error = "'" + path + "' is not a folder";
+    fs::create_directories(path_, ec);
+    folder_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder_ < 0) {
+        error = errno == ENOTDIR ? Quoted(path_) + " is not a folder" : "cannot open " + Quoted(path_) + ": " + Reason(errno);
+        return Refused;
+    }
+    // The lock belongs to the descriptor, so the kernel drops it when the process dies and a
+    // killed sweep can be resumed at once.
+    if (::flock(folder_, LOCK_EX | LOCK_NB) != 0) {
+        error = errno == EWOULDBLOCK ? "another sweep is writing to " + Quoted(path_) + "; let it finish, or name another folder"
+                                     : "cannot lock " + Quoted(path_) + ": " + Reason(errno);
+        return Refused;
+    }
+    std::set<std::string> names;
+    if (int reason = 0; !ListFolder(folder_, names, reason)) {
+        error = "cannot list " + Quoted(path_) + ": " + Reason(reason);
+        return Refused;
+    }
+
+    const SweepRecord wanted = SweepRecord::Of(plan);
+    if (names.empty()) {
+        saved_ = RunSet(*plan.RunCount());
+        if (!WriteRecord(wanted, false, error)) return Refused;
+        return OpenWorkingFolder(true, error);
+    }
+
+    std::string json;
+    std::optional<SweepRecord> recorded;
+    if (ReadFileAt(folder_, RecordName, MaxRecordBytes, json) == 0) recorded = SweepRecord::FromJson(json);
+    if (!recorded) {
+        error = Quoted(path_) + " is not empty and holds no sweep; name a new or empty folder";
+        return Refused;
+    }
+    if (recorded->Format > SweepFormat) {
+        error = Quoted(path_) + " holds a sweep of vantiro-sweep " + recorded->Version +
+                ", whose folders this version cannot read; use that version, or name a new folder (this is vantiro-sweep " +
+                wanted.Version + ")";
+        return Refused;
+    }
+    if (!seedGiven) plan.Seed = recorded->Plan.Seed;
+    const bool sameProgram = recorded->Format == SweepFormat && recorded->Version == wanted.Version;
+    if (!recorded->SameSweep(SweepRecord::Of(plan))) {
+        error = Quoted(path_) + " holds a different sweep; name a new or empty folder, or repeat that sweep to resume it";
+        return Refused;
+    }
+    const int64_t runCount = *plan.RunCount();
+
+    if (!sameProgram) {
+        // What another version wrote is only looked at, never continued or changed.
+        const bool finished = recorded->Format == 0 ? names.count(RunsName) && names.count(RoundsName) && !names.count("parts")
+                                                    : recorded->Results.has_value();
+        if (!finished) {
+            error = Quoted(path_) + " holds an unfinished sweep of vantiro-sweep " + recorded->Version +
+                    "; finish it with that version, or name a new folder (this is vantiro-sweep " + wanted.Version + ")";
+            return Refused;
+        }
+        bool missing = false;
+        if (recorded->Results) {
+            if (const ExitStatus status = VerifyResults(*recorded->Results, missing, error); status != Success) return status;
+        } else {
+            missing = !names.count(RunsName) || !names.count(RoundsName);
+        }
+        if (missing) {
+            error = Quoted(path_) + " holds a sweep of vantiro-sweep " + recorded->Version +
+                    " whose results are incomplete; repeat it with that version, or name a new folder";
+            return Refused;
+        }
+        finished_ = true;
+        return Success;
+    }
+
+    if (recorded->Results) {
+        bool missing = false;
+        if (const ExitStatus status = VerifyResults(*recorded->Results, missing, error); status != Success) return status;
+        if (!missing) {
+            finished_ = true;
+            // A sweep killed after recording its results may have left its working folder.
+            fs::remove_all(path_ / WorkingFolder, ec);
+            return Success;
+        }
+        // A result file was removed: the sweep is carried out again and writes both anew.
+        saved_ = RunSet(runCount);
+        return OpenWorkingFolder(true, error);
+    }
+
+    saved_ = RunSet(runCount);
+    if (const ExitStatus status = OpenWorkingFolder(false, error); status != Success) return status;
+    // The saved runs are found by listing the working folder once; anything else there is
+    // left from a killed write, and goes.
+    std::set<std::string> parts;
+    if (int reason = 0; !ListFolder(working_, parts, reason)) {
+        error = "cannot list " + Quoted(path_ / WorkingFolder) + ": " + Reason(reason);
+        return Refused;
+    }
+    for (const std::string& name : parts) {
+        struct stat status {};
+        const auto run = PartRun(name, runCount);
+        if (run && ::fstatat(working_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode)) {
+            saved_.Add(*run);
+            continue;
+        }
+        if (run) notes << DamagedNote(*run);
+        fs::remove_all(path_ / WorkingFolder / name, ec);
+    }
+    return Success;
+}
+
+ExitStatus SweepFolder::OpenWorkingFolder(bool fresh, std::string& error) {
+    std::error_code ec;
+    if (fresh) fs::remove_all(path_ / WorkingFolder, ec);
+    if (::mkdirat(folder_, WorkingFolder, 0777) != 0 && errno != EEXIST) {
+        error = "cannot create " + Quoted(path_ / WorkingFolder) + ": " + Reason(errno);
+        return Refused;
+    }
+    working_ = ::openat(folder_, WorkingFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (working_ < 0 || !SyncFolder(folder_, path_.string(), error)) {
+        if (working_ < 0) error = "cannot open " + Quoted(path_ / WorkingFolder) + ": " + Reason(errno);
+        return Refused;
+    }
+    return Success;
+}
+
+ExitStatus SweepFolder::VerifyResults(const SweepResults& results, bool& missing, std::string& error) const {
+    missing = false;
+    for (const auto& [name, recorded] : {std::pair{RunsName, results.Runs}, std::pair{RoundsName, results.Rounds}}) {
+        Checksum actual;
+        const int reason = ChecksumAt(folder_, name, actual);
+        if (reason == ENOENT) {
+            missing = true;
+            continue;
+        }
+        if (reason != 0 || !(actual == recorded)) {
+            error = Quoted(path_ / name) + " does not match the checksum that sweep.json records for it" +
+                    (reason != 0 && reason != EINVAL ? " (" + Reason(reason) + ")" : "") +
+                    "; remove it and repeat the command";
+            return Failed;
+        }
+    }
+    return Success;
+}
+
+bool SweepFolder::WriteRecord(const SweepRecord& record, bool replace, std::string& error) const {
+    AnonymousFile file;
+    if (!file.Create(folder_, (path_ / RecordName).string(), 0666, error)) return false;
+    file.Write(record.ToJson());
+    return file.Sync(error) &&
+           file.Link(RecordName, replace ? AnonymousFile::Replace::Yes : AnonymousFile::Replace::No, error) &&
+           SyncFolder(folder_, path_.string(), error);
+}
+
+bool SweepFolder::SaveRun(const RunRecord& record, std::string& error) const {
+    AnonymousFile file;
+    const std::string name = PartName(record.Run);
+    if (!file.Create(working_, (path_ / WorkingFolder / name).string(), 0666, error)) return false;
+    file.Write(EncodeRunRecord(record));
+    return file.Sync(error) && file.Link(name, AnonymousFile::Replace::Yes, error) &&
+           SyncFolder(working_, (path_ / WorkingFolder).string(), error);
+}
+
+bool SweepFolder::Finish(const SweepPlan& plan, std::ostream& notes, std::string& error) {
+    if (finished_) return true;
+    // Both files stream: a sweep's results may be far larger than memory.
+    ResultFile runs, rounds;
+    if (!runs.File.Create(folder_, (path_ / RunsName).string(), 0666, error) ||
+        !rounds.File.Create(folder_, (path_ / RoundsName).string(), 0666, error)) {
         return false;
     }
-    if (!HoldsNothing(folder_)) {
-        std::string recorded;
-        uint32_t recordedSeed = 0;
-        if (!ReadFile(record, recorded) || !SweepPlan::RecordedSeed(recorded, recordedSeed)) {
-            error = "'" + path + "' is not empty and holds no sweep; name a new or empty folder";
-            return false;
+    runs.Write(std::string(RunsHeader) + "\n");
+    rounds.Write("run," + std::string(MetricsHeader) + "\n");
+    const int64_t runCount = *plan.RunCount();
+    std::string bytes;
+    for (int64_t run = 0; run < runCount; ++run) {
+        std::optional<RunRecord> record;
+        if (ReadFileAt(working_, PartName(run), std::numeric_limits<off_t>::max(), bytes) == 0) {
+            record = DecodeRunRecord(bytes);
         }
-        if (!seedGiven) plan.Seed = recordedSeed;
-        if (recorded != plan.CanonicalJson()) {
-            error = "'" + path + "' holds a different sweep; name a new or empty folder, or repeat that sweep to resume it";
-            return false;
+        if (!record || !record->IsRunOf(plan, run)) {
+            notes << DamagedNote(run);
+            const SweepRunRows rows = ExecuteSweepRun(plan, run);
+            record = RunRecord::Of(plan, run, rows.Run + rows.Rounds);
         }
-    } else {
-        fs::create_directories(folder_, ec);
-        if (ec) {
-            error = "cannot create '" + path + "': " + ec.message();
-            return false;
-        }
-        if (!WriteFile(record, plan.CanonicalJson(), error)) return false;
+        const std::size_t split = record->Rows.find('\n') + 1;
+        runs.Write(std::string_view(record->Rows).substr(0, split));
+        rounds.Write(std::string_view(record->Rows).substr(split));
     }
-    RemoveLeftovers(folder_);
-    runCount_ = plan.RunCount();
-    if (!Complete()) {
-        fs::create_directories(folder_ / "parts", ec);
-        if (ec) {
-            error = "cannot create '" + (folder_ / "parts").string() + "': " + ec.message();
-            return false;
-        }
-    }
-    return true;
-}
-
-bool SweepFolder::Complete() const {
-    std::error_code ec;
-    return fs::exists(folder_ / "runs.csv", ec) && fs::exists(folder_ / "rounds.csv", ec) &&
-           !fs::exists(folder_ / "parts", ec);
-}
-
-fs::path SweepFolder::PartPath(int64_t id) const { return folder_ / "parts" / ("run-" + std::to_string(id) + ".csv"); }
-
-std::vector<int64_t> SweepFolder::PendingRuns() const {
-    std::vector<int64_t> pending;
-    if (Complete()) return pending;
-    std::error_code ec;
-    for (int64_t id = 0; id < runCount_; ++id) {
-        if (!fs::exists(PartPath(id), ec)) pending.push_back(id);
-    }
-    return pending;
-}
-
-bool SweepFolder::SaveRun(int64_t id, const SweepRunRows& rows, std::string& error) const {
-    return WriteFile(PartPath(id), rows.Run + rows.Rounds, error);
-}
-
-bool SweepFolder::Finish(std::string& error) const {
-    if (Complete()) return true;
-    std::string runs = std::string(RunsHeader) + "\n";
-    std::string rounds = "run," + std::string(MetricsHeader) + "\n";
-    for (int64_t id = 0; id < runCount_; ++id) {
-        std::string part;
-        if (!ReadFile(PartPath(id), part)) {
-            error = "cannot read '" + PartPath(id).string() + "'";
-            return false;
-        }
-        const std::size_t firstLineEnd = part.find('\n') + 1;
-        runs.append(part, 0, firstLineEnd);
-        rounds.append(part, firstLineEnd);
-    }
-    if (!WriteFile(folder_ / "runs.csv", runs, error) || !WriteFile(folder_ / "rounds.csv", rounds, error)) {
+    if (!runs.File.Sync(error) || !rounds.File.Sync(error) ||
+        !runs.File.Link(RunsName, AnonymousFile::Replace::Yes, error) ||
+        !rounds.File.Link(RoundsName, AnonymousFile::Replace::Yes, error) || !SyncFolder(folder_, path_.string(), error)) {
         return false;
     }
+    SweepRecord record = SweepRecord::Of(plan);
+    record.Results = SweepResults{runs.Sum, rounds.Sum};
+    if (!WriteRecord(record, true, error)) return false;
+    ::close(working_);
+    working_ = -1;
     std::error_code ec;
-    fs::remove_all(folder_ / "parts", ec);
+    fs::remove_all(path_ / WorkingFolder, ec);
+    finished_ = true;
     return true;
 }
 

@@ -2,38 +2,63 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <iosfwd>
 #include <string>
-#include <vector>
 
+#include "exit_status.h"
+#include "run_record.h"
+#include "run_set.h"
 #include "sweep_plan.h"
-#include "sweep_run.h"
+#include "sweep_record.h"
 
 namespace vantiro {
 
-/// The --out folder of a sweep. Each finished run is saved at once in a file of its own under
-/// parts/, so that a sweep killed at any moment loses only the runs in progress; when every
-/// run is saved, the parts are joined, in run order, into runs.csv and rounds.csv. sweep.json
-/// records the sweep, so that running it again into the same folder resumes it.
+/// The --out folder of a sweep, held by one sweep at a time.
+///
+/// While the sweep runs, each finished run is saved at once in a part file of its own in a
+/// hidden working folder, so that a sweep killed at any moment loses only the runs in
+/// progress. When every run is saved, the parts are checked and joined, in run order, into
+/// runs.csv and rounds.csv; sweep.json then records their checksums and the working folder
+/// goes. A finished folder holds exactly runs.csv, rounds.csv and sweep.json, beside whatever
+/// the user put there.
 class SweepFolder {
 public:
-    /// Takes `path` for `plan`: a new or empty folder, or one holding this same sweep, whose
-    /// recorded seed `plan` takes when `seedGiven` is false. Any other folder is refused and
-    /// left as it is; false then, with the reason in `error`.
-    bool Open(const std::string& path, SweepPlan& plan, bool seedGiven, std::string& error);
+    SweepFolder() = default;
+    ~SweepFolder();
+    SweepFolder(const SweepFolder&) = delete;
+    SweepFolder& operator=(const SweepFolder&) = delete;
 
-    /// The runs not saved yet, in run order.
-    std::vector<int64_t> PendingRuns() const;
-    /// Saves the rows of run `id`; safe to call from several threads for different runs.
-    bool SaveRun(int64_t id, const SweepRunRows& rows, std::string& error) const;
-    /// Joins the saved runs into runs.csv and rounds.csv, then removes the parts.
-    bool Finish(std::string& error) const;
+    /// Takes `path` for `plan` and holds it until this object goes: a missing or empty folder,
+    /// or one holding this same sweep, whose recorded seed `plan` takes when `seedGiven` is
+    /// false. Refused, and left exactly as it is: a folder that is held by another sweep,
+    /// cannot be listed, is foreign, holds a different sweep or an unfinished one of another
+    /// version. Failed: a finished result that no longer matches its checksum. Both say why in
+    /// `error`.
+    /// A saved run found damaged is noted on `notes`, and run again.
+    ExitStatus Open(const std::string& path, SweepPlan& plan, bool seedGiven, std::ostream& notes, std::string& error);
+
+    /// The sweep's results are complete and verified: nothing is left to do.
+    bool Finished() const { return finished_; }
+    /// The runs whose parts are saved.
+    const RunSet& Saved() const { return saved_; }
+
+    /// Saves `record` in its part file; safe to call from several threads for different runs.
+    bool SaveRun(const RunRecord& record, std::string& error) const;
+    /// Joins the saved runs into runs.csv and rounds.csv and records their checksums. A part
+    /// that is missing or fails its checks is never joined: its run is carried out again, with
+    /// one note on `notes`.
+    bool Finish(const SweepPlan& plan, std::ostream& notes, std::string& error);
 
 private:
-    std::filesystem::path PartPath(int64_t id) const;
-    bool Complete() const;
+    ExitStatus OpenWorkingFolder(bool fresh, std::string& error);
+    ExitStatus VerifyResults(const SweepResults& results, bool& missing, std::string& error) const;
+    bool WriteRecord(const SweepRecord& record, bool replace, std::string& error) const;
 
-    std::filesystem::path folder_;
-    int64_t runCount_ = 0;
+    std::filesystem::path path_;
+    int folder_ = -1;
+    int working_ = -1;
+    bool finished_ = false;
+    RunSet saved_;
 };
 
 }  // namespace vantiro

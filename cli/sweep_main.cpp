@@ -1,19 +1,27 @@
 #include <iostream>
 
+#include "exit_status.h"
+#include "interrupt_signals.h"
 #include "sweep_command.h"
 #ifdef VANTIRO_WITH_MPI
 #include "sweep_mpi.h"
 #endif
 
 int main(int argc, char** argv) {
+    const vantiro::InterruptSignals interrupt;
+    const auto stopRequested = [&interrupt] { return interrupt.Received() != 0; };
 #ifdef VANTIRO_WITH_MPI
     if (vantiro::LaunchedByMpirun()) {
         vantiro::MpiCluster cluster(&argc, &argv);
-        const int status = vantiro::SweepCommand(argc, argv, std::cerr, cluster);
+        const int status = vantiro::SweepCommand(argc, argv, std::cout, std::cerr, cluster, stopRequested);
+        if (status != vantiro::Success) interrupt.EndByReceivedSignal();
         // A leader that cannot save stops the processes still sending to it.
-        if (status == 1) cluster.Abort(status);
+        if (status == vantiro::Failed) cluster.Abort(status);
         return status;
     }
 #endif
-    return vantiro::SweepCommand(argc, argv, std::cerr, vantiro::SingleProcess());
+    const int status = vantiro::SweepCommand(argc, argv, std::cout, std::cerr, vantiro::SingleProcess(), stopRequested);
+    // A sweep that was interrupted ends as the signal would have ended it.
+    if (status != vantiro::Success) interrupt.EndByReceivedSignal();
+    return status;
 }

@@ -7,8 +7,11 @@
 
 namespace vantiro {
 namespace {
-constexpr int RunTag = 1;
-}
+
+/// The tags of the messages between processes; every payload is a frame its reader checks.
+enum MessageTag : int { RunRecordTag = 1 };
+
+}  // namespace
 
 bool LaunchedByMpirun() { return std::getenv("OMPI_COMM_WORLD_SIZE") != nullptr; }
 
@@ -33,23 +36,19 @@ void MpiCluster::Share(std::string& text) {
     MPI_Bcast(text.data(), static_cast<int>(length), MPI_CHAR, 0, MPI_COMM_WORLD);
 }
 
-void MpiCluster::SendRun(int64_t id, const std::string& rows) {
-    const std::string message = std::to_string(id) + "\n" + rows;
-    MPI_Send(message.data(), static_cast<int>(message.size()), MPI_CHAR, 0, RunTag, MPI_COMM_WORLD);
+void MpiCluster::SendRun(const std::string& frame) {
+    MPI_Send(frame.data(), static_cast<int>(frame.size()), MPI_CHAR, 0, RunRecordTag, MPI_COMM_WORLD);
 }
 
-bool MpiCluster::ReceiveRun(int64_t& id, std::string& rows) {
+bool MpiCluster::ReceiveRun(std::string& frame) {
     int arrived = 0;
     MPI_Status status;
-    MPI_Iprobe(MPI_ANY_SOURCE, RunTag, MPI_COMM_WORLD, &arrived, &status);
+    MPI_Iprobe(MPI_ANY_SOURCE, RunRecordTag, MPI_COMM_WORLD, &arrived, &status);
     if (!arrived) return false;
     int length = 0;
     MPI_Get_count(&status, MPI_CHAR, &length);
-    std::string message(static_cast<std::size_t>(length), '\0');
-    MPI_Recv(message.data(), length, MPI_CHAR, status.MPI_SOURCE, RunTag, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
-    const std::size_t split = message.find('\n');
-    id = std::stoll(message.substr(0, split));
-    rows = message.substr(split + 1);
+    frame.assign(static_cast<std::size_t>(length), '\0');
+    MPI_Recv(frame.data(), length, MPI_CHAR, status.MPI_SOURCE, RunRecordTag, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
     return true;
 }
 

@@ -18,8 +18,8 @@ public:
     int Rank() const override { return rank_; }
     int Size() const override { return size_; }
     void Share(std::string& text) override;
-    void SendRun(int64_t id, const std::string& rows) override;
-    bool ReceiveRun(int64_t& id, std::string& rows) override;
+    void SendRun(const std::string& frame) override;
+    bool ReceiveRun(std::string& frame) override;
     /// Ends every process of the cluster with `status`.
     [[noreturn]] void Abort(int status);
 

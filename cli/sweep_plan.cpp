@@ -1,13 +1,19 @@
 #include "sweep_plan.h"
 
-#include <nlohmann/json.hpp>
-
 namespace vantiro {
 
-int64_t SweepPlan::PointCount() const {
-    return static_cast<int64_t>(Groups.size()) * static_cast<int64_t>(Discrimination.size()) *
-           static_cast<int64_t>(Rounds.size()) * static_cast<int64_t>(Search.size()) *
-           static_cast<int64_t>(Decay.size()) * static_cast<int64_t>(Shape.size());
+std::optional<int64_t> SweepPlan::RunCount() const {
+    int64_t runs = Replicates;
+    for (const std::size_t size : {Groups.size(), Discrimination.size(), Rounds.size(), Search.size(),
+                                   Decay.size(), Shape.size()}) {
+        // Lists long enough to overflow would be refused anyway: stop at the limit.
+        if (size == 0 || static_cast<uint64_t>(size) > static_cast<uint64_t>(MaxSweepRuns) ||
+            __builtin_mul_overflow(runs, static_cast<int64_t>(size), &runs) || runs > MaxSweepRuns) {
+            return std::nullopt;
+        }
+    }
+    if (runs < 1 || runs > MaxSweepRuns) return std::nullopt;
+    return runs;
 }
 
 SweepPlan::Run SweepPlan::RunAt(int64_t id) const {
@@ -33,32 +39,13 @@ SweepPlan::Run SweepPlan::RunAt(int64_t id) const {
     return run;
 }
 
-std::string SweepPlan::CanonicalJson() const {
-    const nlohmann::json canonical = {
-        {"values",
-         {{"groups", Groups},
-          {"discrimination", Discrimination},
-          {"rounds", Rounds},
-          {"search", Search},
-          {"decay", Decay},
-          {"shape", Shape}}},
-        {"replicates", Replicates},
-        {"seed", Seed},
-        {"version", VANTIRO_VERSION},
-        {"generator",
-         "std::mt19937 seeded by seed(S); integers in [0, n) by Lemire's multiply-shift with rejection on "
-         "32-bit outputs; reals in [0, 1) as one output times 2^-32"}};
-    return canonical.dump(2) + "\n";
-}
-
-bool SweepPlan::RecordedSeed(const std::string& json, uint32_t& seed) {
-    const nlohmann::json parsed = nlohmann::json::parse(json, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains("seed") ||
-        !parsed["seed"].is_number_unsigned()) {
-        return false;
+std::string SweepPlan::Run::SettingsColumns() const {
+    std::string columns = Labels.Groups;
+    for (const std::string& column :
+         {Labels.Discrimination, std::to_string(Rounds), Labels.Search, Labels.Decay, Labels.Shape}) {
+        columns.append(",").append(column);
     }
-    seed = parsed["seed"].get<uint32_t>();
-    return true;
+    return columns;
 }
 
 }  // namespace vantiro

@@ -1,12 +1,19 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "setting_labels.h"
 
 namespace vantiro {
+
+/// The most runs one sweep may hold: its bookkeeping stays small and its first run starts
+/// promptly even at this size.
+inline constexpr int64_t MaxSweepRuns = 10'000'000;
+/// The most replicates of one point.
+inline constexpr int32_t MaxReplicates = 1'000'000;
 
 /// A parameter sweep: every combination of the value lists (in the order of the fields, the
 /// last varying fastest) is a point, and every point is run Replicates times. Replicate k of
@@ -21,8 +28,10 @@ struct SweepPlan {
     int32_t Replicates = 10;
     uint32_t Seed = 0;
 
-    int64_t PointCount() const;
-    int64_t RunCount() const { return PointCount() * Replicates; }
+    friend bool operator==(const SweepPlan&, const SweepPlan&) = default;
+
+    /// Points times replicates, or nullopt when that exceeds MaxSweepRuns.
+    std::optional<int64_t> RunCount() const;
 
     /// One run of the sweep; runs are numbered point * Replicates + replicate.
     struct Run {
@@ -32,14 +41,11 @@ struct SweepPlan {
         uint32_t Seed = 0;
         SettingLabels Labels;
         int32_t Rounds = 0;
+
+        /// The run's settings as runs.csv writes them: groups to shape, comma-separated.
+        std::string SettingsColumns() const;
     };
     Run RunAt(int64_t id) const;
-
-    /// The sweep's canonical form, as sweep.json holds it: the value lists, the replicates,
-    /// the seed, the program's version and the generator.
-    std::string CanonicalJson() const;
-    /// The seed recorded in a canonical form; false when the text is not one.
-    static bool RecordedSeed(const std::string& json, uint32_t& seed);
 };
 
 }  // namespace vantiro

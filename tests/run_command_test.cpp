@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "command_line.h"
 #include "run_command.h"
@@ -19,7 +26,10 @@ namespace fs = std::filesystem;
 using Result = testing::CommandResult;
 
 Result RunRunner(const std::vector<std::string>& args) {
-    return testing::RunInProcess(RunCommand, "vantiro-run", args);
+    const auto entry = [](int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+        return RunCommand(argc, argv, out, err);
+    };
+    return testing::RunInProcess(entry, "vantiro-run", args);
 }
 
 class ScratchFolder : public ::testing::Test {
@@ -55,12 +65,21 @@ TEST(RunCommand, OptionsTakeTheWindowsLabels) {
               std::string::npos) << r.Out;
 }
 
-TEST(RunCommand, HelpNamesEveryChoice) {
+TEST(RunCommand, HelpNamesEveryChoiceAndVersionTheVersion) {
     const Result r = RunRunner({"--help"});
     EXPECT_EQ(r.Status, 0);
-    for (const char* choice : {"--groups", "exists", "global", "nb", "d^1/4", "RU", "--grid-out", "--seed"}) {
+    for (const char* choice : {"--groups", "exists", "global", "nb", "d^1/4", "RU", "--grid-out", "--seed", "--version"}) {
         EXPECT_NE(r.Out.find(choice), std::string::npos) << choice;
     }
+    EXPECT_EQ(RunRunner({"--version"}).Out, "vantiro-run " VANTIRO_VERSION "\n");
+}
+
+TEST(RunCommand, NumbersAreReadInDecimal) {
+    const Result ten = RunRunner({"--seed", "010", "--rounds", "010", "--search", "3", "--shape", "d^2", "--decay", "nb"});
+    ASSERT_EQ(ten.Status, 0) << ten.Err;
+    EXPECT_EQ(ten.Out, RunRunner({"--seed", "10", "--rounds", "10", "--search", "3", "--shape", "d^2", "--decay", "nb"}).Out);
+    EXPECT_NE(ten.Out.find("#10 : "), std::string::npos) << ten.Out;
+    EXPECT_EQ(RunRunner({"--seed", "08", "--rounds", "1", "--search", "3"}).Status, 0);
 }
 
 struct BadInput {
@@ -93,8 +112,13 @@ INSTANTIATE_TEST_SUITE_P(
                       BadInput{{"--discrimination", "some"}, "--discrimination"},
                       BadInput{{"--grid-out", "/nonexistent-folder/grid.txt"}, "--grid-out"},
                       BadInput{{"--grid-out", "/"}, "--grid-out"},
-                      BadInput{{"--metrics", "/nonexistent-folder/m.csv"}, "--metrics"}),
-    [](const auto& info) { return testing::ArgumentsName(info.param.args); });
+                      BadInput{{"--metrics", "/nonexistent-folder/m.csv"}, "--metrics"},
+                      BadInput{{"--seed", "0x10"}, "--seed"}, BadInput{{"--seed", "+5"}, "--seed"},
+                      BadInput{{"--seed", " 5"}, "--seed"}, BadInput{{"--rounds", "1e3"}, "--rounds"},
+                      BadInput{{"--rounds", "-0"}, "--rounds"}, BadInput{{"--grid-out", ""}, "--grid-out"},
+                      BadInput{{"--metrics", ""}, "--metrics"},
+                      BadInput{{"--grid-out", "/tmp/../tmp/x", "--metrics", "/tmp/x"}, "name the same file"}),
+    [](const auto& info) { return std::to_string(info.index) + "_" + testing::ArgumentsName(info.param.args); });
 
 TEST_F(ScratchFolder, GridOutWritesOneDigitPerCellRowByRow) {
     const fs::path grid = folder / "grid.txt";
@@ -138,15 +162,94 @@ TEST_F(ScratchFolder, MetricsHoldRoundZeroAndEveryRound) {
     EXPECT_NE(r.Out.find("#1 : " + lines[2].substr(2, lines[2].find(',', 2) - 2) + "  "), std::string::npos);
 }
 
-TEST_F(ScratchFolder, BadInputLeavesAnExistingGridFileAlone) {
+TEST_F(ScratchFolder, BadInputLeavesExistingFilesAlone) {
     const fs::path grid = folder / "grid.txt";
     std::ofstream(grid) << "old\n";
-    const Result r = RunRunner({"--groups", "7", "--grid-out", grid.string()});
-    EXPECT_EQ(r.Status, 2);
-    std::ifstream in(grid);
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(content, "old\n");
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--groups", "7", "--grid-out", grid.string()},
+          {"--grid-out", grid.string(), "--metrics", grid.string()}, {"--grid-out", grid.string(), "--metrics", ""}}) {
+        EXPECT_EQ(RunRunner(args).Status, 2);
+        EXPECT_EQ(*testing::ReadWholeFile(grid), "old\n");
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    }
+}
+
+TEST_F(ScratchFolder, OutputsRespectWhatIsAtTheirPath) {
+    const std::vector<std::string> run{"--seed", "7", "--rounds", "2", "--search", "3"};
+    const auto withOutputs = [&run](std::vector<std::string> outputs) {
+        outputs.insert(outputs.begin(), run.begin(), run.end());
+        return RunRunner(outputs);
+    };
+    // A replaced file keeps its permission bits.
+    const fs::path kept = folder / "kept.txt";
+    std::ofstream(kept) << "old\n";
+    fs::permissions(kept, fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_EQ(withOutputs({"--grid-out", kept.string()}).Status, 0);
+    EXPECT_EQ(fs::status(kept).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    const std::string grid = *testing::ReadWholeFile(kept);
+    EXPECT_EQ(grid.size(), 55u * 56u);
+
+    // A link stays a link; what it points to is replaced.
+    fs::create_directories(folder / "elsewhere");
+    const fs::path target = folder / "elsewhere" / "target.txt";
+    std::ofstream(target) << "old\n";
+    fs::create_symlink(target, folder / "link.txt");
+    ASSERT_EQ(withOutputs({"--grid-out", (folder / "link.txt").string()}).Status, 0);
+    EXPECT_TRUE(fs::is_symlink(folder / "link.txt"));
+    EXPECT_EQ(*testing::ReadWholeFile(target), grid);
+
+    // A FIFO is written in place.
+    const fs::path fifo = folder / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string fromFifo;
+    std::thread reader([&] { fromFifo = *testing::ReadWholeFile(fifo); });
+    const Result viaFifo = withOutputs({"--grid-out", fifo.string()});
+    reader.join();
+    EXPECT_EQ(viaFifo.Status, 0) << viaFifo.Err;
+    EXPECT_EQ(fromFifo, grid);
+    EXPECT_TRUE(fs::is_fifo(fifo));
+
+    // So is a character device.
+    ASSERT_EQ(withOutputs({"--grid-out", "/dev/null", "--metrics", (folder / "m.csv").string()}).Status, 0);
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+    // What cannot be written is refused before the run.
+    fs::create_symlink(folder / "nowhere" / "x", folder / "dangling");
+    for (const fs::path& unusable : {folder / "dangling", folder / "elsewhere"}) {
+        const Result refused = withOutputs({"--metrics", unusable.string()});
+        EXPECT_EQ(refused.Status, 2) << unusable;
+        EXPECT_EQ(refused.Out, "");
+    }
+}
+
+TEST_F(ScratchFolder, ALongNameUpToTheLimitWorks) {
+    const fs::path grid = folder / std::string(255, 'g');
+    const Result r = RunRunner({"--seed", "3", "--rounds", "1", "--search", "3", "--grid-out", grid.string()});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_TRUE(fs::exists(grid));
+}
+
+TEST_F(ScratchFolder, RoomForTheGridButNotTheMetricsChangesNoOutput) {
+    const fs::path grid = folder / "grid.txt", metrics = folder / "m.csv";
+    std::ofstream(grid) << "old grid\n";
+    std::ofstream(metrics) << "old metrics\n";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The grid's 3,080 bytes fit; forty rounds of metrics do not.
+        const rlimit limit{4000, 4000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::signal(SIGXFSZ, SIG_IGN);
+        const Result r = RunRunner({"--seed", "5", "--shape", "d^2", "--decay", "nb", "--search", "3", "--rounds", "40",
+                                    "--grid-out", grid.string(), "--metrics", metrics.string()});
+        ::_exit(r.Status == 1 && r.Err.find("m.csv") != std::string::npos ? 0 : 10 + r.Status);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(*testing::ReadWholeFile(grid), "old grid\n");
+    EXPECT_EQ(*testing::ReadWholeFile(metrics), "old metrics\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
 }
 
 }  // namespace

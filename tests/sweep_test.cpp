@@ -1,37 +1,51 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "command_line.h"
+#include "run_record.h"
 #include "scratch_folder.h"
 #include "sweep_command.h"
+#include "sweep_record.h"
+#include "sweep_run.h"
 
 namespace vantiro {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ReadWholeFile;
 
-/// Every file under a folder, by relative path, with its content.
+/// Everything under a folder, by relative path: a file with its content, a folder or another
+/// entry as a mark.
 std::map<std::string, std::string> Snapshot(const fs::path& folder) {
-    std::map<std::string, std::string> files;
-    if (!fs::exists(folder)) return files;
+    std::map<std::string, std::string> entries;
+    if (!fs::exists(folder)) return entries;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        if (!entry.is_regular_file()) continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::ostringstream content;
-        content << in.rdbuf();
-        files[fs::relative(entry.path(), folder).string()] = content.str();
+        const std::string name = fs::relative(entry.path(), folder).string();
+        if (entry.is_symlink()) {
+            entries[name] = "<link>";
+        } else if (entry.is_regular_file()) {
+            entries[name] = *ReadWholeFile(entry.path());
+        } else {
+            entries[name] = entry.is_directory() ? "<folder>" : "<other>";
+        }
     }
-    return files;
+    return entries;
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -41,25 +55,70 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+void WriteFile(const fs::path& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+}
+
+const std::vector<std::string> Small{"--groups", "2,3", "--search", "3", "--rounds", "6", "--decay", "0,4",
+                                     "--replicates", "2", "--seed", "4294967295"};
+
+/// The plan that Small asks for.
+SweepPlan SmallPlan() {
+    SweepPlan plan;
+    plan.Groups = {"2", "3"};
+    plan.Search = {"3"};
+    plan.Rounds = {6};
+    plan.Decay = {"0", "4"};
+    plan.Replicates = 2;
+    plan.Seed = 4294967295u;
+    return plan;
+}
+
 class SweepTest : public ::testing::Test {
 protected:
-    int Sweep(std::vector<std::string> args, const fs::path& out) {
+    int Sweep(std::vector<std::string> args, const fs::path& out,
+              const std::function<bool()>& stopRequested = [] { return false; }) {
         if (!out.empty()) args.insert(args.end(), {"--out", out.string()});
-        const auto entry = [](int argc, const char* const* argv, std::ostream&, std::ostream& err) {
-            return SweepCommand(argc, argv, err, SingleProcess());
+        const auto entry = [&stopRequested](int argc, const char* const* argv, std::ostream& o, std::ostream& err) {
+            return SweepCommand(argc, argv, o, err, SingleProcess(), stopRequested);
         };
         const testing::CommandResult result = testing::RunInProcess(entry, "vantiro-sweep", args);
         messages = result.Err;
+        printed = result.Out;
         return result.Status;
+    }
+
+    /// The folder of a sweep of Small that was killed once every run was saved.
+    void SavedButNotJoined(const fs::path& out) {
+        const SweepPlan plan = SmallPlan();
+        fs::create_directories(out / ".vantiro-sweep");
+        WriteFile(out / "sweep.json", SweepRecord::Of(plan).ToJson());
+        for (int64_t run = 0; run < *plan.RunCount(); ++run) {
+            const SweepRunRows rows = ExecuteSweepRun(plan, run);
+            WriteFile(Part(out, run), EncodeRunRecord(RunRecord::Of(plan, run, rows.Run + rows.Rounds)));
+        }
+    }
+    static fs::path Part(const fs::path& out, int64_t run) {
+        return out / ".vantiro-sweep" / ("run-" + std::to_string(run) + ".part");
+    }
+
+    /// Small run to its end once, for the tests to compare with.
+    const std::map<std::string, std::string>& Whole() {
+        if (whole_.empty()) {
+            EXPECT_EQ(Sweep(Small, scratch / "whole"), 0) << messages;
+            whole_ = Snapshot(scratch / "whole");
+        }
+        return whole_;
     }
 
     testing::ScratchFolder scratchFolder;
     const fs::path& scratch = scratchFolder.Path();
     std::string messages;
-};
+    std::string printed;
 
-const std::vector<std::string> Small{"--groups", "2,3", "--search", "3", "--rounds", "6", "--decay", "0,4",
-                                     "--replicates", "2", "--seed", "4294967295"};
+private:
+    std::map<std::string, std::string> whole_;
+};
 
 TEST_F(SweepTest, WritesOneRowPerRunInRunOrderWhateverTheJobs) {
     std::vector<std::string> oneJob = Small, twoJobs = Small;
@@ -69,7 +128,8 @@ TEST_F(SweepTest, WritesOneRowPerRunInRunOrderWhateverTheJobs) {
     ASSERT_EQ(Sweep(twoJobs, scratch / "b"), 0) << messages;
     const auto files = Snapshot(scratch / "a");
     EXPECT_EQ(files, Snapshot(scratch / "b"));
-    ASSERT_EQ(files.size(), 3u);  // sweep.json, runs.csv, rounds.csv: the parts are gone
+    // Exactly its three files: the working files are gone.
+    ASSERT_EQ(files.size(), 3u);
 
     const auto runs = Lines(files.at("runs.csv"));
     ASSERT_EQ(runs.size(), 1u + 8u);
@@ -97,7 +157,15 @@ TEST_F(SweepTest, WritesOneRowPerRunInRunOrderWhateverTheJobs) {
                          "isolation_1,isolation_2,isolation_3,isolation_4");
     EXPECT_EQ(static_cast<int>(rounds.size()) - 1, roundRows);
     EXPECT_EQ(rounds[1].rfind("0,0,0,", 0), 0u) << rounds[1];
-    EXPECT_NE(files.at("sweep.json").find("\"seed\": 4294967295"), std::string::npos);
+
+    // sweep.json records the plan, the format and the results' checksums.
+    const auto record = SweepRecord::FromJson(files.at("sweep.json"));
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->Format, 1);
+    EXPECT_EQ(record->Plan, SmallPlan());
+    ASSERT_TRUE(record->Results);
+    EXPECT_EQ(record->Results->Runs, Checksum::Of(files.at("runs.csv")));
+    EXPECT_EQ(record->Results->Rounds, Checksum::Of(files.at("rounds.csv")));
 }
 
 TEST_F(SweepTest, AKilledSweepResumesToTheFilesOfAnUninterruptedOne) {
@@ -109,7 +177,7 @@ TEST_F(SweepTest, AKilledSweepResumesToTheFilesOfAnUninterruptedOne) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) ::_exit(Sweep(longer, out));
-        ::usleep(delayMs * 1000);
+        ::usleep(static_cast<useconds_t>(delayMs) * 1000);
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
         // Without --seed the resumed sweep takes the recorded one; --jobs may differ.
@@ -120,40 +188,214 @@ TEST_F(SweepTest, AKilledSweepResumesToTheFilesOfAnUninterruptedOne) {
     }
 }
 
-TEST_F(SweepTest, TemporaryFilesOfAKilledWriteAreClearedAway) {
-    ASSERT_EQ(Sweep(Small, scratch / "whole"), 0);
-    // Killed while writing sweep.json: nothing but the temporary file is there.
-    fs::create_directories(scratch / "early");
-    std::ofstream(scratch / "early" / ".sweep.json.a1b2c3") << "{";
-    ASSERT_EQ(Sweep(Small, scratch / "early"), 0) << messages;
-    EXPECT_EQ(Snapshot(scratch / "early"), Snapshot(scratch / "whole"));
-    // Killed while joining the parts: a half-written runs.csv lies beside them.
-    fs::create_directories(scratch / "late");
-    fs::copy(scratch / "whole" / "sweep.json", scratch / "late" / "sweep.json");
-    std::ofstream(scratch / "late" / ".runs.csv.d4e5f6") << "run,po";
-    ASSERT_EQ(Sweep(Small, scratch / "late"), 0) << messages;
-    EXPECT_EQ(Snapshot(scratch / "late"), Snapshot(scratch / "whole"));
+TEST_F(SweepTest, AnInterruptedSweepKeepsItsSavedRunsAndResumes) {
+    const fs::path out = scratch / "interrupted";
+    // Stops as soon as the first run is saved.
+    const auto firstSaved = [&out] {
+        std::error_code ec;
+        return fs::exists(out / ".vantiro-sweep" / "run-0.part", ec);
+    };
+    std::vector<std::string> oneJob = Small;
+    oneJob.insert(oneJob.end(), {"--jobs", "1"});
+    EXPECT_EQ(Sweep(oneJob, out, firstSaved), 1);
+    EXPECT_EQ(messages, "interrupted; repeat the command to resume\n");
+    EXPECT_TRUE(fs::exists(out / ".vantiro-sweep" / "run-0.part"));
+    EXPECT_FALSE(fs::exists(out / "runs.csv"));
+    ASSERT_EQ(Sweep(Small, out), 0) << messages;
+    EXPECT_EQ(Snapshot(out), Whole());
+}
+
+struct Damage {
+    const char* name;
+    std::function<void(const fs::path& out)> apply;
+};
+
+void PrintTo(const Damage& damage, std::ostream* os) { *os << damage.name; }
+
+class DamagedParts : public SweepTest, public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(DamagedParts, AreRunAgainNeverJoined) {
+    const auto& whole = Whole();
+    const fs::path out = scratch / "damaged";
+    SavedButNotJoined(out);
+    GetParam().apply(out);
+    ASSERT_EQ(Sweep(Small, out), 0) << messages;
+    EXPECT_EQ(Snapshot(out), whole);
+    EXPECT_NE(messages.find("running it again"), std::string::npos) << messages;
+}
+
+std::string PartOf(const fs::path& out, int64_t run) {
+    return *ReadWholeFile(out / ".vantiro-sweep" / ("run-" + std::to_string(run) + ".part"));
+}
+void SetPart(const fs::path& out, int64_t run, const std::string& content) {
+    WriteFile(out / ".vantiro-sweep" / ("run-" + std::to_string(run) + ".part"), content);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedParts,
+    ::testing::Values(
+        Damage{"Emptied", [](const fs::path& out) { SetPart(out, 2, ""); }},
+        Damage{"CutAtALineEnd",
+               [](const fs::path& out) {
+                   const std::string part = PartOf(out, 2);
+                   SetPart(out, 2, part.substr(0, part.rfind('\n', part.size() - 2) + 1));
+               }},
+        Damage{"CutMidLine",
+               [](const fs::path& out) {
+                   const std::string part = PartOf(out, 5);
+                   SetPart(out, 5, part.substr(0, part.size() - 7));
+               }},
+        Damage{"OneByteChanged",
+               [](const fs::path& out) {
+                   std::string part = PartOf(out, 3);
+                   part[part.size() - 30] = part[part.size() - 30] == '1' ? '2' : '1';
+                   SetPart(out, 3, part);
+               }},
+        Damage{"RandomBytes",
+               [](const fs::path& out) {
+                   std::mt19937 random(5);
+                   std::string bytes(900, '\0');
+                   for (char& c : bytes) c = static_cast<char>(random());
+                   SetPart(out, 7, bytes);
+               }},
+        Damage{"TwoPartsSwapped",
+               [](const fs::path& out) {
+                   const std::string one = PartOf(out, 1), six = PartOf(out, 6);
+                   SetPart(out, 1, six);
+                   SetPart(out, 6, one);
+               }},
+        Damage{"APartReplacedByAFolder",
+               [](const fs::path& out) {
+                   const fs::path part = out / ".vantiro-sweep" / "run-4.part";
+                   fs::remove(part);
+                   fs::create_directories(part / "inside");
+               }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SweepTest, AFinishedSweepIsVerifiedWhenRepeated) {
+    const auto& whole = Whole();
+    const fs::path out = scratch / "whole";
+    ASSERT_EQ(Sweep(Small, out), 0) << messages;
+    EXPECT_EQ(Snapshot(out), whole);
+
+    // A damaged result is reported, never overwritten.
+    std::string runs = whole.at("runs.csv");
+    runs[runs.size() / 2] = runs[runs.size() / 2] == '0' ? '1' : '0';
+    WriteFile(out / "runs.csv", runs);
+    EXPECT_EQ(Sweep(Small, out), 1);
+    EXPECT_NE(messages.find("runs.csv' does not match"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("remove it and repeat the command"), std::string::npos) << messages;
+    EXPECT_EQ(*ReadWholeFile(out / "runs.csv"), runs);
+
+    // A missing one is made again.
+    fs::remove(out / "runs.csv");
+    fs::remove(out / "rounds.csv");
+    ASSERT_EQ(Sweep(Small, out), 0) << messages;
+    EXPECT_EQ(Snapshot(out), whole);
+}
+
+TEST_F(SweepTest, AFolderOfAnotherVersionIsOnlyVerified) {
+    const auto& whole = Whole();
+    SweepRecord older = *SweepRecord::FromJson(whole.at("sweep.json"));
+    older.Version = "0.1.0";
+    older.Format = 0;
+    older.Results.reset();
+
+    // Unfinished: refused, naming both versions, and left alone.
+    const fs::path unfinished = scratch / "unfinished";
+    fs::create_directories(unfinished / "parts");
+    WriteFile(unfinished / "sweep.json", older.ToJson());
+    WriteFile(unfinished / "parts" / "run-0.csv", "0,0,0\n");
+    const auto before = Snapshot(unfinished);
+    EXPECT_EQ(Sweep(Small, unfinished), 2);
+    EXPECT_NE(messages.find("unfinished sweep of vantiro-sweep 0.1.0"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("this is vantiro-sweep " VANTIRO_VERSION), std::string::npos) << messages;
+    EXPECT_EQ(Snapshot(unfinished), before);
+
+    // Finished: nothing to do.
+    const fs::path finished = scratch / "finished";
+    fs::create_directories(finished);
+    WriteFile(finished / "sweep.json", older.ToJson());
+    WriteFile(finished / "runs.csv", whole.at("runs.csv"));
+    WriteFile(finished / "rounds.csv", whole.at("rounds.csv"));
+    const auto done = Snapshot(finished);
+    EXPECT_EQ(Sweep(Small, finished), 0) << messages;
+    EXPECT_EQ(Snapshot(finished), done);
 }
 
 TEST_F(SweepTest, ADifferentSweepIsRefusedAndTheFolderLeftAsItWas) {
-    ASSERT_EQ(Sweep(Small, scratch / "done"), 0);
-    const auto before = Snapshot(scratch / "done");
+    Whole();
+    const fs::path out = scratch / "whole";
+    const auto before = Snapshot(out);
     std::vector<std::string> other = Small;
     other[1] = "2,4";
-    EXPECT_EQ(Sweep(other, scratch / "done"), 2);
+    EXPECT_EQ(Sweep(other, out), 2);
     EXPECT_NE(messages.find("different sweep"), std::string::npos) << messages;
     std::vector<std::string> otherSeed = Small;
     otherSeed.back() = "1";
-    EXPECT_EQ(Sweep(otherSeed, scratch / "done"), 2);
-    EXPECT_EQ(Snapshot(scratch / "done"), before);
-    // Repeating the finished sweep changes nothing either.
-    EXPECT_EQ(Sweep(Small, scratch / "done"), 0);
-    EXPECT_EQ(Snapshot(scratch / "done"), before);
+    EXPECT_EQ(Sweep(otherSeed, out), 2);
+    EXPECT_EQ(Snapshot(out), before);
 
     fs::create_directories(scratch / "other");
-    std::ofstream(scratch / "other" / "notes.txt") << "mine\n";
+    WriteFile(scratch / "other" / "notes.txt", "mine\n");
     EXPECT_EQ(Sweep(Small, scratch / "other"), 2);
+    EXPECT_NE(messages.find("holds no sweep"), std::string::npos) << messages;
     EXPECT_EQ(Snapshot(scratch / "other").size(), 1u);
+}
+
+TEST_F(SweepTest, TheUsersFilesBesideASweepAreLeftAlone) {
+    const auto& whole = Whole();
+    const fs::path out = scratch / "shared";
+    SavedButNotJoined(out);
+    // Names that look like a writer's temporaries are still the user's.
+    for (const char* name : {".sweep.json.a1b2c3", ".runs.csv.x", "notes.txt"}) WriteFile(out / name, name);
+    ASSERT_EQ(Sweep(Small, out), 0) << messages;
+    auto expected = whole;
+    for (const char* name : {".sweep.json.a1b2c3", ".runs.csv.x", "notes.txt"}) expected[name] = name;
+    EXPECT_EQ(Snapshot(out), expected);
+
+    // A new sweep still needs an empty folder, whatever the names.
+    fs::create_directories(scratch / "lookalikes");
+    WriteFile(scratch / "lookalikes" / ".sweep.json.a1b2c3", "{");
+    EXPECT_EQ(Sweep(Small, scratch / "lookalikes"), 2);
+    EXPECT_EQ(Snapshot(scratch / "lookalikes").size(), 1u);
+}
+
+TEST_F(SweepTest, AFolderHeldByAnotherSweepIsRefusedUntouched) {
+    const fs::path out = scratch / "held";
+    SavedButNotJoined(out);
+    const auto before = Snapshot(out);
+    const int descriptor = ::open(out.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(::flock(descriptor, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(Sweep(Small, out), 2);
+    EXPECT_NE(messages.find("another sweep is writing to"), std::string::npos) << messages;
+    EXPECT_EQ(Snapshot(out), before);
+    ::close(descriptor);
+    EXPECT_EQ(Sweep(Small, out), 0) << messages;
+}
+
+TEST_F(SweepTest, AFolderThatCannotBeListedIsRefused) {
+    const fs::path out = scratch / "unlistable";
+    fs::create_directories(out);
+    WriteFile(out / "notes.txt", "mine\n");
+    ::chmod(out.c_str(), 0300);
+    // Root may list anything: the sweep runs as an ordinary user in a child.
+    if (::geteuid() == 0) {
+        ::chmod(scratch.c_str(), 0755);
+        ASSERT_EQ(::chown(out.c_str(), 65534, 65534), 0);
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(90);
+        const int status = Sweep(Small, out);
+        ::_exit(status == 2 && messages.find("Permission denied") != std::string::npos ? 0 : 91);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::chmod(out.c_str(), 0700);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Snapshot(out).size(), 1u);
 }
 
 struct BadSweep {
@@ -168,15 +410,21 @@ void PrintTo(const BadSweep& bad, std::ostream* os) {
 class SweepRejects : public SweepTest, public ::testing::WithParamInterface<BadSweep> {};
 
 TEST_P(SweepRejects, WithStatusTwoAndLeavesResultsAlone) {
-    ASSERT_EQ(Sweep(Small, scratch / "results"), 0);
-    const auto before = Snapshot(scratch / "results");
-    std::vector<std::string> args = GetParam().args;
+    Whole();
+    const auto before = Snapshot(scratch / "whole");
+    const std::vector<std::string>& args = GetParam().args;
     const bool ownOut = std::find(args.begin(), args.end(), "--out") != args.end();
-    EXPECT_EQ(Sweep(args, ownOut ? fs::path() : scratch / "results"), 2);
+    EXPECT_EQ(Sweep(args, ownOut ? fs::path() : scratch / "whole"), 2);
     EXPECT_NE(messages.find(GetParam().mentions), std::string::npos) << messages;
     EXPECT_EQ(messages.find('\n'), messages.size() - 1) << messages;
-    EXPECT_EQ(Snapshot(scratch / "results"), before);
+    EXPECT_EQ(Snapshot(scratch / "whole"), before);
 }
+
+const std::string ManyRounds = [] {
+    std::string list;
+    for (int r = 1; r <= 1000; ++r) list.append(r > 1 ? "," : "").append(std::to_string(r));
+    return list;
+}();
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SweepRejects,
@@ -185,9 +433,36 @@ INSTANTIATE_TEST_SUITE_P(
                       BadSweep{{"--shape", "d,d^3"}, "d^3"}, BadSweep{{"--rounds", "10,0"}, "--rounds"},
                       BadSweep{{"--search", "global,12"}, "12"}, BadSweep{{"--replicates", "0"}, "--replicates"},
                       BadSweep{{"--jobs", "0"}, "--jobs"}, BadSweep{{"--seed", "-3"}, "--seed"},
+                      BadSweep{{"--seed", "0x10"}, "--seed"}, BadSweep{{"--seed", "+5"}, "--seed"},
+                      BadSweep{{"--seed", " 5"}, "--seed"}, BadSweep{{"--rounds", "1e3"}, "--rounds"},
+                      BadSweep{{"--replicates", "5.0"}, "--replicates"},
+                      BadSweep{{"--groups", "2,2"}, "'2' twice"}, BadSweep{{"--rounds", "10,010"}, "10 twice"},
+                      BadSweep{{"--rounds", ManyRounds, "--replicates", "10001"}, "more than 10000000 runs"},
+                      BadSweep{{"--rounds", ManyRounds, "--decay", "nb,0,1,2,3,4", "--shape", "d^2,d,d^1/2,d^1/4,RU",
+                                "--search", "3,6,9,global", "--replicates", "1000000"},
+                               "more than 10000000 runs"},
                       BadSweep{{"--out", "/proc/no-such-folder/results"}, "--out"},
                       BadSweep{{"--out", "/dev/null"}, "--out"}),
-    [](const auto& info) { return testing::ArgumentsName(info.param.args) + "_" + std::to_string(info.index); });
+    [](const auto& info) { return std::to_string(info.index); });
+
+TEST_F(SweepTest, NumbersAreReadInDecimal) {
+    std::vector<std::string> args = Small;
+    args[5] = "006";  // --rounds
+    args[9] = "02";   // --replicates
+    ASSERT_EQ(Sweep(args, scratch / "zeros"), 0) << messages;
+    EXPECT_EQ(Snapshot(scratch / "zeros"), Whole());
+    // "nb" and "0" are two decays, both allowed in one list.
+    args = Small;
+    args[7] = "nb,0";
+    EXPECT_EQ(Sweep(args, scratch / "nb-and-0"), 0) << messages;
+}
+
+TEST_F(SweepTest, HelpAndVersionGoToStandardOutput) {
+    EXPECT_EQ(Sweep({"--version"}, {}), 0);
+    EXPECT_EQ(printed, "vantiro-sweep " VANTIRO_VERSION "\n");
+    EXPECT_EQ(Sweep({"--help"}, {}), 0);
+    EXPECT_NE(printed.find("10000000 runs"), std::string::npos) << printed;
+}
 
 }  // namespace
 }  // namespace vantiro

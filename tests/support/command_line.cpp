@@ -61,6 +61,7 @@ CommandResult RunProcess(const std::string& program, const std::vector<std::stri
     }
     ::close(outPipe[1]);
     ::close(errPipe[1]);
+    if (options.Started) options.Started(child);
 
     CommandResult result;
     bool seen = options.Watch.empty();

@@ -37,6 +37,9 @@ struct ProcessOptions {
     bool CloseStdout = false;
     /// Called in the child after fork and before exec (only async-signal-safe calls).
     std::function<void()> InChild;
+    /// Called in this process with the child's pid as soon as it is started; it must not
+    /// wait for the child, whose output is read only once it returns.
+    std::function<void(int pid)> Started;
     /// Once the child has written this text to standard output, `WhenSeen` is called with
     /// its pid (to signal it, for example).
     std::string Watch;
