@@ -1,0 +1,98 @@
+#include "command_options.h"
+
+#include <algorithm>
+#include <ostream>
+#include <set>
+
+#include "decimal_number.h"
+#include "exit_status.h"
+
+namespace vantiro {
+namespace {
+
+std::string Range(uint64_t least, uint64_t most) {
+    return std::to_string(least) + " to " + std::to_string(most);
+}
+
+std::string Names(const std::vector<std::string>& choices) {
+    std::string names;
+    for (const auto& choice : choices) names += (names.empty() ? "" : ", ") + choice;
+    return names;
+}
+
+}  // namespace
+
+std::vector<std::string> SplitList(const std::string& list) {
+    std::vector<std::string> items;
+    std::size_t start = 0;
+    for (std::size_t comma; (comma = list.find(',', start)) != std::string::npos; start = comma + 1) {
+        items.push_back(list.substr(start, comma - start));
+    }
+    items.push_back(list.substr(start));
+    return items;
+}
+
+CLI::Validator DecimalIn(uint64_t least, uint64_t most) {
+    return CLI::Validator(
+        [least, most](std::string& text) -> std::string {
+            if (ParseDecimal(text, least, most)) return {};
+            return "'" + text + "' is not a whole number from " + Range(least, most) + " in decimal digits";
+        },
+        Range(least, most));
+}
+
+CLI::Validator ListOf(const std::vector<std::string>& choices) {
+    return CLI::Validator(
+        [choices](std::string& list) -> std::string {
+            std::set<std::string> seen;
+            for (const std::string& item : SplitList(list)) {
+                if (item.empty()) return "the list '" + list + "' has an empty item; give values from " + Names(choices);
+                if (std::find(choices.begin(), choices.end(), item) == choices.end()) {
+                    return "'" + item + "' is not one of " + Names(choices);
+                }
+                if (!seen.insert(item).second) return "the list '" + list + "' names '" + item + "' twice";
+            }
+            return {};
+        },
+        "LIST of " + Names(choices));
+}
+
+CLI::Validator DecimalListIn(uint64_t least, uint64_t most) {
+    return CLI::Validator(
+        [least, most](std::string& list) -> std::string {
+            std::set<uint64_t> seen;
+            for (const std::string& item : SplitList(list)) {
+                const auto value = ParseDecimal(item, least, most);
+                if (!value) {
+                    return "'" + item + "' in '" + list + "' is not a whole number from " + Range(least, most) +
+                           " in decimal digits";
+                }
+                if (!seen.insert(*value).second) return "the list '" + list + "' names " + std::to_string(*value) + " twice";
+            }
+            return {};
+        },
+        "LIST of " + Range(least, most));
+}
+
+std::optional<int> ParseOptions(CLI::App& app, int argc, const char* const* argv, std::ostream& out,
+                                std::ostream& err) {
+    try {
+        app.parse(argc, argv);
+        return std::nullopt;
+    } catch (const CLI::CallForHelp&) {
+        out << app.help();
+    } catch (const CLI::CallForVersion& version) {
+        out << version.what() << '\n';
+    } catch (const CLI::ParseError& e) {
+        err << app.get_name() << ": " << e.what() << " (see " << app.get_name() << " --help)\n";
+        return Refused;
+    }
+    out.flush();
+    if (out) return Success;
+    err << app.get_name() << ": cannot write to standard output\n";
+    return Failed;
+}
+
+std::string VersionText(const std::string& program) { return program + " " + VANTIRO_VERSION; }
+
+}  // namespace vantiro

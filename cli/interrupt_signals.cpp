@@ -1,0 +1,39 @@
+#include "interrupt_signals.h"
+
+#include <csignal>
+
+namespace vantiro {
+namespace {
+
+// A signal handler can only reach the program through a variable of its own.
+volatile std::sig_atomic_t received = 0;
+
+void Note(int signal) { received = signal; }
+
+constexpr int Caught[] = {SIGINT, SIGTERM};
+
+}  // namespace
+
+InterruptSignals::InterruptSignals() {
+    received = 0;
+    struct sigaction action {};
+    action.sa_handler = Note;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : Caught) ::sigaction(signal, &action, nullptr);
+}
+
+InterruptSignals::~InterruptSignals() {
+    for (const int signal : Caught) std::signal(signal, SIG_DFL);
+}
+
+int InterruptSignals::Received() const { return received; }
+
+void InterruptSignals::EndByReceivedSignal() const {
+    const int signal = received;
+    if (signal == 0) return;
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+}  // namespace vantiro
