@@ -11,10 +11,10 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "command_line.h"
+#include "forked_child.h"
 #include "run_command.h"
 #include "scratch_folder.h"
 
@@ -233,20 +233,18 @@ TEST_F(ScratchFolder, RoomForTheGridButNotTheMetricsChangesNoOutput) {
     const fs::path grid = folder / "grid.txt", metrics = folder / "m.csv";
     std::ofstream(grid) << "old grid\n";
     std::ofstream(metrics) << "old metrics\n";
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const testing::ChildOutcome child = testing::RunForked([&](int sayFd) {
         // The grid's 3,080 bytes fit; forty rounds of metrics do not.
         const rlimit limit{4000, 4000};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         ::signal(SIGXFSZ, SIG_IGN);
         const Result r = RunRunner({"--seed", "5", "--shape", "d^2", "--decay", "nb", "--search", "3", "--rounds", "40",
                                     "--grid-out", grid.string(), "--metrics", metrics.string()});
-        ::_exit(r.Status == 1 && r.Err.find("m.csv") != std::string::npos ? 0 : 10 + r.Status);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        testing::Say(sayFd, r.Err);
+        return r.Status;
+    });
+    EXPECT_EQ(child.Status, 1);
+    EXPECT_NE(child.Said.find("m.csv"), std::string::npos) << child.Said;
     EXPECT_EQ(*testing::ReadWholeFile(grid), "old grid\n");
     EXPECT_EQ(*testing::ReadWholeFile(metrics), "old metrics\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);

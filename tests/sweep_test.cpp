@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "command_line.h"
+#include "forked_child.h"
 #include "run_record.h"
 #include "scratch_folder.h"
 #include "sweep_command.h"
@@ -36,7 +37,7 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder) {
     std::map<std::string, std::string> entries;
     if (!fs::exists(folder)) return entries;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        const std::string name = fs::relative(entry.path(), folder).string();
+        const std::string name = entry.path().lexically_relative(folder).string();
         if (entry.is_symlink()) {
             entries[name] = "<link>";
         } else if (entry.is_regular_file()) {
@@ -384,17 +385,15 @@ TEST_F(SweepTest, AFolderThatCannotBeListedIsRefused) {
         ::chmod(scratch.c_str(), 0755);
         ASSERT_EQ(::chown(out.c_str(), 65534, 65534), 0);
     }
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(90);
+    const testing::ChildOutcome child = testing::RunForked([&](int sayFd) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 90;
         const int status = Sweep(Small, out);
-        ::_exit(status == 2 && messages.find("Permission denied") != std::string::npos ? 0 : 91);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
+        testing::Say(sayFd, messages);
+        return status;
+    });
     ::chmod(out.c_str(), 0700);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(child.Status, 2);
+    EXPECT_NE(child.Said.find("Permission denied"), std::string::npos) << child.Said;
     EXPECT_EQ(Snapshot(out).size(), 1u);
 }
 

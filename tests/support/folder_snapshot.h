@@ -29,11 +29,13 @@ inline std::ostream& operator<<(std::ostream& out, const FolderEntry& entry) {
 
 using FolderSnapshot = std::map<std::string, FolderEntry>;
 
-/// Every entry of `folder`, hidden ones included, by name; subfolders are not entered, and
-/// pipes, sockets and devices are not read.
+/// Every entry under `folder`, hidden ones and those of subfolders included, by relative path;
+/// pipes, sockets and devices are not read. Empty for a folder that does not exist.
 inline FolderSnapshot SnapshotOf(const std::filesystem::path& folder) {
     FolderSnapshot snapshot;
-    for (const auto& item : std::filesystem::directory_iterator(folder)) {
+    std::error_code missing;
+    if (!std::filesystem::exists(folder, missing)) return snapshot;
+    for (const auto& item : std::filesystem::recursive_directory_iterator(folder)) {
         struct stat status {};
         if (::lstat(item.path().c_str(), &status) != 0) continue;
         FolderEntry entry{status.st_mode, {}};
@@ -42,7 +44,7 @@ inline FolderSnapshot SnapshotOf(const std::filesystem::path& folder) {
         } else if (S_ISLNK(status.st_mode)) {
             entry.Content = std::filesystem::read_symlink(item.path()).string();
         }
-        snapshot[item.path().filename().string()] = entry;
+        snapshot[item.path().lexically_relative(folder).string()] = entry;
     }
     return snapshot;
 }

@@ -1,0 +1,95 @@
+// The runners' files, pinned by their checksums: any change to the draws, the arithmetic, the
+// stop rules or the formatting of a log, grid, metrics or sweep file shows here.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "checksum.h"
+#include "command_line.h"
+#include "run_command.h"
+#include "scratch_folder.h"
+#include "sweep_command.h"
+
+namespace vantiro {
+namespace {
+
+struct GoldenRun {
+    std::vector<std::string> args;
+    const char* log;  // CRC-32 of standard output
+    const char* grid;
+    const char* metrics;
+};
+
+void PrintTo(const GoldenRun& run, std::ostream* os) { *os << testing::ArgumentsName(run.args); }
+
+class GoldenRuns : public ::testing::TestWithParam<GoldenRun> {};
+
+TEST_P(GoldenRuns, WriteTheirPinnedBytes) {
+    testing::ScratchFolder scratch;
+    std::vector<std::string> args = GetParam().args;
+    args.insert(args.end(), {"--grid-out", (scratch / "grid").string(), "--metrics", (scratch / "metrics").string()});
+    const auto entry = [](int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+        return RunCommand(argc, argv, out, err);
+    };
+    const testing::CommandResult result = testing::RunInProcess(entry, "vantiro-run", args);
+    ASSERT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(Checksum::Of(result.Out).Crc32Text(), GetParam().log);
+    EXPECT_EQ(Checksum::Of(*testing::ReadWholeFile(scratch / "grid")).Crc32Text(), GetParam().grid);
+    EXPECT_EQ(Checksum::Of(*testing::ReadWholeFile(scratch / "metrics")).Crc32Text(), GetParam().metrics);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GoldenRuns,
+    ::testing::Values(
+        GoldenRun{{"--seed", "7"}, "a233585d", "495e34f2", "2544fae2"},
+        GoldenRun{{"--seed", "7", "--rounds", "10"}, "78e3b120", "952b89b4", "185d798c"},
+        GoldenRun{{"--seed", "3", "--groups", "3", "--discrimination", "exists", "--search", "3", "--rounds", "30"},
+                  "8aea3d49", "55f8cf31", "f1a0ef32"},
+        GoldenRun{{"--seed", "11", "--groups", "4", "--search", "6", "--decay", "nb", "--shape", "RU", "--rounds", "20"},
+                  "cf96b703", "bdbb0a68", "b6b2ad72"},
+        GoldenRun{{"--seed", "5", "--shape", "d^2", "--decay", "nb", "--search", "3", "--rounds", "40"}, "c86d669c",
+                  "ed97255e", "2ab57c2d"},
+        GoldenRun{{"--seed", "4294967295", "--groups", "2", "--search", "global", "--rounds", "2", "--decay", "2",
+                   "--shape", "d^1/2"},
+                  "e1adacee", "713d9f99", "4fa7379d"},
+        GoldenRun{{"--seed", "0", "--groups", "4", "--discrimination", "exists", "--search", "9", "--decay", "0",
+                   "--shape", "d^1/4", "--rounds", "15"},
+                  "d9534115", "47cc71de", "5b007b69"},
+        GoldenRun{{"--seed", "12", "--groups", "3", "--search", "6", "--decay", "1", "--shape", "d", "--rounds", "500"},
+                  "a65fdf90", "caa06ea3", "d771a1ac"},
+        GoldenRun{{"--seed", "99", "--groups", "2", "--discrimination", "exists", "--search", "3", "--decay", "3",
+                   "--shape", "d^2", "--rounds", "25"},
+                  "0a49f95f", "d4a10439", "39a0ee3a"}),
+    [](const auto& info) { return std::to_string(info.index); });
+
+TEST(GoldenSweeps, WriteTheirPinnedBytes) {
+    struct Sweep {
+        std::vector<std::string> args;
+        const char* runs;
+        const char* rounds;
+    };
+    const Sweep sweeps[] = {
+        {{"--groups", "2,4", "--discrimination", "none,exists", "--rounds", "40", "--search", "6", "--replicates", "5",
+          "--seed", "1"},
+         "6bd31c69", "6897ac5f"},
+        {{"--groups", "2,3", "--search", "3", "--rounds", "6", "--decay", "0,4", "--replicates", "2", "--seed",
+          "4294967295"},
+         "dd1220e2", "3d75e3d0"},
+    };
+    for (const Sweep& sweep : sweeps) {
+        testing::ScratchFolder scratch;
+        std::vector<std::string> args = sweep.args;
+        args.insert(args.end(), {"--out", scratch.Path().string()});
+        const auto entry = [](int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+            return SweepCommand(argc, argv, out, err, SingleProcess());
+        };
+        const testing::CommandResult result = testing::RunInProcess(entry, "vantiro-sweep", args);
+        ASSERT_EQ(result.Status, 0) << result.Err;
+        EXPECT_EQ(Checksum::Of(*testing::ReadWholeFile(scratch / "runs.csv")).Crc32Text(), sweep.runs);
+        EXPECT_EQ(Checksum::Of(*testing::ReadWholeFile(scratch / "rounds.csv")).Crc32Text(), sweep.rounds);
+    }
+}
+
+}  // namespace
+}  // namespace vantiro

@@ -1,0 +1,133 @@
+// The headless runner as users start it: its exit statuses, broken standard output, signals,
+// and its memory over long runs.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "scratch_folder.h"
+
+namespace vantiro {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::CommandResult;
+using testing::ProcessOptions;
+using testing::RunProcess;
+
+/// A run that moves agents in every round, so that it lasts as long as asked.
+std::vector<std::string> BusyRun(int rounds) {
+    return {"--seed", "5", "--shape", "d^2", "--decay", "nb", "--search", "3", "--rounds", std::to_string(rounds)};
+}
+
+struct StatusRow {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+};
+
+void PrintTo(const StatusRow& row, std::ostream* os) { *os << row.name; }
+
+class ExitStatusTable : public ::testing::TestWithParam<StatusRow> {};
+
+TEST_P(ExitStatusTable, RowByRow) {
+    const CommandResult result = RunProcess(VANTIRO_RUN_PROGRAM, GetParam().args);
+    EXPECT_EQ(result.Signal, 0);
+    EXPECT_EQ(result.Status, GetParam().status) << result.Err;
+    if (GetParam().status == 2) {
+        EXPECT_EQ(result.Out, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ExitStatusTable,
+    ::testing::Values(StatusRow{"Success", {"--seed", "7", "--rounds", "1", "--search", "3"}, 0},
+                      StatusRow{"Help", {"--help"}, 0}, StatusRow{"Version", {"--version"}, 0},
+                      StatusRow{"BadOption", {"--groups", "5"}, 2},
+                      StatusRow{"UnusableOutput", {"--grid-out", "/proc/no-such-folder/grid"}, 2},
+                      StatusRow{"WriteErrorInPlace", {"--seed", "7", "--rounds", "1", "--metrics", "/dev/full"}, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RunProcess, AStandardOutputThatCannotBeWrittenFails) {
+    ProcessOptions full;
+    full.StdoutPath = "/dev/full";
+    ProcessOptions closed;
+    closed.CloseStdout = true;
+    for (const ProcessOptions& options : {full, closed}) {
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"--seed", "7", "--rounds", "2", "--search", "3"}, {"--help"}, {"--version"}}) {
+            const CommandResult result = RunProcess(VANTIRO_RUN_PROGRAM, args, options);
+            EXPECT_EQ(result.Status, 1) << args[0] << ": " << result.Err;
+            EXPECT_NE(result.Err.find("cannot write to standard output"), std::string::npos) << result.Err;
+        }
+    }
+}
+
+TEST(RunProcess, StandardOutputAsAnOutputFollowsTheLogUnlessItIsAFile) {
+    const std::vector<std::string> args{"--seed", "7", "--rounds", "2", "--search", "3", "--grid-out", "/dev/stdout"};
+    const CommandResult piped = RunProcess(VANTIRO_RUN_PROGRAM, args);
+    ASSERT_EQ(piped.Status, 0) << piped.Err;
+    EXPECT_EQ(piped.Out.rfind("#1 : 1029  \n#2 : 331  \nNormal End of Job\n", 0), 0u);
+    EXPECT_EQ(piped.Out.size(), 80u + 55u * 56u);  // the log, then the grid
+
+    // Replacing the file that the log goes to would lose the log.
+    testing::ScratchFolder scratch;
+    ProcessOptions toFile;
+    toFile.StdoutPath = (scratch / "log.txt").string();
+    const CommandResult refused = RunProcess(VANTIRO_RUN_PROGRAM, args, toFile);
+    EXPECT_EQ(refused.Status, 2);
+    EXPECT_NE(refused.Err.find("is where standard output goes"), std::string::npos) << refused.Err;
+}
+
+TEST(RunProcess, ASignalEndsItAsTheSignalDoesAndLeavesNoFile) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
+        testing::ScratchFolder scratch;
+        std::vector<std::string> args = BusyRun(100000);
+        args.insert(args.end(), {"--grid-out", (scratch / "grid.txt").string(), "--metrics", (scratch / "m.csv").string()});
+        ProcessOptions options;
+        options.Watch = "#2 : ";
+        options.WhenSeen = [signal](int pid) { ::kill(pid, signal); };
+        const CommandResult result = RunProcess(VANTIRO_RUN_PROGRAM, args, options);
+        EXPECT_EQ(result.Signal, signal);
+        EXPECT_TRUE(fs::is_empty(scratch.Path())) << "after signal " << signal;
+    }
+}
+
+TEST(RunProcess, AClosedPipeEndsItBySigpipeAndLeavesNoFile) {
+    testing::ScratchFolder scratch;
+    const std::string command = std::string(VANTIRO_RUN_PROGRAM) +
+                                " --seed 5 --shape 'd^2' --decay nb --search 3 --rounds 100000 --grid-out " +
+                                (scratch / "grid.txt").string() + " | head -1; echo \"${PIPESTATUS[0]}\" >&2";
+    const CommandResult result = RunProcess("/bin/bash", {"-c", command});
+    EXPECT_EQ(result.Out, "#1 : 1266  \n");
+    EXPECT_EQ(result.Err, std::to_string(128 + SIGPIPE) + "\n");
+    EXPECT_TRUE(fs::is_empty(scratch.Path()));
+}
+
+TEST(RunProcess, MemoryStaysFlatHoweverLongTheRun) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer keeps freed memory aside, so the runner's memory grows under it";
+#endif
+    testing::ScratchFolder scratch;
+    for (const bool metrics : {false, true}) {
+        long peak[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            std::vector<std::string> args = BusyRun(i == 0 ? 100 : 5000);
+            if (metrics) args.insert(args.end(), {"--metrics", (scratch / "m.csv").string()});
+            const CommandResult result = RunProcess(VANTIRO_RUN_PROGRAM, args);
+            ASSERT_EQ(result.Status, 0) << result.Err;
+            if (i == 1) {
+                ASSERT_NE(result.Out.find("#5000 : "), std::string::npos) << "the run ended early";
+            }
+            peak[i] = result.PeakKilobytes;
+        }
+        EXPECT_LE(peak[1] - peak[0], 1024) << (metrics ? "with" : "without") << " --metrics: " << peak[0] << " KB against "
+                                           << peak[1] << " KB";
+    }
+}
+
+}  // namespace
+}  // namespace vantiro
