@@ -8,6 +8,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "setting_choices.h"
+
 namespace vantiro {
 
 /// A whole number from `least` to `most` in decimal digits only, as ParseDecimal reads it.
@@ -20,6 +22,37 @@ CLI::Validator DecimalListIn(uint64_t least, uint64_t most);
 
 /// The items of a comma-separated list.
 std::vector<std::string> SplitList(const std::string& list);
+
+/// Adds `name`, taking one label of `table` and handing its value to `take`; `current` is the
+/// value shown as the default.
+template <typename T, std::size_t N, typename Take>
+CLI::Option* AddChoiceOption(CLI::App& app, const std::string& name, const std::array<Choice<T>, N>& table, T current,
+                             Take take, const std::string& help) {
+    return app
+        .add_option_function<std::string>(
+            name, [&table, take](const std::string& label) { take(*ValueOfLabel(table, label)); }, help)
+        ->check(CLI::IsMember(Labels(table)))
+        ->default_str(std::string(LabelOf(table, current)));
+}
+
+/// Adds `name`, taking a comma-separated list of labels of `table`, none twice, into `values`,
+/// which holds the default.
+template <typename T, std::size_t N>
+CLI::Option* AddChoiceListOption(CLI::App& app, const std::string& name, const std::array<Choice<T>, N>& table,
+                                 std::vector<T>& values, const std::string& help) {
+    std::string defaults;
+    for (const T& value : values) defaults.append(defaults.empty() ? "" : ",").append(LabelOf(table, value));
+    return app
+        .add_option_function<std::string>(
+            name,
+            [&table, &values](const std::string& list) {
+                values.clear();
+                for (const std::string& label : SplitList(list)) values.push_back(*ValueOfLabel(table, label));
+            },
+            help)
+        ->check(ListOf(Labels(table)))
+        ->default_str(defaults);
+}
 
 /// Parses the command line into `app`, which has a --version flag. Returns the exit status
 /// when there is nothing more to do: --help or --version written to `out` (Success, or Failed

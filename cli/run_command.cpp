@@ -1,7 +1,6 @@
 #include "run_command.h"
 
 #include <array>
-#include <cstdint>
 #include <limits>
 #include <memory>
 #include <ostream>
@@ -18,7 +17,7 @@
 #include "round_metrics.h"
 #include "run_driver.h"
 #include "run_log.h"
-#include "setting_labels.h"
+#include "setting_choices.h"
 
 namespace vantiro {
 namespace {
@@ -35,53 +34,68 @@ std::string GridText(const WorldState& world) {
     return text;
 }
 
-/// A file the command line asks for.
+/// A file the command line asks for, opened.
 struct RequestedOutput {
-    explicit RequestedOutput(const char* option) : Option(option) {}
     const char* Option;
-    std::string Path;
-    CLI::Option* Given = nullptr;
+    const std::optional<std::string>& Path;
     OutputFile File;
 };
 
 }  // namespace
 
-int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err, int outFile) {
+std::optional<int> ParseRunRequest(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+                                   RunRequest& request) {
     CLI::App app{"Carries out one run of the residential movement model without a window and "
                  "prints its log.",
                  "vantiro-run"};
     app.set_version_flag("--version", VersionText("vantiro-run"));
-    SettingLabels labels;
-    std::string rounds = "100";
-    std::string seed;
-    RequestedOutput grid("--grid-out");
-    RequestedOutput metrics("--metrics");
-
-    app.add_option("--groups", labels.Groups, "number of groups")
-        ->check(CLI::IsMember(LabelList(GroupLabels)))->capture_default_str();
-    app.add_option("--discrimination", labels.Discrimination, "minority discrimination")
-        ->check(CLI::IsMember(LabelList(DiscriminationLabels)))->capture_default_str();
-    app.add_option("--rounds", rounds, "round limit")
-        ->check(DecimalIn(1, std::numeric_limits<int32_t>::max()))->capture_default_str();
-    app.add_option("--search", labels.Search, "search distance in rings, or the whole grid")
-        ->check(CLI::IsMember(LabelList(SearchLabels)))->capture_default_str();
-    app.add_option("--decay", labels.Decay, "distance decay: nb or 0 for none, k to divide by r^k")
-        ->check(CLI::IsMember(LabelList(DecayLabels)))->capture_default_str();
-    app.add_option("--shape", labels.Shape, "impact shape")
-        ->check(CLI::IsMember(LabelList(ShapeLabels)))->capture_default_str();
-    app.add_option("--seed", seed, "random seed; taken from the clock and reported when absent")
+    RunSettings& settings = request.Settings;
+    AddChoiceOption(app, "--groups", GroupChoices, settings.GroupCount, [&](uint8_t v) { settings.GroupCount = v; },
+                    "number of groups");
+    AddChoiceOption(app, "--discrimination", DiscriminationChoices, settings.MinorityDiscrimination,
+                    [&](bool v) { settings.MinorityDiscrimination = v; }, "minority discrimination");
+    app.add_option_function<std::string>(
+           "--rounds",
+           [&](const std::string& text) {
+               settings.RoundLimit = static_cast<int32_t>(*ParseDecimal(text, 1, std::numeric_limits<int32_t>::max()));
+           },
+           "round limit")
+        ->check(DecimalIn(1, std::numeric_limits<int32_t>::max()))
+        ->default_str(std::to_string(settings.RoundLimit));
+    AddChoiceOption(app, "--search", SearchChoices, SearchAreaOf(settings),
+                    [&](SearchArea area) { SetSearchArea(settings, area); }, "search distance in rings, or the whole grid");
+    AddChoiceOption(app, "--decay", DecayChoices, settings.DecayOption, [&](Decay v) { settings.DecayOption = v; },
+                    "distance decay: nb or 0 for none, k to divide by r^k");
+    AddChoiceOption(app, "--shape", ShapeChoices, settings.Shape, [&](ImpactShape v) { settings.Shape = v; },
+                    "impact shape");
+    app.add_option_function<std::string>(
+           "--seed",
+           [&](const std::string& text) {
+               request.Seed = static_cast<uint32_t>(*ParseDecimal(text, 0, std::numeric_limits<uint32_t>::max()));
+           },
+           "random seed; taken from the clock and reported when absent")
         ->check(DecimalIn(0, std::numeric_limits<uint32_t>::max()));
-    grid.Given = app.add_option("--grid-out", grid.Path, "write the final grid to this file (one digit per cell)");
-    metrics.Given = app.add_option("--metrics", metrics.Path,
-                                   "write the group sizes and segregation measures of every round to this CSV file");
-    if (const auto status = ParseOptions(app, argc, argv, out, err)) return *status;
+    app.add_option_function<std::string>(
+        "--grid-out", [&](const std::string& path) { request.GridOut = path; },
+        "write the final grid to this file (one digit per cell)");
+    app.add_option_function<std::string>(
+        "--metrics", [&](const std::string& path) { request.MetricsOut = path; },
+        "write the group sizes and segregation measures of every round to this CSV file");
+    return ParseOptions(app, argc, argv, out, err);
+}
+
+int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err, int outFile) {
+    RunRequest request;
+    if (const auto status = ParseRunRequest(argc, argv, out, err, request)) return *status;
 
     // Every output is checked before the run, so that bad input costs no work and touches no file.
+    RequestedOutput grid{"--grid-out", request.GridOut, {}};
+    RequestedOutput metrics{"--metrics", request.MetricsOut, {}};
     std::vector<RequestedOutput*> outputs;
     for (RequestedOutput* output : {&grid, &metrics}) {
-        if (output->Given->count() == 0) continue;
+        if (!output->Path) continue;
         std::string error;
-        if (!output->File.Open(output->Path, error)) {
+        if (!output->File.Open(*output->Path, error)) {
             err << "vantiro-run: " << output->Option << ": " << error << "\n";
             return Refused;
         }
@@ -94,42 +108,33 @@ int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
         }
         // A pipe or terminal is written after the log; a file would replace the log.
         if (outFile >= 0 && !output->File.WrittenInPlace() && output->File.SameFileAs(outFile)) {
-            err << "vantiro-run: " << output->Option << ": '" << output->Path
+            err << "vantiro-run: " << output->Option << ": '" << *output->Path
                 << "' is where standard output goes; name another file\n";
             return Refused;
         }
         outputs.push_back(output);
     }
 
-    uint32_t runSeed = 0;
-    if (!seed.empty()) {
-        runSeed = static_cast<uint32_t>(*ParseDecimal(seed, 0, std::numeric_limits<uint32_t>::max()));
-    } else {
-        runSeed = MersenneSource::ClockSeed();
-        err << "seed: " << runSeed << std::endl;
+    if (!request.Seed) {
+        request.Seed = MersenneSource::ClockSeed();
+        err << "seed: " << *request.Seed << std::endl;
     }
-
-    const RunSettings settings =
-        ToRunSettings(labels, static_cast<int32_t>(*ParseDecimal(rounds, 1, std::numeric_limits<int32_t>::max())));
     auto world = std::make_unique<WorldState>();
-    MersenneSource random(runSeed);
+    MersenneSource random(*request.Seed);
     RunLogLines printer([&out](const std::string& line) { out << line << '\n'; });
-    if (metrics.Given->count() != 0) {
-        // Rows go out as they come, so a long run's memory stays flat.
+    // Rows go out as they come, so a long run's memory stays flat.
+    std::optional<MetricsRecorder> recorder;
+    if (metrics.Path) {
         metrics.File.Write(std::string(MetricsHeader) + "\n");
-        MetricsRecorder recorder(printer, [&metrics](const RoundMetrics& round) {
-            metrics.File.Write(MetricsRow(round) + "\n");
-        });
-        ExecuteRun(settings, recorder, *world, random);
-    } else {
-        ExecuteRun(settings, printer, *world, random);
+        recorder.emplace([&metrics](const RoundMetrics& round) { metrics.File.Write(MetricsRow(round) + "\n"); });
     }
+    ExecuteRun(request.Settings, printer, *world, random, ChoiceMethod::Fast, recorder ? &*recorder : nullptr);
     out.flush();
     if (!out) {
         err << "vantiro-run: cannot write to standard output; no file written\n";
         return Failed;
     }
-    if (grid.Given->count() != 0) grid.File.Write(GridText(*world));
+    if (grid.Path) grid.File.Write(GridText(*world));
 
     std::vector<OutputFile*> files;
     for (RequestedOutput* output : outputs) files.push_back(&output->File);

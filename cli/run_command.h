@@ -1,8 +1,28 @@
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
+#include <optional>
+#include <string>
+
+#include "run_settings.h"
 
 namespace vantiro {
+
+/// What a command line of vantiro-run asks for.
+struct RunRequest {
+    RunSettings Settings;
+    /// The run's seed; taken from the clock when absent.
+    std::optional<uint32_t> Seed;
+    /// The files asked for, when asked for (an empty name is refused later, with the reason).
+    std::optional<std::string> GridOut;
+    std::optional<std::string> MetricsOut;
+};
+
+/// Parses the command line into `request`. Returns the exit status when there is nothing more
+/// to do: --help or --version written to `out`, or bad options reported on `err`.
+std::optional<int> ParseRunRequest(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+                                   RunRequest& request);
 
 /// The headless runner: parses the command line, carries out one run, prints its log to `out`
 /// and writes the files asked for. Returns an ExitStatus; bad input is reported on `err`

@@ -1,11 +1,13 @@
 #include "sweep_plan.h"
 
+#include "setting_choices.h"
+
 namespace vantiro {
 
 std::optional<int64_t> SweepPlan::RunCount() const {
     int64_t runs = Replicates;
     for (const std::size_t size : {Groups.size(), Discrimination.size(), Rounds.size(), Search.size(),
-                                   Decay.size(), Shape.size()}) {
+                                   Decays.size(), Shapes.size()}) {
         // Lists long enough to overflow would be refused anyway: stop at the limit.
         if (size == 0 || static_cast<uint64_t>(size) > static_cast<uint64_t>(MaxSweepRuns) ||
             __builtin_mul_overflow(runs, static_cast<int64_t>(size), &runs) || runs > MaxSweepRuns) {
@@ -30,21 +32,23 @@ SweepPlan::Run SweepPlan::RunAt(int64_t id) const {
         rest /= size;
         return value;
     };
-    run.Labels.Shape = take(Shape);
-    run.Labels.Decay = take(Decay);
-    run.Labels.Search = take(Search);
-    run.Rounds = take(Rounds);
-    run.Labels.Discrimination = take(Discrimination);
-    run.Labels.Groups = take(Groups);
+    RunSettings& settings = run.Settings;
+    settings.Shape = take(Shapes);
+    settings.DecayOption = take(Decays);
+    SetSearchArea(settings, take(Search));
+    settings.RoundLimit = take(Rounds);
+    settings.MinorityDiscrimination = take(Discrimination);
+    settings.GroupCount = take(Groups);
     return run;
 }
 
 std::string SweepPlan::Run::SettingsColumns() const {
-    std::string columns = Labels.Groups;
-    for (const std::string& column :
-         {Labels.Discrimination, std::to_string(Rounds), Labels.Search, Labels.Decay, Labels.Shape}) {
-        columns.append(",").append(column);
-    }
+    std::string columns(LabelOf(GroupChoices, Settings.GroupCount));
+    columns.append(",").append(LabelOf(DiscriminationChoices, Settings.MinorityDiscrimination));
+    columns.append(",").append(std::to_string(Settings.RoundLimit));
+    columns.append(",").append(LabelOf(SearchChoices, SearchAreaOf(Settings)));
+    columns.append(",").append(LabelOf(DecayChoices, Settings.DecayOption));
+    columns.append(",").append(LabelOf(ShapeChoices, Settings.Shape));
     return columns;
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "setting_labels.h"
+#include "run_settings.h"
 
 namespace vantiro {
 
@@ -19,12 +19,13 @@ inline constexpr int32_t MaxReplicates = 1'000'000;
 /// last varying fastest) is a point, and every point is run Replicates times. Replicate k of
 /// every point uses the seed (Seed + k) mod 2^32.
 struct SweepPlan {
-    std::vector<std::string> Groups{"2"};
-    std::vector<std::string> Discrimination{"none"};
-    std::vector<int32_t> Rounds{100};
-    std::vector<std::string> Search{"9"};
-    std::vector<std::string> Decay{"4"};
-    std::vector<std::string> Shape{"d"};
+    // One value each by default: the defaults of a run.
+    std::vector<uint8_t> Groups{RunSettings{}.GroupCount};
+    std::vector<bool> Discrimination{RunSettings{}.MinorityDiscrimination};
+    std::vector<int32_t> Rounds{RunSettings{}.RoundLimit};
+    std::vector<SearchArea> Search{SearchAreaOf(RunSettings{})};
+    std::vector<Decay> Decays{RunSettings{}.DecayOption};
+    std::vector<ImpactShape> Shapes{RunSettings{}.Shape};
     int32_t Replicates = 10;
     uint32_t Seed = 0;
 
@@ -39,8 +40,7 @@ struct SweepPlan {
         int64_t Point = 0;
         int32_t Replicate = 0;
         uint32_t Seed = 0;
-        SettingLabels Labels;
-        int32_t Rounds = 0;
+        RunSettings Settings;
 
         /// The run's settings as runs.csv writes them: groups to shape, comma-separated.
         std::string SettingsColumns() const;

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "setting_choices.h"
+
 namespace vantiro {
 namespace {
 
@@ -22,16 +24,22 @@ bool ReadChecksum(const json& value, Checksum& sum) {
            Checksum::FromRecord(value["bytes"].get<uint64_t>(), value["crc32"].get<std::string>(), sum);
 }
 
-template <std::size_t N>
-bool ReadLabels(const json& values, const char* key, const std::array<std::string_view, N>& labels,
-                std::vector<std::string>& list) {
+template <typename T, std::size_t N>
+json LabelList(const std::array<Choice<T>, N>& table, const std::vector<T>& values) {
+    json list = json::array();
+    for (const T value : values) list.push_back(std::string(LabelOf(table, value)));
+    return list;
+}
+
+template <typename T, std::size_t N>
+bool ReadLabels(const json& values, const char* key, const std::array<Choice<T>, N>& table, std::vector<T>& list) {
     if (!values.contains(key) || !values[key].is_array() || values[key].empty()) return false;
     list.clear();
     for (const json& item : values[key]) {
         if (!item.is_string()) return false;
-        const auto label = item.get<std::string>();
-        if (std::find(labels.begin(), labels.end(), label) == labels.end()) return false;
-        list.push_back(label);
+        const auto value = ValueOfLabel(table, item.get<std::string>());
+        if (!value) return false;
+        list.push_back(*value);
     }
     return true;
 }
@@ -60,12 +68,12 @@ SweepRecord SweepRecord::Of(const SweepPlan& plan) {
 
 std::string SweepRecord::ToJson() const {
     json record = {{"values",
-                    {{"groups", Plan.Groups},
-                     {"discrimination", Plan.Discrimination},
+                    {{"groups", LabelList(GroupChoices, Plan.Groups)},
+                     {"discrimination", LabelList(DiscriminationChoices, Plan.Discrimination)},
                      {"rounds", Plan.Rounds},
-                     {"search", Plan.Search},
-                     {"decay", Plan.Decay},
-                     {"shape", Plan.Shape}}},
+                     {"search", LabelList(SearchChoices, Plan.Search)},
+                     {"decay", LabelList(DecayChoices, Plan.Decays)},
+                     {"shape", LabelList(ShapeChoices, Plan.Shapes)}}},
                    {"replicates", Plan.Replicates},
                    {"seed", Plan.Seed},
                    {"version", Version},
@@ -97,10 +105,10 @@ std::optional<SweepRecord> SweepRecord::FromJson(const std::string& text) {
     if (!parsed.contains("values") || !parsed["values"].is_object()) return std::nullopt;
     const json& values = parsed["values"];
     SweepPlan& plan = record.Plan;
-    if (!ReadLabels(values, "groups", GroupLabels, plan.Groups) ||
-        !ReadLabels(values, "discrimination", DiscriminationLabels, plan.Discrimination) ||
-        !ReadRounds(values, plan.Rounds) || !ReadLabels(values, "search", SearchLabels, plan.Search) ||
-        !ReadLabels(values, "decay", DecayLabels, plan.Decay) || !ReadLabels(values, "shape", ShapeLabels, plan.Shape)) {
+    if (!ReadLabels(values, "groups", GroupChoices, plan.Groups) ||
+        !ReadLabels(values, "discrimination", DiscriminationChoices, plan.Discrimination) ||
+        !ReadRounds(values, plan.Rounds) || !ReadLabels(values, "search", SearchChoices, plan.Search) ||
+        !ReadLabels(values, "decay", DecayChoices, plan.Decays) || !ReadLabels(values, "shape", ShapeChoices, plan.Shapes)) {
         return std::nullopt;
     }
     if (!parsed.contains("replicates") || !parsed["replicates"].is_number_unsigned() ||

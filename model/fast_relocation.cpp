@@ -74,7 +74,7 @@ void FastRelocation::Prepare(const WorldState& world, const RunSettings& setting
     long double largestTerm = 0;
     for (int g = 1; g <= groupCount_; ++g) {
         for (int n = 0; n <= groupCount_; ++n) {
-            const double shaped = ApplyShape(world.SocialDistance[g][n], settings.ImpactShape);
+            const double shaped = ApplyShape(world.SocialDistance[g][n], settings.Shape);
             for (int32_t r = 1; r <= ImpactRadius; ++r) {
                 const long double term = (2.0L - shaped) / DecayDivisor(r, settings.DecayOption);
                 terms_[g][n][r] = term;

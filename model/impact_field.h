@@ -15,12 +15,12 @@ static_assert(std::numeric_limits<long double>::digits == 64,
 /// Rings 1..ImpactRadius round a cell contribute to its impact: 480 cells.
 inline constexpr int32_t ImpactRadius = 15;
 
-/// The shape `impactShape` (0..4) applied to a matrix entry d >= 0, evaluated in extended
-/// precision and rounded once to double.
-double ApplyShape(double d, int32_t impactShape);
+/// `shape` applied to a matrix entry d >= 0, evaluated in extended precision and rounded once
+/// to double.
+double ApplyShape(double d, ImpactShape shape);
 
-/// The decay divisor at ring distance r for `decayOption` (0..5): 1, 1, r, r^2, r^3, r^4.
-double DecayDivisor(int32_t r, int32_t decayOption);
+/// The divisor of a term at ring distance r under `decay`: 1, 1, r, r^2, r^3 or r^4.
+double DecayDivisor(int32_t r, Decay decay);
 
 /// How attractive the surroundings of (row, col) are to a member of `group`, with the cell
 /// `vacated` counted as empty. Term by term, as written: the reference the fast paths match.

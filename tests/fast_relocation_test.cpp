@@ -60,8 +60,8 @@ TEST_P(FastPathMatchesTheLiteralChoice, TurnByTurnAsAgentsMove) {
             settings.MinorityDiscrimination = discrimination;
             settings.SearchDistance = search == 0 ? 9 : search;
             settings.GlobalSearch = search == 0;
-            settings.ImpactShape = shape;
-            settings.DecayOption = decay;
+            settings.Shape = static_cast<ImpactShape>(shape);
+            settings.DecayOption = static_cast<Decay>(decay);
             const auto seed = static_cast<uint32_t>(1000 * search + 100 * shape + 10 * decay + discrimination);
             MersenneSource setUp(seed);
             DefaultValues(settings, *world, setUp);
@@ -108,10 +108,10 @@ TEST_P(FastPathMatchesTheLiteralChoice, TurnByTurnAsAgentsMove) {
 
 INSTANTIATE_TEST_SUITE_P(EverySearch, FastPathMatchesTheLiteralChoice,
                          ::testing::Combine(::testing::Values(3, 6, 9, 0), ::testing::Bool()),
-                         [](const auto& info) {
-                             const int search = std::get<0>(info.param);
+                         [](const auto& test) {
+                             const int search = std::get<0>(test.param);
                              return (search == 0 ? std::string("Global") : "Search" + std::to_string(search)) +
-                                    (std::get<1>(info.param) ? "Discrimination" : "");
+                                    (std::get<1>(test.param) ? "Discrimination" : "");
                          });
 
 std::pair<std::vector<std::string>, std::array<std::array<Cell, GridSize + 1>, GridSize + 1>> RunWith(
@@ -135,8 +135,8 @@ TEST(FastPath, WholeRunsGiveTheLiteralLogsAndGrids) {
         settings.GroupCount = static_cast<uint8_t>(c.groups);
         settings.SearchDistance = c.search;
         settings.RoundLimit = c.rounds;
-        settings.ImpactShape = c.shape;
-        settings.DecayOption = c.decay;
+        settings.Shape = static_cast<ImpactShape>(c.shape);
+        settings.DecayOption = static_cast<Decay>(c.decay);
         settings.MinorityDiscrimination = c.discrimination;
         EXPECT_EQ(RunWith(settings, ChoiceMethod::Fast), RunWith(settings, ChoiceMethod::Literal))
             << c.groups << " groups, search " << c.search;

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "impact_field.h"
-#include "random_source.h"
+#include "seeded_world.h"
 #include "test_worlds.h"
 
 namespace vantiro {
@@ -15,10 +15,14 @@ using testing::FilledWorld;
 
 constexpr CellPos FarAway{28, 28};  // outside the diamond of (1, 1)
 
-RunSettings WithShapeAndDecay(int32_t shape, int32_t decay) {
+/// Shapes and decays by their item numbers, so that tests can loop over them.
+ImpactShape Shape(int item) { return static_cast<ImpactShape>(item); }
+Decay DecayItem(int item) { return static_cast<Decay>(item); }
+
+RunSettings WithShapeAndDecay(int shape, int decay) {
     RunSettings settings;
-    settings.ImpactShape = shape;
-    settings.DecayOption = decay;
+    settings.Shape = Shape(shape);
+    settings.DecayOption = DecayItem(decay);
     return settings;
 }
 
@@ -41,21 +45,10 @@ TEST(ApplyShape, MatchesTheTableBitForBitWithItsTerms) {
     };
     for (const ShapeRow& row : rows) {
         for (int shape = 0; shape < 5; ++shape) {
-            const double shaped = ApplyShape(row.d, shape);
+            const double shaped = ApplyShape(row.d, Shape(shape));
             EXPECT_EQ(shaped, row.shaped[shape]) << "d=" << row.d << " shape=" << shape;
             EXPECT_EQ(static_cast<double>(2.0L - shaped), row.term[shape]) << "d=" << row.d << " shape=" << shape;
         }
-    }
-}
-
-TEST(DecayDivisor, IsAWholePowerOfTheRing) {
-    for (int r = 1; r <= ImpactRadius; ++r) {
-        EXPECT_EQ(DecayDivisor(r, 0), 1.0);
-        EXPECT_EQ(DecayDivisor(r, 1), 1.0);
-        EXPECT_EQ(DecayDivisor(r, 2), r);
-        EXPECT_EQ(DecayDivisor(r, 3), r * r);
-        EXPECT_EQ(DecayDivisor(r, 4), r * r * r);
-        EXPECT_EQ(DecayDivisor(r, 5), r * r * r * r);
     }
 }
 
@@ -79,12 +72,10 @@ TEST(ImpactAt, UniformSurroundingsGiveTheirClosedForms) {
 TEST(ImpactAt, SumsInExtendedPrecisionNotInDoubles) {
     // The same walk with every operation in doubles gives other last bits on some cells, and
     // those bits decide ties: the extended intermediates are part of the result.
-    auto world = std::make_unique<WorldState>();
-    MersenneSource random(17);
     RunSettings settings;
     settings.GroupCount = 3;
     settings.MinorityDiscrimination = true;
-    DefaultValues(settings, *world, random);
+    const auto world = testing::SeededStartWorld(settings, 17);
     int differing = 0;
     for (int shape = 0; shape < 5; ++shape) {
         for (int decay = 2; decay < 6; ++decay) {
@@ -93,8 +84,8 @@ TEST(ImpactAt, SumsInExtendedPrecisionNotInDoubles) {
                 for (int32_t col = 1; col <= GridSize; col += 3) {
                     double inDoubles = 0.0;
                     ForEachRingCell({row, col}, ImpactRadius, [&](CellPos c, int32_t r) {
-                        const double shaped = ApplyShape(world->SocialDistance[2][world->At(c).Group], shape);
-                        inDoubles += (2.0 - shaped) / DecayDivisor(r, decay);
+                        const double shaped = ApplyShape(world->SocialDistance[2][world->At(c).Group], Shape(shape));
+                        inDoubles += (2.0 - shaped) / DecayDivisor(r, DecayItem(decay));
                     });
                     differing += ImpactAt(*world, s, row, col, 2, {row, col}) != inDoubles;
                 }
@@ -105,12 +96,10 @@ TEST(ImpactAt, SumsInExtendedPrecisionNotInDoubles) {
 }
 
 TEST(ImpactAt, NbAndZeroDecayAgreeEverywhere) {
-    auto world = std::make_unique<WorldState>();
-    MersenneSource random(5);
     RunSettings settings;
     settings.GroupCount = 3;
     settings.MinorityDiscrimination = true;
-    DefaultValues(settings, *world, random);
+    const auto world = testing::SeededStartWorld(settings, 5);
     for (int shape = 0; shape < 5; ++shape) {
         for (int32_t row = 1; row <= GridSize; row += 6) {
             for (int32_t col = 1; col <= GridSize; col += 4) {

@@ -8,6 +8,7 @@
 #include "relocation_choice.h"
 #include "run_driver.h"
 #include "scripted_random.h"
+#include "seeded_world.h"
 #include "test_worlds.h"
 
 namespace vantiro {
@@ -19,8 +20,8 @@ namespace {
 class ChooseDestinationTest : public ::testing::TestWithParam<ChoiceMethod> {
 protected:
     void SetUp() override {
-        settings.ImpactShape = 1;
-        settings.DecayOption = 0;
+        settings.Shape = ImpactShape::Linear;
+        settings.DecayOption = Decay::Nb;
         settings.SearchDistance = 3;
         testing::PlaceMover(*world, mover, 1);
     }
@@ -166,14 +167,13 @@ TEST_P(ChooseDestinationTest, TheGlobalSearchTakesTheWholeGridInRowOrder) {
 
 INSTANTIATE_TEST_SUITE_P(Methods, ChooseDestinationTest,
                          ::testing::Values(ChoiceMethod::Literal, ChoiceMethod::Fast),
-                         [](const auto& info) { return info.param == ChoiceMethod::Literal ? "Literal" : "Fast"; });
+                         [](const auto& test) { return test.param == ChoiceMethod::Literal ? "Literal" : "Fast"; });
 
 TEST(ChooseDestination, GlobalSearchNeverReturnsAnOccupiedCell) {
-    auto world = std::make_unique<WorldState>();
-    MersenneSource random(8);
     RunSettings settings;
-    settings.GlobalSearch = true;
-    DefaultValues(settings, *world, random);
+    SetSearchArea(settings, SearchArea::Global);
+    const auto world = testing::SeededStartWorld(settings, 8);
+    MersenneSource random(8);
     CandidateList candidates;
     for (int32_t agent = 1; agent <= AgentCount; agent += 97) {
         const CellPos current{world->AgentTable[agent].Row, world->AgentTable[agent].Col};

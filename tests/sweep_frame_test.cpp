@@ -10,7 +10,7 @@ namespace {
 
 SweepPlan TwoPointPlan() {
     SweepPlan plan;
-    plan.Groups = {"2", "3"};
+    plan.Groups = {2, 3};
     plan.Rounds = {6};
     plan.Replicates = 2;
     plan.Seed = 4294967295u;

@@ -22,6 +22,7 @@
 #include "run_driver.h"
 #include "run_log.h"
 #include "run_setup.h"
+#include "setting_choices.h"
 
 namespace vantiro {
 namespace {
@@ -52,6 +53,26 @@ RadioGroup* OptionGroup(QWidget* parent, const QString& caption, const QStringLi
     group->setFont(NamedFont(face, 13, true));
     Colour(group, colour, Navy);
     return group;
+}
+
+/// The window's items of a setting, in its table's order.
+template <typename T, std::size_t N>
+QStringList Captions(const std::array<Choice<T>, N>& table) {
+    QStringList captions;
+    for (const Choice<T>& choice : table) captions.push_back(QString::fromUtf8(choice.Caption.data(), static_cast<qsizetype>(choice.Caption.size())));
+    return captions;
+}
+
+/// The item of `value`, which the window shows chosen as it opens.
+template <typename T, std::size_t N>
+int ItemOf(const std::array<Choice<T>, N>& table, T value) {
+    return *ItemOfValue(table, value);
+}
+
+/// The value of the item chosen in `group`.
+template <typename T, std::size_t N>
+T Chosen(const std::array<Choice<T>, N>& table, const RadioGroup* group) {
+    return table[static_cast<std::size_t>(group->ItemIndex())].Value;
 }
 
 QLabel* Caption(QWidget* parent, const QString& text, QRect bounds, const QFont& font, Qt::Alignment align) {
@@ -100,8 +121,10 @@ void TForm1::BuildControls() {
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel1->setFont(NamedFont(PGothic, 16, true));
     Colour(Panel1, ScrollBarTrack, SystemColour(QPalette::WindowText));
-    RadioGroup2 = OptionGroup(Panel1, QStringLiteral("Minority Discr"), {QStringLiteral("None"), QStringLiteral("Exists")},
-                              1, 0, {14, 90, 125, 69}, Cream, Gothic);
+    const RunSettings defaults;
+    RadioGroup2 = OptionGroup(Panel1, QStringLiteral("Minority Discr"), Captions(DiscriminationChoices), 1,
+                              ItemOf(DiscriminationChoices, defaults.MinorityDiscrimination), {14, 90, 125, 69}, Cream,
+                              Gothic);
     CheckBox1 = new QCheckBox(QStringLiteral("variable thrs"), Panel1);
     CheckBox1->setGeometry(257, 160, 128, 17);
     Colour(CheckBox1, SystemColour(QPalette::Highlight), SystemColour(QPalette::WindowText));
@@ -134,35 +157,29 @@ void TForm1::BuildControls() {
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setTabChangesFocus(true);
 
-    RadioGroup1 = OptionGroup(this, QStringLiteral("Rounds"),
-                              {QStringLiteral("50"), QStringLiteral("100"), QStringLiteral("150"), QStringLiteral("500")}, 2, 1,
-                              {212, 529, 125, 60}, Cream, Gothic);
+    RadioGroup1 = OptionGroup(this, QStringLiteral("Rounds"), Captions(RoundChoices), 2,
+                              ItemOf(RoundChoices, defaults.RoundLimit), {212, 529, 125, 60}, Cream, Gothic);
     StaticText1 = Caption(this, QStringLiteral("Vantiro 2021 move model"), {30, 9, 371, 34},
                           NamedFont(QStringLiteral("Arial Black"), 21), Qt::AlignLeft | Qt::AlignTop);
     Colour(StaticText1, SystemColour(QPalette::ToolTipBase), Navy);
     StaticText2 = Caption(this, QStringLiteral("Demo Ver.4  2021.07.09"), {429, 11, 213, 27},
                           NamedFont(QStringLiteral("Arial Black"), 16), Qt::AlignLeft | Qt::AlignTop);
     Colour(StaticText2, SystemColour(QPalette::HighlightedText), SystemColour(QPalette::WindowText));
-    RadioGroup3 = OptionGroup(this, QStringLiteral("N Groups"), {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")},
-                              2, 0, {345, 529, 133, 60}, Cream, PGothic);
+    RadioGroup3 = OptionGroup(this, QStringLiteral("N Groups"), Captions(GroupChoices), 2,
+                              ItemOf(GroupChoices, defaults.GroupCount), {345, 529, 133, 60}, Cream, PGothic);
     RadioGroup4 = OptionGroup(this, QStringLiteral("d_factor"),
                               {QStringLiteral("0.0"), QStringLiteral("0.5"), QStringLiteral("1.0"), QStringLiteral("1.5")}, 2,
                               0, {345, 662, 89, 4}, Cream, PGothic);
-    RadioGroup5 = OptionGroup(this, QStringLiteral("Distance Par"),
-                              {QStringLiteral("nb"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
-                               QStringLiteral("3"), QStringLiteral("4")},
-                              2, 5, {486, 529, 156, 63}, Cream, PGothic);
-    RadioGroup6 = OptionGroup(this, QStringLiteral("impact(dist)"),
-                              {QStringLiteral("d^2"), QStringLiteral("d"), QStringLiteral("d^1/2"), QStringLiteral("d^1/4"),
-                               QStringLiteral("R U")},
-                              2, 1, {455, 648, 127, 5}, MedGray, PGothic);
+    RadioGroup5 = OptionGroup(this, QStringLiteral("Distance Par"), Captions(DecayChoices), 2,
+                              ItemOf(DecayChoices, defaults.DecayOption), {486, 529, 156, 63}, Cream, PGothic);
+    RadioGroup6 = OptionGroup(this, QStringLiteral("impact(dist)"), Captions(ShapeChoices), 2,
+                              ItemOf(ShapeChoices, defaults.Shape), {455, 648, 127, 5}, MedGray, PGothic);
     RadioGroup7 = OptionGroup(this, QStringLiteral("Threshold"),
                               {QStringLiteral("0.1"), QStringLiteral("0.3"), QStringLiteral("0.5"), QStringLiteral("0.7"),
                                QStringLiteral("1.0"), QStringLiteral("2.0")},
                               2, 2, {454, 622, 88, 5}, MedGray, PGothic);
-    RadioGroup9 = OptionGroup(this, QStringLiteral("SearchDist"),
-                              {QStringLiteral("3"), QStringLiteral("6"), QStringLiteral("9"), QStringLiteral("Global")}, 2, 2,
-                              {345, 600, 133, 60}, Cream, PGothic);
+    RadioGroup9 = OptionGroup(this, QStringLiteral("SearchDist"), Captions(SearchChoices), 2,
+                              ItemOf(SearchChoices, SearchAreaOf(defaults)), {345, 600, 133, 60}, Cream, PGothic);
 
     const std::pair<QWidget*, const char*> names[] = {
         {MapBox, "MapBox"},           {ProcessBox, "ProcessBox"},   {BitBtn1, "BitBtn1"},
@@ -195,15 +212,12 @@ void TForm1::SetTabOrder() {
 
 RunSettings TForm1::CurrentSettings() const {
     RunSettings settings;
-    settings.GroupCount = static_cast<uint8_t>(2 + RadioGroup3->ItemIndex());
-    settings.MinorityDiscrimination = RadioGroup2->ItemIndex() == 1;
-    static constexpr int32_t Rounds[] = {50, 100, 150, 500};
-    settings.RoundLimit = Rounds[RadioGroup1->ItemIndex()];
-    static constexpr int32_t Distances[] = {3, 6, 9, 9};
-    settings.SearchDistance = Distances[RadioGroup9->ItemIndex()];
-    settings.GlobalSearch = RadioGroup9->ItemIndex() == 3;
-    settings.DecayOption = RadioGroup5->ItemIndex();
-    settings.ImpactShape = RadioGroup6->ItemIndex();
+    settings.GroupCount = Chosen(GroupChoices, RadioGroup3);
+    settings.MinorityDiscrimination = Chosen(DiscriminationChoices, RadioGroup2);
+    settings.RoundLimit = Chosen(RoundChoices, RadioGroup1);
+    SetSearchArea(settings, Chosen(SearchChoices, RadioGroup9));
+    settings.DecayOption = Chosen(DecayChoices, RadioGroup5);
+    settings.Shape = Chosen(ShapeChoices, RadioGroup6);
     return settings;
 }
 

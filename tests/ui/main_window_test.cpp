@@ -24,6 +24,7 @@
 #include "radio_group.h"
 #include "run_driver.h"
 #include "run_log.h"
+#include "setting_choices.h"
 
 namespace vantiro {
 namespace {
@@ -155,44 +156,27 @@ TEST_F(MainWindowTest, OptionGroupsOfferTheirItemsWithTheirDefaults) {
         for (int i = 0; i < g.items.size(); ++i) EXPECT_EQ(g.group->Item(i)->text(), g.items[i]);
         EXPECT_EQ(g.group->ItemIndex(), g.defaultItem) << g.caption;
     }
-    const RunSettings settings = fresh.CurrentSettings();
-    const RunSettings defaults;
-    EXPECT_EQ(settings.GroupCount, defaults.GroupCount);
-    EXPECT_EQ(settings.MinorityDiscrimination, defaults.MinorityDiscrimination);
-    EXPECT_EQ(settings.RoundLimit, defaults.RoundLimit);
-    EXPECT_EQ(settings.SearchDistance, defaults.SearchDistance);
-    EXPECT_EQ(settings.GlobalSearch, defaults.GlobalSearch);
-    EXPECT_EQ(settings.DecayOption, defaults.DecayOption);
-    EXPECT_EQ(settings.ImpactShape, defaults.ImpactShape);
+    // The window as it opens stands for the defaults of every front end.
+    EXPECT_TRUE(fresh.CurrentSettings() == RunSettings{});
 }
 
-TEST_F(MainWindowTest, EachChoiceGivesItsSetting) {
-    const int groups[] = {2, 3, 4};
-    for (int i = 0; i < 3; ++i) {
-        form.RadioGroup3->SetItemIndex(i);
-        EXPECT_EQ(form.CurrentSettings().GroupCount, groups[i]);
-    }
-    form.RadioGroup2->SetItemIndex(1);
-    EXPECT_TRUE(form.CurrentSettings().MinorityDiscrimination);
-    const int rounds[] = {50, 100, 150, 500};
-    for (int i = 0; i < 4; ++i) {
-        form.RadioGroup1->SetItemIndex(i);
-        EXPECT_EQ(form.CurrentSettings().RoundLimit, rounds[i]);
-    }
-    const int distances[] = {3, 6, 9, 9};
-    for (int i = 0; i < 4; ++i) {
-        form.RadioGroup9->SetItemIndex(i);
-        EXPECT_EQ(form.CurrentSettings().SearchDistance, distances[i]);
-        EXPECT_EQ(form.CurrentSettings().GlobalSearch, i == 3);
-    }
-    for (int i = 0; i < 6; ++i) {
-        form.RadioGroup5->SetItemIndex(i);
-        EXPECT_EQ(form.CurrentSettings().DecayOption, i);
-    }
-    for (int i = 0; i < 5; ++i) {
-        form.RadioGroup6->SetItemIndex(i);
-        EXPECT_EQ(form.CurrentSettings().ImpactShape, i);
-    }
+TEST_F(MainWindowTest, EachItemGivesTheSettingOfItsCaption) {
+    // The captions' meanings are checked against the model in setting_choices_test; here the
+    // window must pass on the value of the caption it shows.
+    const auto check = [this](RadioGroup* group, const auto& table, auto field) {
+        for (int i = 0; i < group->ItemCount(); ++i) {
+            group->SetItemIndex(i);
+            const std::string caption(table[static_cast<std::size_t>(i)].Caption);
+            EXPECT_EQ(group->Item(i)->text().toStdString(), caption);
+            EXPECT_TRUE(field(form.CurrentSettings()) == table[static_cast<std::size_t>(i)].Value) << caption;
+        }
+    };
+    check(form.RadioGroup3, GroupChoices, [](const RunSettings& s) { return s.GroupCount; });
+    check(form.RadioGroup2, DiscriminationChoices, [](const RunSettings& s) { return s.MinorityDiscrimination; });
+    check(form.RadioGroup1, RoundChoices, [](const RunSettings& s) { return s.RoundLimit; });
+    check(form.RadioGroup9, SearchChoices, [](const RunSettings& s) { return SearchAreaOf(s); });
+    check(form.RadioGroup5, DecayChoices, [](const RunSettings& s) { return s.DecayOption; });
+    check(form.RadioGroup6, ShapeChoices, [](const RunSettings& s) { return s.Shape; });
 }
 
 TEST_F(MainWindowTest, StartShowsTheWholeRunInCountersLogAndPictures) {
