@@ -1,12 +1,15 @@
 #include "interrupt_signals.h"
 
+#include <atomic>
 #include <csignal>
 
 namespace vantiro {
 namespace {
 
-// A signal handler can only reach the program through a variable of its own.
-volatile std::sig_atomic_t received = 0;
+// A signal handler can only reach the program through a variable of its own; a lock-free atomic
+// is safe both in the handler and for the threads that read it.
+std::atomic<int> received{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 void Note(int signal) { received = signal; }
 

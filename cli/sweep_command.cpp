@@ -85,17 +85,24 @@ std::optional<int> ParseRequest(int argc, const char* const* argv, std::ostream&
                      std::to_string(MaxSweepRuns) + " runs.",
                  "vantiro-sweep"};
     app.set_version_flag("--version", VersionText("vantiro-sweep"));
-    // The lists are taken whole and split once they are known to be sound.
-    std::string groups = "2", discrimination = "none", rounds = "100", search = "9", decay = "4", shape = "d";
-    std::string replicates = "10", seed, jobs = std::to_string(request.Jobs);
-    app.add_option("--groups", groups, "numbers of groups")->check(ListOf(LabelList(GroupLabels)))->capture_default_str();
-    app.add_option("--discrimination", discrimination, "minority discrimination")
-        ->check(ListOf(LabelList(DiscriminationLabels)))->capture_default_str();
-    app.add_option("--rounds", rounds, "round limits")
-        ->check(DecimalListIn(1, std::numeric_limits<int32_t>::max()))->capture_default_str();
-    app.add_option("--search", search, "search distances")->check(ListOf(LabelList(SearchLabels)))->capture_default_str();
-    app.add_option("--decay", decay, "distance decays")->check(ListOf(LabelList(DecayLabels)))->capture_default_str();
-    app.add_option("--shape", shape, "impact shapes")->check(ListOf(LabelList(ShapeLabels)))->capture_default_str();
+    SweepPlan& plan = request.Plan;
+    std::string replicates = std::to_string(plan.Replicates), seed, jobs = std::to_string(request.Jobs);
+    AddChoiceListOption(app, "--groups", GroupChoices, plan.Groups, "numbers of groups");
+    AddChoiceListOption(app, "--discrimination", DiscriminationChoices, plan.Discrimination, "minority discrimination");
+    app.add_option_function<std::string>(
+           "--rounds",
+           [&plan](const std::string& list) {
+               plan.Rounds.clear();
+               for (const std::string& item : SplitList(list)) {
+                   plan.Rounds.push_back(static_cast<int32_t>(*ParseDecimal(item, 1, std::numeric_limits<int32_t>::max())));
+               }
+           },
+           "round limits")
+        ->check(DecimalListIn(1, std::numeric_limits<int32_t>::max()))
+        ->default_str(std::to_string(plan.Rounds.front()));
+    AddChoiceListOption(app, "--search", SearchChoices, plan.Search, "search distances");
+    AddChoiceListOption(app, "--decay", DecayChoices, plan.Decays, "distance decays");
+    AddChoiceListOption(app, "--shape", ShapeChoices, plan.Shapes, "impact shapes");
     app.add_option("--replicates", replicates, "runs of every point, replicate k with seed S + k")
         ->check(DecimalIn(1, MaxReplicates))->capture_default_str();
     app.add_option("--seed", seed, "the seed S; taken from the clock and reported when absent")
@@ -104,16 +111,6 @@ std::optional<int> ParseRequest(int argc, const char* const* argv, std::ostream&
     app.add_option("--out", request.Out, "folder for the results; a repeated sweep resumes in it")->required();
     if (const auto status = ParseOptions(app, argc, argv, out, err)) return status;
 
-    SweepPlan& plan = request.Plan;
-    plan.Groups = SplitList(groups);
-    plan.Discrimination = SplitList(discrimination);
-    plan.Rounds.clear();
-    for (const std::string& item : SplitList(rounds)) {
-        plan.Rounds.push_back(static_cast<int32_t>(*ParseDecimal(item, 1, std::numeric_limits<int32_t>::max())));
-    }
-    plan.Search = SplitList(search);
-    plan.Decay = SplitList(decay);
-    plan.Shape = SplitList(shape);
     plan.Replicates = static_cast<int32_t>(*ParseDecimal(replicates, 1, MaxReplicates));
     if (!seed.empty()) request.Seed = static_cast<uint32_t>(*ParseDecimal(seed, 0, std::numeric_limits<uint32_t>::max()));
     request.Jobs = static_cast<int>(*ParseDecimal(jobs, 1, 4096));
@@ -228,8 +225,12 @@ ShareEnd RunShare(const SweepPlan& plan, const RunSet& saved, int jobs, SweepClu
                 }
                 const std::optional<int64_t> run = share.Next();
                 if (!run) break;
-                const SweepRunRows rows = ExecuteSweepRun(plan, *run);
-                const RunRecord record = RunRecord::Of(plan, *run, rows.Run + rows.Rounds);
+                const std::optional<SweepRunRows> rows = ExecuteSweepRun(plan, *run, stopRequested);
+                if (!rows) {
+                    stopping = true;
+                    break;
+                }
+                const RunRecord record = RunRecord::Of(plan, *run, rows->Run + rows->Rounds);
                 if (leader) {
                     if (save(record)) ++savedHere;
                 } else {

@@ -328,7 +328,7 @@ bool SweepFolder::Finish(const SweepPlan& plan, std::ostream& notes, std::string
         }
         if (!record || !record->IsRunOf(plan, run)) {
             notes << DamagedNote(run);
-            const SweepRunRows rows = ExecuteSweepRun(plan, run);
+            const SweepRunRows rows = *ExecuteSweepRun(plan, run);
             record = RunRecord::Of(plan, run, rows.Run + rows.Rounds);
         }
         const std::size_t split = record->Rows.find('\n') + 1;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,7 +21,9 @@ struct SweepRunRows {
     std::string Rounds;
 };
 
-/// Carries out run `id` of `plan` on a fresh world.
-SweepRunRows ExecuteSweepRun(const SweepPlan& plan, int64_t id);
+/// Carries out run `id` of `plan` on a fresh world. Between rounds it asks `stopRequested`
+/// (when given); once that says yes, the run is abandoned and nothing is returned.
+std::optional<SweepRunRows> ExecuteSweepRun(const SweepPlan& plan, int64_t id,
+                                            const std::function<bool()>& stopRequested = nullptr);
 
 }  // namespace vantiro

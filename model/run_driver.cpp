@@ -1,27 +1,109 @@
 #include "run_driver.h"
 
+#include <cassert>
+#include <optional>
 #include <utility>
 
 #include "run_setup.h"
 
 namespace vantiro {
+namespace {
 
-void ExecuteRun(const RunSettings& settings, RunDisplay& display, WorldState& world,
-                RandomSource& random, ChoiceMethod method) {
-    RunDriver(settings, display, world, random, method).Execute();
+/// The one-group rule reads the counts of groups 1 to 16, more than the four a run can have.
+/// Counts above a run's groups keep what an earlier run with more groups left there; the rule
+/// reads them all the same, so a run stops when any of them holds every agent. Sixteen is the
+/// rule's own bound, which the count table is sized to reach.
+constexpr int OneGroupRuleGroups = 16;
+static_assert(OneGroupRuleGroups <= CountedGroups);
+
+/// Still rounds count only from this round on.
+constexpr int32_t FirstStillRound = 5;
+
+/// The first stop rule that holds after the round that `state` has just ended, if any.
+std::optional<StopReason> FirstRuleHolding(const WorldState& world, const RunState& state) {
+    for (int g = 1; g <= OneGroupRuleGroups; ++g) {
+        if (world.GroupCounts[g] == AgentCount) return StopReason::OneGroup;
+    }
+    if (state.RoundNo >= FirstStillRound) {
+        const auto& history = world.MoveHistory;
+        // Five still rounds are two still rounds as well; both rules end the run.
+        const bool fiveStill = history[1] + history[2] + history[3] + history[4] + history[5] == 0;
+        const bool twoStill = history[1] + history[2] == 0;
+        if (fiveStill || twoStill) return StopReason::NoMoves;
+    }
+    if (state.RoundNo >= state.RoundLimit) return StopReason::RoundLimit;
+    return std::nullopt;
 }
 
-void RunDriver::Execute() {
+}  // namespace
+
+std::string_view StopReasonText(StopReason reason) {
+    switch (reason) {
+        case StopReason::OneGroup: return "one group";
+        case StopReason::NoMoves: return "no moves";
+        case StopReason::RoundLimit: return "round limit";
+        case StopReason::Stopped: return "stopped";
+    }
+    return "stopped";
+}
+
+RunDriver::RunDriver(const RunSettings& settings, WorldState& world, RandomSource& random, RunDisplay& display,
+                     ChoiceMethod method, RoundObserver* observer)
+    : settings_(settings),
+      world_(world),
+      random_(random),
+      display_(display),
+      method_(method),
+      observer_(observer),
+      stateTable_(std::make_unique<RunState>()),
+      fast_(method == ChoiceMethod::Fast ? std::make_unique<FastRelocation>() : nullptr),
+      state_(*stateTable_) {}
+
+void RunDriver::Start() {
+    assert(!started_);
+    assert(SettingsInRange(settings_));
     ReadRunSettings();
     PrepareRun();
+    started_ = true;
+    if (observer_) observer_->RoundEnded(world_, 0, 0);
+}
+
+void RunDriver::PlayTurn() {
+    assert(started_ && !finished_);
+    if (BetweenRounds()) BeginRound();
+    ++state_.TurnNo;
+    PlayTurnOfAgent();
+    if (state_.TurnNo < AgentCount) return;
+    RecountGroups();
+    if (observer_) observer_->RoundEnded(world_, state_.RoundNo, state_.MovesThisRound);
+    EndRound();
+    if (state_.StopRequested) Finish();
+}
+
+void RunDriver::PlayRound() {
     // Every round is played to its end, so a run has at least one.
     do {
-        BeginRound();
-        for (state_.TurnNo = 1; state_.TurnNo <= AgentCount; ++state_.TurnNo) PlayTurn();
-        RecountGroups();
-        EndRound();
-    } while (!state_.StopRequested);
+        PlayTurn();
+    } while (!finished_ && !BetweenRounds());
+}
+
+void RunDriver::RequestStop() {
+    stopAsked_ = true;
+    if (started_ && !finished_ && state_.RoundNo >= 1 && state_.TurnNo == AgentCount) {
+        state_.StopRequested = true;
+        Finish();
+    }
+}
+
+RunOutcome RunDriver::Outcome() const {
+    assert(finished_);
+    return outcome_;
+}
+
+void RunDriver::Finish() {
     display_.FinalReport(world_);
+    outcome_ = {state_.RoundNo, state_.MovesThisRound, FirstRuleHolding(world_, state_).value_or(StopReason::Stopped)};
+    finished_ = true;
 }
 
 void RunDriver::ReadRunSettings() {
@@ -37,8 +119,9 @@ void RunDriver::PrepareRun() {
     display_.ProcessFrame();
     state_.StopRequested = false;
     state_.RoundNo = 0;
+    state_.TurnNo = 0;
     CountGroups();
-    if (method_ == ChoiceMethod::Fast) fast_.Prepare(world_, settings_);
+    if (fast_) fast_->Prepare(world_, settings_);
 }
 
 void RunDriver::BeginRound() {
@@ -46,6 +129,7 @@ void RunDriver::BeginRound() {
     display_.ShowRound(state_.RoundNo);
     ShuffleOrder();
     state_.MovesThisRound = 0;
+    state_.TurnNo = 0;
 }
 
 void RunDriver::ShuffleOrder() {
@@ -60,17 +144,16 @@ void RunDriver::ShuffleOrder() {
     }
 }
 
-void RunDriver::PlayTurn() {
+void RunDriver::PlayTurnOfAgent() {
     display_.ShowTurn(state_.TurnNo);
     state_.TurnAgent = state_.VisitOrder[state_.TurnNo];
     const Agent& agent = world_.AgentTable[state_.TurnAgent];
     state_.CurrentCell = {agent.Row, agent.Col};
     state_.Destination =
-        method_ == ChoiceMethod::Fast
-            ? fast_.ChooseDestination(world_, settings_, random_, state_.TurnAgent, state_.CurrentCell,
-                                      state_.SearchDistance, state_.Candidates)
-            : ChooseDestination(world_, settings_, random_, state_.TurnAgent, state_.CurrentCell,
-                                state_.SearchDistance, state_.Candidates);
+        fast_ ? fast_->ChooseDestination(world_, settings_, random_, state_.TurnAgent, state_.CurrentCell,
+                                         state_.SearchDistance, state_.Candidates)
+              : ChooseDestination(world_, settings_, random_, state_.TurnAgent, state_.CurrentCell,
+                                  state_.SearchDistance, state_.Candidates);
     if (state_.Destination != state_.CurrentCell) {
         MoveAgent(state_.TurnAgent, state_.Destination, state_.CurrentCell);
     }
@@ -89,7 +172,7 @@ void RunDriver::MoveAgent(int32_t agent, CellPos to, CellPos from) {
     source.Group = 0;
     display_.RepaintCell(from.Row, from.Col, source.Group);
     ++state_.MovesThisRound;
-    if (method_ == ChoiceMethod::Fast) fast_.AgentMoved(from, to, moving.Group);
+    if (fast_) fast_->AgentMoved(from, to, moving.Group);
 }
 
 void RunDriver::CountGroups() {
@@ -104,24 +187,19 @@ void RunDriver::RecountGroups() {
 }
 
 void RunDriver::EndRound() {
-    if (state_.RoundNo >= state_.RoundLimit) state_.StopRequested = true;
     display_.LogRound(state_.RoundNo, state_.MovesThisRound);
-
     auto& history = world_.MoveHistory;
     for (int i = MoveHistoryLength; i > 1; --i) history[i] = history[i - 1];
     history[1] = state_.MovesThisRound;
+    if (stopAsked_ || FirstRuleHolding(world_, state_)) state_.StopRequested = true;
+}
 
-    if (state_.RoundNo >= 5) {
-        if (history[1] + history[2] + history[3] + history[4] + history[5] == 0) {
-            state_.StopRequested = true;
-        }
-        if (history[1] + history[2] == 0) state_.StopRequested = true;
-    }
-    // Entries above GroupCount are read too: they keep what an earlier run with more groups
-    // left there.
-    for (int g = 1; g <= 16; ++g) {
-        if (world_.GroupCounts[g] == AgentCount) state_.StopRequested = true;
-    }
+RunOutcome ExecuteRun(const RunSettings& settings, RunDisplay& display, WorldState& world, RandomSource& random,
+                      ChoiceMethod method, RoundObserver* observer) {
+    RunDriver run(settings, world, random, display, method, observer);
+    run.Start();
+    while (!run.Finished()) run.PlayRound();
+    return run.Outcome();
 }
 
 }  // namespace vantiro

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <memory>
+#include <string_view>
 
 #include "fast_relocation.h"
 #include "random_source.h"
@@ -11,7 +14,36 @@
 
 namespace vantiro {
 
-/// The state of one run; it lives exactly as long as the run.
+/// Why a run ended: the first stop rule that holds after its last round, in this order, or
+/// Stopped when its caller asked it to stop and none holds.
+enum class StopReason {
+    OneGroup,    ///< one group holds every agent
+    NoMoves,     ///< two rounds in a row without a move, from round 5 on
+    RoundLimit,  ///< the round limit is reached
+    Stopped,     ///< the caller's stop request
+};
+
+/// "one group", "no moves", "round limit" or "stopped": the words every front end shows.
+std::string_view StopReasonText(StopReason reason);
+
+/// What a run left behind once it has ended.
+struct RunOutcome {
+    int32_t RoundsPlayed = 0;
+    int32_t MovesLastRound = 0;
+    StopReason Reason = StopReason::RoundLimit;
+    friend bool operator==(const RunOutcome&, const RunOutcome&) = default;
+};
+
+/// Hears of the world after the run's preparation (round 0, no moves) and after the recount
+/// that ends each round, straight from the model: what needs the world round by round (the
+/// segregation measures) needs no display for it.
+class RoundObserver {
+public:
+    virtual ~RoundObserver() = default;
+    virtual void RoundEnded(const WorldState& world, int32_t round, int32_t moves) = 0;
+};
+
+/// The state of one run, as its steps share it.
 struct RunState {
     int32_t RoundLimit = 0;
     int32_t SearchDistance = 0;
@@ -20,6 +52,7 @@ struct RunState {
     /// Agent numbers in the order of their turns, positions 1..AgentCount.
     std::array<int32_t, AgentCount + 1> VisitOrder{};
     int32_t MovesThisRound = 0;
+    /// Position in VisitOrder of the turn played last; AgentCount once the round is over.
     int32_t TurnNo = 0;
     CellPos CurrentCell;
     CandidateList Candidates;
@@ -31,41 +64,77 @@ struct RunState {
 /// Both give the same destinations and the same draws.
 enum class ChoiceMethod { Fast, Literal };
 
-/// Carries out one whole run on `world`, from a fresh start configuration to the final report,
-/// showing it through `display`. Allocates nothing.
-void ExecuteRun(const RunSettings& settings, RunDisplay& display, WorldState& world,
-                RandomSource& random, ChoiceMethod method = ChoiceMethod::Fast);
-
-/// The steps of a run, public so that tests can drive them one by one.
+/// One run, played by its caller turn by turn or round by round, from a fresh start
+/// configuration to its final report. The runners loop over it; the window plays its turns at
+/// its own pace; the Python module steps it from a script.
+///
+/// Its tables (a few hundred kilobytes) are allocated once, when it is made; starting and
+/// playing allocate nothing, and nothing in it grows with the number of rounds.
 class RunDriver {
 public:
-    RunDriver(const RunSettings& settings, RunDisplay& display, WorldState& world,
-              RandomSource& random, ChoiceMethod method = ChoiceMethod::Fast)
-        : settings_(settings), display_(display), world_(world), random_(random), method_(method) {}
+    RunDriver(const RunSettings& settings, WorldState& world, RandomSource& random, RunDisplay& display,
+              ChoiceMethod method = ChoiceMethod::Fast, RoundObserver* observer = nullptr);
 
-    void Execute();
+    /// Seeds the run and prepares a fresh start configuration, shown and counted.
+    void Start();
+    /// Plays the next turn, beginning a round when the last one is over (the shuffle); the
+    /// round's last turn also ends it (recount, log line, stop rules) and, when a stop rule
+    /// holds, the run (final report). Only while the run is started and not finished.
+    void PlayTurn();
+    /// Plays the turns left in the current round, or a whole round when none is under way.
+    void PlayRound();
+    /// Ends the run after the current round exactly as if the round limit were reached at
+    /// that round; at once when no round is under way and one has been played.
+    void RequestStop();
 
+    bool Started() const { return started_; }
+    bool Finished() const { return finished_; }
+    /// Whether no round is under way: after the start and after each round's end.
+    bool BetweenRounds() const { return state_.TurnNo == 0 || state_.TurnNo == AgentCount; }
+    /// Rounds begun so far; 0 after the start.
+    int32_t Round() const { return state_.RoundNo; }
+    /// Turns of the current round played; AgentCount once it is over.
+    int32_t TurnsPlayed() const { return state_.TurnNo; }
+    /// How the run ended; only once Finished().
+    RunOutcome Outcome() const;
+
+    const RunSettings& Settings() const { return settings_; }
+    const RunState& State() const { return state_; }
+    RunState& StateForTesting() { return state_; }
+
+    // The steps of a run, public so that tests can drive them one by one.
     void ReadRunSettings();
     void PrepareRun();
     void BeginRound();
     void ShuffleOrder();
-    void PlayTurn();
     void MoveAgent(int32_t agent, CellPos to, CellPos from);
     void RecountGroups();
     void EndRound();
 
-    RunState& State() { return state_; }
-
 private:
+    void PlayTurnOfAgent();
     void CountGroups();
+    void Finish();
 
-    const RunSettings& settings_;
-    RunDisplay& display_;
+    RunSettings settings_;
     WorldState& world_;
     RandomSource& random_;
+    RunDisplay& display_;
     ChoiceMethod method_;
-    RunState state_;
-    FastRelocation fast_;
+    RoundObserver* observer_;
+    bool started_ = false;
+    bool finished_ = false;
+    bool stopAsked_ = false;
+    RunOutcome outcome_;
+    // Large: on the heap, so that a run can live on a small stack (a worker or Python thread).
+    std::unique_ptr<RunState> stateTable_;
+    std::unique_ptr<FastRelocation> fast_;
+    RunState& state_;
 };
+
+/// Carries out one whole run on `world` with `display` and `observer`, the plain loop over
+/// the steps above.
+RunOutcome ExecuteRun(const RunSettings& settings, RunDisplay& display, WorldState& world, RandomSource& random,
+                      ChoiceMethod method = ChoiceMethod::Fast, RoundObserver* observer = nullptr);
 
 }  // namespace vantiro

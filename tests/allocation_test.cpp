@@ -27,19 +27,24 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace vantiro {
 namespace {
 
-TEST(ExecuteRun, AllocatesNothingOnEitherPath) {
+TEST(RunDriver, AllocatesNothingOnceMadeOnEitherPath) {
     auto world = std::make_unique<WorldState>();
     RunDisplay silent;
     for (const ChoiceMethod method : {ChoiceMethod::Fast, ChoiceMethod::Literal}) {
+        // A seed and shape under which agents move in every round; the literal path is slow, so
+        // it plays only a short run.
         RunSettings settings;
-        settings.GroupCount = 3;
-        // The literal path is slow: a short run with a small search area.
+        settings.Shape = ImpactShape::Squared;
+        settings.DecayOption = Decay::Nb;
+        settings.SearchDistance = 3;
         settings.RoundLimit = method == ChoiceMethod::Fast ? 500 : 2;
-        settings.SearchDistance = method == ChoiceMethod::Fast ? 9 : 3;
-        MersenneSource random(4);
+        MersenneSource random(5);
+        RunDriver run(settings, *world, random, silent, method);
         counting = true;
-        ExecuteRun(settings, silent, *world, random, method);
+        run.Start();
+        while (!run.Finished()) run.PlayRound();
         counting = false;
+        EXPECT_EQ(run.Outcome().RoundsPlayed, method == ChoiceMethod::Fast ? 500 : 2);
     }
     EXPECT_EQ(allocations.load(), 0);
 }

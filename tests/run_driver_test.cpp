@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <pthread.h>
 #include <optional>
 #include <string>
 #include <vector>
@@ -139,17 +141,210 @@ TEST(ExecuteRun, EveryStartBuildsAFreshConfiguration) {
     EXPECT_EQ(second.StartGrid, first.StartGrid);  // same seed: the same fresh start, not the end
 }
 
+/// The log and final grid of a run with `settings` and `seed`, played by `play`.
+struct Played {
+    std::vector<std::string> Log;
+    std::array<std::array<Cell, GridSize + 1>, GridSize + 1> Grid{};
+    RunOutcome Outcome;
+    bool operator==(const Played&) const = default;
+};
+
+Played Play(const RunSettings& settings, uint32_t seed, const std::function<void(RunDriver&)>& play) {
+    auto world = std::make_unique<WorldState>();
+    MersenneSource random(seed);
+    Played played;
+    RunLogLines log([&played](const std::string& line) { played.Log.push_back(line); });
+    RunDriver run(settings, *world, random, log);
+    run.Start();
+    play(run);
+    EXPECT_TRUE(run.Finished());
+    played.Grid = world->CellGrid;
+    played.Outcome = run.Outcome();
+    return played;
+}
+
+Played Whole(const RunSettings& settings, uint32_t seed) {
+    return Play(settings, seed, [](RunDriver& run) {
+        while (!run.Finished()) run.PlayRound();
+    });
+}
+
+TEST(RunDriver, TurnsRoundsAndTheWholeRunAgree) {
+    const RunSettings settings = ShortRun(8);
+    const Played whole = Whole(settings, 7);
+    EXPECT_EQ(Play(settings, 7, [](RunDriver& run) {
+                  while (!run.Finished()) run.PlayTurn();
+              }),
+              whole);
+    // Turns and rounds mixed: a round under way is finished by PlayRound.
+    EXPECT_EQ(Play(settings, 7, [](RunDriver& run) {
+                  for (int step = 0; !run.Finished(); ++step) {
+                      if (step % 3 == 0) {
+                          run.PlayRound();
+                          EXPECT_TRUE(run.BetweenRounds());
+                      } else {
+                          for (int t = 0; t < 1000 && !run.Finished(); ++t) run.PlayTurn();
+                      }
+                  }
+              }),
+              whole);
+    // ExecuteRun is the same loop.
+    auto world = std::make_unique<WorldState>();
+    MersenneSource random(7);
+    RunDisplay silent;
+    EXPECT_EQ(ExecuteRun(settings, silent, *world, random), whole.Outcome);
+    EXPECT_EQ(world->CellGrid, whole.Grid);
+}
+
+TEST(RunDriver, CountsTheTurnsOfTheRoundUnderWay) {
+    auto world = std::make_unique<WorldState>();
+    MersenneSource random(7);
+    RunDisplay silent;
+    RunDriver run(ShortRun(3), *world, random, silent);
+    EXPECT_FALSE(run.Started());
+    run.Start();
+    EXPECT_EQ(run.Round(), 0);
+    EXPECT_TRUE(run.BetweenRounds());
+    run.PlayTurn();
+    EXPECT_EQ(run.Round(), 1);
+    EXPECT_EQ(run.TurnsPlayed(), 1);
+    EXPECT_FALSE(run.BetweenRounds());
+    run.PlayRound();
+    EXPECT_EQ(run.Round(), 1);
+    EXPECT_EQ(run.TurnsPlayed(), AgentCount);
+    EXPECT_TRUE(run.BetweenRounds());
+}
+
+struct StopCaseAt {
+    const char* name;
+    int32_t round;  // the round under way, or just ended when turns is AgentCount; 0: right after Start
+    int32_t turns;  // turns of it played when the stop is asked for
+    int32_t lastRound;
+};
+
+void PrintTo(const StopCaseAt& c, std::ostream* os) { *os << c.name; }
+
+class StopRequests : public ::testing::TestWithParam<StopCaseAt> {};
+
+TEST_P(StopRequests, EndTheRunAsTheRoundLimitWouldAtThatRound) {
+    const StopCaseAt& c = GetParam();
+    // Seed 5 with this shape moves agents in every round: no stop rule interferes.
+    RunSettings settings = ShortRun(100);
+    settings.Shape = ImpactShape::Squared;
+    settings.DecayOption = Decay::Nb;
+    const Played stopped = Play(settings, 5, [&c](RunDriver& run) {
+        while (run.Round() < c.round || (run.Round() == c.round && run.TurnsPlayed() < c.turns)) run.PlayTurn();
+        run.RequestStop();
+        while (!run.Finished()) run.PlayTurn();
+    });
+    settings.RoundLimit = c.lastRound;
+    const Played limited = Whole(settings, 5);
+    EXPECT_EQ(stopped.Log, limited.Log);
+    EXPECT_EQ(stopped.Grid, limited.Grid);
+    EXPECT_EQ(stopped.Outcome.RoundsPlayed, c.lastRound);
+    EXPECT_EQ(stopped.Outcome.Reason, StopReason::Stopped);
+    EXPECT_EQ(limited.Outcome.Reason, StopReason::RoundLimit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StopRequests,
+                         ::testing::Values(StopCaseAt{"MidRound", 3, 1200, 3},
+                                           StopCaseAt{"BeforeTheLastTurn", 2, AgentCount - 1, 2},
+                                           StopCaseAt{"AtARoundsEnd", 2, AgentCount, 2},
+                                           StopCaseAt{"BeforeTheFirstRound", 0, 0, 1}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST(RunDriver, AStopAtARoundsEndEndsTheRunAtOnce) {
+    auto world = std::make_unique<WorldState>();
+    MersenneSource random(7);
+    Recorder recorder;
+    RunDriver run(ShortRun(10), *world, random, recorder);
+    run.Start();
+    run.PlayRound();
+    run.PlayRound();
+    run.RequestStop();
+    EXPECT_TRUE(run.Finished());
+    EXPECT_EQ(recorder.Calls.back(), "FinalReport");
+    EXPECT_EQ(run.Outcome().RoundsPlayed, 2);
+}
+
+TEST(RunDriver, TheOutcomeNamesTheFirstRuleThatHolds) {
+    // Seed 7 with the defaults moves no agent in rounds 15 and 16.
+    const Played noMoves = Whole(RunSettings{}, 7);
+    EXPECT_EQ(noMoves.Outcome.RoundsPlayed, 16);
+    EXPECT_EQ(noMoves.Outcome.MovesLastRound, 0);
+    EXPECT_EQ(noMoves.Outcome.Reason, StopReason::NoMoves);
+    RunSettings sixteen;
+    sixteen.RoundLimit = 16;  // both rules hold after round 16
+    EXPECT_EQ(Whole(sixteen, 7).Outcome.Reason, StopReason::NoMoves);
+    sixteen.RoundLimit = 15;
+    EXPECT_EQ(Whole(sixteen, 7).Outcome.Reason, StopReason::RoundLimit);
+
+    // A count of every agent left above the run's groups by an earlier run ends it too, and
+    // comes before the round limit.
+    auto world = std::make_unique<WorldState>();
+    world->GroupCounts[16] = AgentCount;
+    MersenneSource random(7);
+    RunDisplay silent;
+    const RunOutcome oneGroup = ExecuteRun(ShortRun(1), silent, *world, random);
+    EXPECT_EQ(oneGroup.RoundsPlayed, 1);
+    EXPECT_EQ(oneGroup.Reason, StopReason::OneGroup);
+
+    EXPECT_EQ(StopReasonText(StopReason::OneGroup), "one group");
+    EXPECT_EQ(StopReasonText(StopReason::NoMoves), "no moves");
+    EXPECT_EQ(StopReasonText(StopReason::RoundLimit), "round limit");
+    EXPECT_EQ(StopReasonText(StopReason::Stopped), "stopped");
+}
+
+TEST(RunDriver, ObserversHearThePreparedStartAndEveryRound) {
+    struct Heard : RoundObserver {
+        std::vector<std::string> Rounds;
+        void RoundEnded(const WorldState& world, int32_t round, int32_t moves) override {
+            Rounds.push_back(std::to_string(round) + ":" + std::to_string(moves) + ":" +
+                             std::to_string(world.GroupCounts[1] + world.GroupCounts[2]));
+        }
+    } heard;
+    auto world = std::make_unique<WorldState>();
+    MersenneSource random(7);
+    RunDisplay silent;
+    ExecuteRun(ShortRun(2), silent, *world, random, ChoiceMethod::Fast, &heard);
+    EXPECT_EQ(heard.Rounds, (std::vector<std::string>{"0:0:2500", "1:1029:2500", "2:331:2500"}));
+}
+
+TEST(RunDriver, RunsOnASmallStack) {
+    // Its tables live on the heap, so a worker or Python thread's small stack is enough.
+    static_assert(sizeof(RunDriver) < 1024);
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 128 * 1024);
+    pthread_t thread;
+    static RunOutcome outcome;
+    ASSERT_EQ(pthread_create(
+                  &thread, &attributes,
+                  [](void*) -> void* {
+                      auto world = std::make_unique<WorldState>();
+                      MersenneSource random(7);
+                      RunDisplay silent;
+                      outcome = ExecuteRun(ShortRun(2), silent, *world, random);
+                      return nullptr;
+                  },
+                  nullptr),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+    EXPECT_EQ(outcome.RoundsPlayed, 2);
+}
+
 TEST(ShuffleOrder, VisitsEveryAgentOnceWithFiftyThousandDraws) {
     auto world = std::make_unique<WorldState>();
     testing::ScriptedRandom random;
     RunDisplay silent;
     RunSettings settings;
-    RunDriver driver(settings, silent, *world, random);
+    RunDriver driver(settings, *world, random, silent);
     driver.ShuffleOrder();
     EXPECT_EQ(random.IntDraws, 50000);
     EXPECT_EQ(random.LastBound, AgentCount);
     std::vector<int> seen(AgentCount + 1);
-    for (int32_t i = 1; i <= AgentCount; ++i) ++seen[driver.State().VisitOrder[i]];
+    for (int32_t i = 1; i <= AgentCount; ++i) ++seen[driver.StateForTesting().VisitOrder[i]];
     for (int32_t a = 1; a <= AgentCount; ++a) EXPECT_EQ(seen[a], 1) << a;
 }
 
@@ -160,9 +355,9 @@ TEST(ShuffleOrder, SwapsPositionsPThenQ) {
     for (int i = 0; i < 49996; ++i) random.Ints.push_back(9);  // swaps of position 10 with itself
     RunDisplay silent;
     RunSettings settings;
-    RunDriver driver(settings, silent, *world, random);
+    RunDriver driver(settings, *world, random, silent);
     driver.ShuffleOrder();
-    const auto& order = driver.State().VisitOrder;
+    const auto& order = driver.StateForTesting().VisitOrder;
     EXPECT_EQ(order[1], 3);
     EXPECT_EQ(order[3], 5);
     EXPECT_EQ(order[5], 1);
@@ -190,9 +385,9 @@ TEST_P(StopRules, EndTheRunAfterTheFirstRoundInWhichOneHolds) {
     testing::ScriptedRandom random;
     RunSettings settings;
     settings.RoundLimit = c.roundLimit;
-    RunDriver driver(settings, silent, *world, random);
+    RunDriver driver(settings, *world, random, silent);
     driver.ReadRunSettings();
-    RunState& state = driver.State();
+    RunState& state = driver.StateForTesting();
     int32_t last = 0;
     for (int32_t moves : c.moves) {
         ++state.RoundNo;
@@ -214,7 +409,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{"OneStillRoundIsNotEnough", 100, {9, 9, 9, 9, 1, 0, 2, 0, 3, 0, 0}, 11},
                       StopCase{"StillRoundsBeforeRoundFiveDoNotCount", 100, {9, 9, 0, 0, 1, 0, 0}, 7},
                       StopCase{"LimitAndStillRoundsTogether", 6, {9, 9, 9, 9, 0, 0, 0}, 6}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(StopRules, OneGroupHoldingEveryAgentIsReadOverSixteenEntries) {
     struct Case {
@@ -230,12 +425,12 @@ TEST(StopRules, OneGroupHoldingEveryAgentIsReadOverSixteenEntries) {
         RunDisplay silent;
         testing::ScriptedRandom random;
         RunSettings settings;
-        RunDriver driver(settings, silent, *world, random);
+        RunDriver driver(settings, *world, random, silent);
         driver.ReadRunSettings();
-        driver.State().RoundNo = 1;
-        driver.State().MovesThisRound = 100;
+        driver.StateForTesting().RoundNo = 1;
+        driver.StateForTesting().MovesThisRound = 100;
         driver.EndRound();
-        EXPECT_EQ(driver.State().StopRequested, c.stops) << "entry " << c.group;
+        EXPECT_EQ(driver.StateForTesting().StopRequested, c.stops) << "entry " << c.group;
     }
 }
 

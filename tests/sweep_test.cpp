@@ -66,10 +66,10 @@ const std::vector<std::string> Small{"--groups", "2,3", "--search", "3", "--roun
 /// The plan that Small asks for.
 SweepPlan SmallPlan() {
     SweepPlan plan;
-    plan.Groups = {"2", "3"};
-    plan.Search = {"3"};
+    plan.Groups = {2, 3};
+    plan.Search = {SearchArea::Rings3};
     plan.Rounds = {6};
-    plan.Decay = {"0", "4"};
+    plan.Decays = {Decay::Power0, Decay::Power4};
     plan.Replicates = 2;
     plan.Seed = 4294967295u;
     return plan;
@@ -95,7 +95,7 @@ protected:
         fs::create_directories(out / ".vantiro-sweep");
         WriteFile(out / "sweep.json", SweepRecord::Of(plan).ToJson());
         for (int64_t run = 0; run < *plan.RunCount(); ++run) {
-            const SweepRunRows rows = ExecuteSweepRun(plan, run);
+            const SweepRunRows rows = *ExecuteSweepRun(plan, run);
             WriteFile(Part(out, run), EncodeRunRecord(RunRecord::Of(plan, run, rows.Run + rows.Rounds)));
         }
     }
@@ -271,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(
                    fs::remove(part);
                    fs::create_directories(part / "inside");
                }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(SweepTest, AFinishedSweepIsVerifiedWhenRepeated) {
     const auto& whole = Whole();
@@ -442,7 +442,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "more than 10000000 runs"},
                       BadSweep{{"--out", "/proc/no-such-folder/results"}, "--out"},
                       BadSweep{{"--out", "/dev/null"}, "--out"}),
-    [](const auto& info) { return std::to_string(info.index); });
+    [](const auto& test) { return std::to_string(test.index); });
 
 TEST_F(SweepTest, NumbersAreReadInDecimal) {
     std::vector<std::string> args = Small;

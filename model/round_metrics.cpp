@@ -32,25 +32,14 @@ std::string MetricsRow(const RoundMetrics& metrics) {
     return row;
 }
 
-void MetricsRecorder::Record(int32_t round, int32_t moves) {
+void MetricsRecorder::RoundEnded(const WorldState& world, int32_t round, int32_t moves) {
     RoundMetrics metrics;
     metrics.Round = round;
     metrics.Moves = moves;
-    metrics.GroupCount = world_->GroupCount;
-    for (int g = 1; g <= MeasuredGroups; ++g) metrics.Counts[g] = world_->GroupCounts[g];
-    metrics.Measures = MeasureSegregation(*world_);
+    metrics.GroupCount = world.GroupCount;
+    for (int g = 1; g <= MeasuredGroups; ++g) metrics.Counts[g] = world.GroupCounts[g];
+    metrics.Measures = MeasureSegregation(world);
     sink_(metrics);
-}
-
-void MetricsRecorder::ShowRound(int32_t roundNo) {
-    // The first round begins on the prepared start, its groups already counted.
-    if (roundNo == 1) Record(0, 0);
-    inner_.ShowRound(roundNo);
-}
-
-void MetricsRecorder::LogRound(int32_t roundNo, int32_t movesThisRound) {
-    Record(roundNo, movesThisRound);
-    inner_.LogRound(roundNo, movesThisRound);
 }
 
 }  // namespace vantiro

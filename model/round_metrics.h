@@ -5,8 +5,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
-#include "run_display.h"
+#include "run_driver.h"
 #include "segregation_measures.h"
 
 namespace vantiro {
@@ -35,32 +36,17 @@ std::string MeasuresColumns(const SegregationMeasures& measures, uint8_t groupCo
 /// A real as %.17g in the C locale.
 std::string RealText(double value);
 
-/// Passes every display call on to `inner` and hands the metrics of round 0 (the prepared
-/// start, before the first round) and of every round after its recount to `sink`.
-class MetricsRecorder final : public RunDisplay {
+/// Hands the metrics of round 0 (the prepared start) and of every round after its recount to
+/// `sink`.
+class MetricsRecorder final : public RoundObserver {
 public:
     using Sink = std::function<void(const RoundMetrics&)>;
-    MetricsRecorder(RunDisplay& inner, Sink sink) : inner_(inner), sink_(std::move(sink)) {}
+    explicit MetricsRecorder(Sink sink) : sink_(std::move(sink)) {}
 
-    void StrategyMap() override { inner_.StrategyMap(); }
-    void DrawMap(const WorldState& world) override {
-        world_ = &world;
-        inner_.DrawMap(world);
-    }
-    void ProcessFrame() override { inner_.ProcessFrame(); }
-    void ShowRound(int32_t roundNo) override;
-    void ShowTurn(int32_t turnNo) override { inner_.ShowTurn(turnNo); }
-    void RepaintCell(int32_t row, int32_t col, int32_t group) override { inner_.RepaintCell(row, col, group); }
-    void DrawProcess(const WorldState& world, int32_t iRound) override { inner_.DrawProcess(world, iRound); }
-    void LogRound(int32_t roundNo, int32_t movesThisRound) override;
-    void FinalReport(const WorldState& world) override { inner_.FinalReport(world); }
+    void RoundEnded(const WorldState& world, int32_t round, int32_t moves) override;
 
 private:
-    void Record(int32_t round, int32_t moves);
-
-    RunDisplay& inner_;
     Sink sink_;
-    const WorldState* world_ = nullptr;
 };
 
 }  // namespace vantiro
