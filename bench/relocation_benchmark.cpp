@@ -9,6 +9,7 @@
 #include "relocation_choice.h"
 #include "run_driver.h"
 #include "run_setup.h"
+#include "seeded_world.h"
 
 namespace vantiro {
 namespace {
@@ -17,17 +18,12 @@ constexpr uint32_t Seed = 7;
 
 RunSettings Search(int distance) {
     RunSettings settings;
-    settings.SearchDistance = distance == 0 ? 9 : distance;
-    settings.GlobalSearch = distance == 0;
+    SetSearchArea(settings, distance == 3 ? SearchArea::Rings3 : distance == 6 ? SearchArea::Rings6
+                            : distance == 9 ? SearchArea::Rings9 : SearchArea::Global);
     return settings;
 }
 
-std::unique_ptr<WorldState> StartWorld(const RunSettings& settings) {
-    auto world = std::make_unique<WorldState>();
-    MersenneSource random(Seed);
-    DefaultValues(settings, *world, random);
-    return world;
-}
+std::unique_ptr<WorldState> StartWorld(const RunSettings& settings) { return testing::SeededStartWorld(settings, Seed); }
 
 void OneImpact(benchmark::State& state) {
     const RunSettings settings;

@@ -8,14 +8,20 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # One data file per point, the runs of a point separated by blank lines; one title per point.
+# Columns are found by their names in each file's header line.
 awk -F, -v work="$work" '
-    NR == FNR { if (FNR > 1) { point[$1] = $2; title[$2] = $5 " groups, discrimination " $6 } ; next }
-    FNR == 1 { next }
+    FNR == 1 { delete column; for (i = 1; i <= NF; ++i) column[$i] = i; next }
+    NR == FNR {
+        point[$column["run"]] = $column["point"]
+        title[$column["point"]] = $column["groups"] " groups, discrimination " $column["discrimination"]
+        next
+    }
     {
-        file = work "/point-" point[$1] ".dat"
-        if ($1 != last && last != "") print "" >> file
-        last = $1
-        print $2, $9 >> file
+        run = $column["run"]
+        file = work "/point-" point[run] ".dat"
+        if (run != last && last != "") print "" >> file
+        last = run
+        print $column["round"], $column["dissimilarity"] >> file
     }
     END { for (p in title) print p, title[p] > (work "/titles") }
 ' "$folder/runs.csv" "$folder/rounds.csv"

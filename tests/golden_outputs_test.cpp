@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         GoldenRun{{"--seed", "99", "--groups", "2", "--discrimination", "exists", "--search", "3", "--decay", "3",
                    "--shape", "d^2", "--rounds", "25"},
                   "0a49f95f", "d4a10439", "39a0ee3a"}),
-    [](const auto& info) { return std::to_string(info.index); });
+    [](const auto& test) { return std::to_string(test.index); });
 
 TEST(GoldenSweeps, WriteTheirPinnedBytes) {
     struct Sweep {

@@ -21,7 +21,7 @@ TEST(MersenneSource, RealIsOneOutputScaledBy2ToTheMinus32) {
     MersenneSource random(42);
     random.Reseed();
     std::mt19937 reference(42);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(random.UniformReal(), reference() * 0x1p-32);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(random.UniformReal(), static_cast<double>(reference()) * 0x1p-32);
 }
 
 TEST(MersenneSource, IntegerIsTheHighWordOfTheProduct) {

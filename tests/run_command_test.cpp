@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadInput{{"--rounds", "-0"}, "--rounds"}, BadInput{{"--grid-out", ""}, "--grid-out"},
                       BadInput{{"--metrics", ""}, "--metrics"},
                       BadInput{{"--grid-out", "/tmp/../tmp/x", "--metrics", "/tmp/x"}, "name the same file"}),
-    [](const auto& info) { return std::to_string(info.index) + "_" + testing::ArgumentsName(info.param.args); });
+    [](const auto& test) { return std::to_string(test.index) + "_" + testing::ArgumentsName(test.param.args); });
 
 TEST_F(ScratchFolder, GridOutWritesOneDigitPerCellRowByRow) {
     const fs::path grid = folder / "grid.txt";

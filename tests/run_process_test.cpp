@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StatusRow{"BadOption", {"--groups", "5"}, 2},
                       StatusRow{"UnusableOutput", {"--grid-out", "/proc/no-such-folder/grid"}, 2},
                       StatusRow{"WriteErrorInPlace", {"--seed", "7", "--rounds", "1", "--metrics", "/dev/full"}, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(RunProcess, AStandardOutputThatCannotBeWrittenFails) {
     ProcessOptions full;

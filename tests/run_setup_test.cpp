@@ -131,8 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
                       GroupDraw{4, 0, 69, 1}, GroupDraw{4, 0, 70, 2}, GroupDraw{4, 0, 79, 2},
                       GroupDraw{4, 0, 80, 3}, GroupDraw{4, 0, 89, 3}, GroupDraw{4, 0, 90, 4},
                       GroupDraw{4, 0, 99, 4}),
-    [](const auto& info) {
-        const GroupDraw& c = info.param;
+    [](const auto& test) {
+        const GroupDraw& c = test.param;
         return "Groups" + std::to_string(c.groups) + "_" +
                (c.groups == 2 ? "Real" + std::to_string(static_cast<int>(c.real * 1e7)) : "Draw" + std::to_string(c.draw));
     });

@@ -29,7 +29,7 @@ public:
     }
     double UniformReal() override {
         ++RealDraws;
-        if (Reals.empty()) return fallback_() * 0x1p-32;
+        if (Reals.empty()) return static_cast<double>(fallback_()) * 0x1p-32;
         const double v = Reals.front();
         Reals.pop_front();
         return v;
