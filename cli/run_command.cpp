@@ -12,6 +12,7 @@
 #include "command_options.h"
 #include "decimal_number.h"
 #include "exit_status.h"
+#include "impact_field.h"
 #include "output_file.h"
 #include "random_source.h"
 #include "round_metrics.h"
@@ -28,6 +29,19 @@ std::string GridText(const WorldState& world) {
     for (int32_t row = 1; row <= GridSize; ++row) {
         for (int32_t col = 1; col <= GridSize; ++col) {
             text += static_cast<char>('0' + world.CellGrid[row][col].Group);
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+/// The impact field as 55 lines of 55 values, each the exact double as %.17g in the C locale.
+std::string ImpactText(const ImpactGrid& field) {
+    std::string text;
+    for (int32_t row = 1; row <= GridSize; ++row) {
+        for (int32_t col = 1; col <= GridSize; ++col) {
+            if (col > 1) text += ' ';
+            text += RealText(field[row][col]);
         }
         text += '\n';
     }
@@ -81,7 +95,23 @@ std::optional<int> ParseRunRequest(int argc, const char* const* argv, std::ostre
     app.add_option_function<std::string>(
         "--metrics", [&](const std::string& path) { request.MetricsOut = path; },
         "write the group sizes and segregation measures of every round to this CSV file");
-    return ParseOptions(app, argc, argv, out, err);
+    CLI::Option* impactOut = app.add_option_function<std::string>(
+        "--impact-out", [&](const std::string& path) { request.ImpactOut = path; },
+        "after the run, write the impact field of --impact-group to this file (55 lines of 55 values)");
+    app.add_option_function<std::string>(
+           "--impact-group",
+           [&](const std::string& text) { request.ImpactGroup = static_cast<uint8_t>(*ParseDecimal(text, 1, 4)); },
+           "the group whose impact field --impact-out writes, 1 to the number of groups")
+        ->check(DecimalIn(1, 4))
+        ->default_str("1")
+        ->needs(impactOut);
+    if (const auto status = ParseOptions(app, argc, argv, out, err)) return status;
+    if (request.ImpactGroup > settings.GroupCount) {
+        err << "vantiro-run: --impact-group: the run has " << int{settings.GroupCount} << " groups; name one from 1 to "
+            << int{settings.GroupCount} << "\n";
+        return Refused;
+    }
+    return std::nullopt;
 }
 
 int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err, int outFile) {
@@ -91,8 +121,9 @@ int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
     // Every output is checked before the run, so that bad input costs no work and touches no file.
     RequestedOutput grid{"--grid-out", request.GridOut, {}};
     RequestedOutput metrics{"--metrics", request.MetricsOut, {}};
+    RequestedOutput impact{"--impact-out", request.ImpactOut, {}};
     std::vector<RequestedOutput*> outputs;
-    for (RequestedOutput* output : {&grid, &metrics}) {
+    for (RequestedOutput* output : {&grid, &metrics, &impact}) {
         if (!output->Path) continue;
         std::string error;
         if (!output->File.Open(*output->Path, error)) {
@@ -135,6 +166,11 @@ int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
         return Failed;
     }
     if (grid.Path) grid.File.Write(GridText(*world));
+    if (impact.Path) {
+        auto field = std::make_unique<ImpactGrid>();
+        ComputeImpactField(*world, request.Settings, request.ImpactGroup, NoCell, *field);
+        impact.File.Write(ImpactText(*field));
+    }
 
     std::vector<OutputFile*> files;
     for (RequestedOutput* output : outputs) files.push_back(&output->File);

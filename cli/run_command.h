@@ -17,6 +17,9 @@ struct RunRequest {
     /// The files asked for, when asked for (an empty name is refused later, with the reason).
     std::optional<std::string> GridOut;
     std::optional<std::string> MetricsOut;
+    std::optional<std::string> ImpactOut;
+    /// The group whose impact field --impact-out writes, 1 to the run's groups.
+    uint8_t ImpactGroup = 1;
 };
 
 /// Parses the command line into `request`. Returns the exit status when there is nothing more

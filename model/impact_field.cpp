@@ -42,4 +42,11 @@ double ImpactAt(const WorldState& world, const RunSettings& settings, int32_t ro
     return sum;
 }
 
+void ComputeImpactField(const WorldState& world, const RunSettings& settings, uint8_t group, CellPos vacated,
+                        ImpactGrid& field) {
+    for (int32_t row = 1; row <= GridSize; ++row) {
+        for (int32_t col = 1; col <= GridSize; ++col) field[row][col] = ImpactAt(world, settings, row, col, group, vacated);
+    }
+}
+
 }  // namespace vantiro

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <limits>
 
 #include "run_settings.h"
@@ -26,5 +27,16 @@ double DecayDivisor(int32_t r, Decay decay);
 /// `vacated` counted as empty. Term by term, as written: the reference the fast paths match.
 double ImpactAt(const WorldState& world, const RunSettings& settings, int32_t row, int32_t col,
                 uint8_t group, CellPos vacated);
+
+/// A cell that is on no grid: as `vacated`, it leaves every cell as the grid holds it.
+inline constexpr CellPos NoCell{0, 0};
+
+/// The impact of every cell, [Row][Col] from 1.
+using ImpactGrid = std::array<std::array<double, GridSize + 1>, GridSize + 1>;
+
+/// The impact that a member of `group` would feel at every cell, with `vacated` counted as
+/// empty (NoCell for none): ImpactAt for each, term by term.
+void ComputeImpactField(const WorldState& world, const RunSettings& settings, uint8_t group, CellPos vacated,
+                        ImpactGrid& field);
 
 }  // namespace vantiro

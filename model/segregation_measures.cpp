@@ -31,7 +31,8 @@ double Similar(const WorldState& world) {
     return occupied == 0 ? 0.0 : static_cast<double>(same) / static_cast<double>(occupied);
 }
 
-/// sum over groups of share * ln(share), with 0 ln 0 = 0.
+/// The entropy of the group shares: minus the sum over groups of share * ln(share), with
+/// 0 ln 0 = 0.
 double Entropy(const std::array<int32_t, Groups + 1>& counts, int32_t total) {
     double entropy = 0.0;
     for (int m = 1; m <= Groups; ++m) {

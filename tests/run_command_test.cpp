@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,8 +16,12 @@
 
 #include "command_line.h"
 #include "forked_child.h"
+#include "impact_field.h"
+#include "round_metrics.h"
 #include "run_command.h"
+#include "run_setup.h"
 #include "scratch_folder.h"
+#include "setting_choices.h"
 
 namespace vantiro {
 namespace {
@@ -117,7 +122,12 @@ INSTANTIATE_TEST_SUITE_P(
                       BadInput{{"--seed", " 5"}, "--seed"}, BadInput{{"--rounds", "1e3"}, "--rounds"},
                       BadInput{{"--rounds", "-0"}, "--rounds"}, BadInput{{"--grid-out", ""}, "--grid-out"},
                       BadInput{{"--metrics", ""}, "--metrics"},
-                      BadInput{{"--grid-out", "/tmp/../tmp/x", "--metrics", "/tmp/x"}, "name the same file"}),
+                      BadInput{{"--grid-out", "/tmp/../tmp/x", "--metrics", "/tmp/x"}, "name the same file"},
+                      BadInput{{"--impact-out", "/tmp/x", "--metrics", "/tmp/x"}, "name the same file"},
+                      BadInput{{"--impact-group", "2"}, "--impact-out"},
+                      BadInput{{"--impact-out", "/tmp/x", "--impact-group", "3"}, "--impact-group"},
+                      BadInput{{"--impact-out", "/tmp/x", "--groups", "3", "--impact-group", "5"}, "--impact-group"},
+                      BadInput{{"--impact-out", "/tmp/x", "--impact-group", "0"}, "--impact-group"}),
     [](const auto& test) { return std::to_string(test.index) + "_" + testing::ArgumentsName(test.param.args); });
 
 TEST_F(ScratchFolder, GridOutWritesOneDigitPerCellRowByRow) {
@@ -219,6 +229,60 @@ TEST_F(ScratchFolder, OutputsRespectWhatIsAtTheirPath) {
         const Result refused = withOutputs({"--metrics", unusable.string()});
         EXPECT_EQ(refused.Status, 2) << unusable;
         EXPECT_EQ(refused.Out, "");
+    }
+}
+
+TEST_F(ScratchFolder, ImpactOutWritesTheModelsOwnDoublesBitForBit) {
+    struct Case {
+        const char* shape;
+        const char* decay;
+        const char* groups;
+        const char* group;
+        bool discrimination;
+    };
+    const Case cases[] = {{"d^2", "nb", "2", "1", false}, {"d", "0", "3", "2", true},   {"d^1/2", "1", "4", "4", true},
+                          {"d^1/4", "2", "2", "2", true},  {"RU", "3", "3", "3", false}, {"d", "4", "4", "1", false}};
+    for (const Case& c : cases) {
+        const fs::path impact = folder / "impact.txt", grid = folder / "grid.txt";
+        const Result r = RunRunner({"--seed", "9", "--rounds", "3", "--search", "3", "--shape", c.shape, "--decay", c.decay,
+                                    "--groups", c.groups, "--discrimination", c.discrimination ? "exists" : "none",
+                                    "--grid-out", grid.string(), "--impact-out", impact.string(), "--impact-group", c.group});
+        ASSERT_EQ(r.Status, 0) << r.Err;
+        // The world the run ended with, as far as the impact reads it: the cells' groups and
+        // the matrix.
+        auto world = std::make_unique<WorldState>();
+        const std::string cells = *testing::ReadWholeFile(grid);
+        for (int32_t row = 1; row <= GridSize; ++row) {
+            for (int32_t col = 1; col <= GridSize; ++col) {
+                world->CellGrid[row][col].Group = cells[static_cast<std::size_t>((row - 1) * (GridSize + 1) + col - 1)] - '0';
+            }
+        }
+        RunSettings settings;
+        settings.GroupCount = static_cast<uint8_t>(std::stoi(c.groups));
+        FillSocialDistance(*world, settings.GroupCount, c.discrimination);
+        settings.Shape = *ValueOfLabel(ShapeChoices, c.shape);
+        settings.DecayOption = *ValueOfLabel(DecayChoices, c.decay);
+
+        const std::string text = *testing::ReadWholeFile(impact);
+        std::istringstream lines(text);
+        std::string line;
+        int32_t row = 0;
+        while (std::getline(lines, line)) {
+            ++row;
+            ASSERT_NE(line.back(), ' ');
+            std::istringstream values(line);
+            std::string value;
+            int32_t col = 0;
+            while (std::getline(values, value, ' ')) {
+                ++col;
+                const double expected = ImpactAt(*world, settings, row, col, static_cast<uint8_t>(std::stoi(c.group)), NoCell);
+                ASSERT_EQ(std::strtod(value.c_str(), nullptr), expected) << c.shape << " " << c.decay << " at " << row << "," << col;
+                ASSERT_EQ(value, RealText(expected));
+            }
+            ASSERT_EQ(col, GridSize);
+        }
+        EXPECT_EQ(row, GridSize);
+        EXPECT_EQ(text.back(), '\n');
     }
 }
 
