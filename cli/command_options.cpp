@@ -32,6 +32,15 @@ std::vector<std::string> SplitList(const std::string& list) {
     return items;
 }
 
+CLI::Validator FileName() {
+    return CLI::Validator(
+        [](std::string& name) -> std::string {
+            if (name.empty() || name.front() != '-') return {};
+            return "'" + name + "' looks like an option, not a file name; to name such a file, write ./" + name;
+        },
+        "FILE");
+}
+
 CLI::Validator DecimalIn(uint64_t least, uint64_t most) {
     return CLI::Validator(
         [least, most](std::string& text) -> std::string {

@@ -20,6 +20,10 @@ CLI::Validator ListOf(const std::vector<std::string>& choices);
 /// "10,010" lists ten twice).
 CLI::Validator DecimalListIn(uint64_t least, uint64_t most);
 
+/// A file or folder name that is not an option: "--metrics" after "--grid-out" is far more likely
+/// a forgotten name than a file called that, which can still be named "./--metrics".
+CLI::Validator FileName();
+
 /// The items of a comma-separated list.
 std::vector<std::string> SplitList(const std::string& list);
 

@@ -1,3 +1,4 @@
+#include <csignal>
 #include <iostream>
 
 #include <unistd.h>
@@ -5,5 +6,7 @@
 #include "run_command.h"
 
 int main(int argc, char** argv) {
+    // Beyond a file size limit, a write should fail with a message, not end the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     return vantiro::RunCommand(argc, argv, std::cout, std::cerr, STDOUT_FILENO);
 }

@@ -90,14 +90,18 @@ std::optional<int> ParseRunRequest(int argc, const char* const* argv, std::ostre
            "random seed; taken from the clock and reported when absent")
         ->check(DecimalIn(0, std::numeric_limits<uint32_t>::max()));
     app.add_option_function<std::string>(
-        "--grid-out", [&](const std::string& path) { request.GridOut = path; },
-        "write the final grid to this file (one digit per cell)");
+           "--grid-out", [&](const std::string& path) { request.GridOut = path; },
+           "write the final grid to this file (one digit per cell)")
+        ->check(FileName());
     app.add_option_function<std::string>(
-        "--metrics", [&](const std::string& path) { request.MetricsOut = path; },
-        "write the group sizes and segregation measures of every round to this CSV file");
-    CLI::Option* impactOut = app.add_option_function<std::string>(
-        "--impact-out", [&](const std::string& path) { request.ImpactOut = path; },
-        "after the run, write the impact field of --impact-group to this file (55 lines of 55 values)");
+           "--metrics", [&](const std::string& path) { request.MetricsOut = path; },
+           "write the group sizes and segregation measures of every round to this CSV file")
+        ->check(FileName());
+    CLI::Option* impactOut =
+        app.add_option_function<std::string>(
+               "--impact-out", [&](const std::string& path) { request.ImpactOut = path; },
+               "after the run, write the impact field of --impact-group to this file (55 lines of 55 values)")
+            ->check(FileName());
     app.add_option_function<std::string>(
            "--impact-group",
            [&](const std::string& text) { request.ImpactGroup = static_cast<uint8_t>(*ParseDecimal(text, 1, 4)); },
@@ -148,7 +152,9 @@ int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
 
     if (!request.Seed) {
         request.Seed = MersenneSource::ClockSeed();
+        // Without this line the run could not be repeated: failing to write it fails the run.
         err << "seed: " << *request.Seed << std::endl;
+        if (!err) return Failed;
     }
     auto world = std::make_unique<WorldState>();
     MersenneSource random(*request.Seed);

@@ -17,6 +17,7 @@ public:
     int64_t Count() const { return count_; }
     bool Contains(int64_t run) const { return (words_[Word(run)] >> (run % 64) & 1) != 0; }
     void Add(int64_t run) { words_[Word(run)] |= uint64_t{1} << (run % 64); }
+    void Remove(int64_t run) { words_[Word(run)] &= ~(uint64_t{1} << (run % 64)); }
     int64_t Size() const {
         int64_t size = 0;
         for (const uint64_t word : words_) size += __builtin_popcountll(word);

@@ -108,7 +108,9 @@ std::optional<int> ParseRequest(int argc, const char* const* argv, std::ostream&
     app.add_option("--seed", seed, "the seed S; taken from the clock and reported when absent")
         ->check(DecimalIn(0, std::numeric_limits<uint32_t>::max()));
     app.add_option("--jobs", jobs, "runs at once in this process")->check(DecimalIn(1, 4096))->capture_default_str();
-    app.add_option("--out", request.Out, "folder for the results; a repeated sweep resumes in it")->required();
+    app.add_option("--out", request.Out, "folder for the results; a repeated sweep resumes in it")
+        ->required()
+        ->check(FileName());
     if (const auto status = ParseOptions(app, argc, argv, out, err)) return status;
 
     plan.Replicates = static_cast<int32_t>(*ParseDecimal(replicates, 1, MaxReplicates));
@@ -316,6 +318,9 @@ int SweepCommand(int argc, const char* const* argv, std::ostream& out, std::ostr
             err << "vantiro-sweep: --out: " << error << "\n";
         } else {
             if (!request.Seed) err << "seed: " << plan.Seed << std::endl;
+            // The seed is recorded in sweep.json too, but a message that cannot be written is
+            // a failure like any other write.
+            if (!err) decision.Verdict = Failed;
             decision.Finished = folder.Finished();
             decision.Seed = plan.Seed;
             decision.Saved = folder.Saved();
@@ -329,22 +334,32 @@ int SweepCommand(int argc, const char* const* argv, std::ostream& out, std::ostr
     if (decision->Finished) return Success;
     plan.Seed = decision->Seed;
 
-    std::string error;
-    switch (RunShare(plan, decision->Saved, request.Jobs, cluster, folder, stopRequested, shownErr, error)) {
-        case ShareEnd::Stopped:
-            shownErr << "interrupted; repeat the command to resume\n";
-            return Failed;
-        case ShareEnd::Failed:
-            shownErr << "vantiro-sweep: " << error << "\n";
-            return Failed;
-        case ShareEnd::Done:
-            break;
-    }
-    if (leader && !folder.Finish(plan, err, error)) {
-        err << "vantiro-sweep: " << error << "\n";
+    const auto interrupted = [&shownErr] {
+        shownErr << "interrupted; repeat the command to resume\n";
         return Failed;
+    };
+    std::string error;
+    // The runs are shared out once; runs found damaged when joining are carried out again by
+    // process 0 alone, as often as it takes.
+    RunSet saved = decision->Saved;
+    for (SweepCluster* runners = &cluster;; runners = &SingleProcess()) {
+        switch (RunShare(plan, saved, request.Jobs, *runners, folder, stopRequested, shownErr, error)) {
+            case ShareEnd::Stopped: return interrupted();
+            case ShareEnd::Failed:
+                shownErr << "vantiro-sweep: " << error << "\n";
+                return Failed;
+            case ShareEnd::Done: break;
+        }
+        if (!leader) return Success;
+        switch (folder.Join(plan, stopRequested, err, error)) {
+            case SweepFolder::JoinEnd::Joined: return Success;
+            case SweepFolder::JoinEnd::Stopped: return interrupted();
+            case SweepFolder::JoinEnd::Failed:
+                err << "vantiro-sweep: " << error << "\n";
+                return Failed;
+            case SweepFolder::JoinEnd::Damaged: saved = folder.Saved(); break;
+        }
     }
-    return Success;
 }
 
 }  // namespace vantiro

@@ -107,6 +107,27 @@ int ChecksumAt(int folder, const std::string& name, Checksum& sum) {
     return error;
 }
 
+/// Removes `name` in the open folder `parent`, and everything in it when it is a folder,
+/// through descriptors only: what was reached through the locked folder is what goes.
+void RemoveAt(int parent, const std::string& name) {
+    if (::unlinkat(parent, name.c_str(), 0) == 0 || (errno != EISDIR && errno != EPERM)) return;
+    const int folder = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0) return;
+    std::set<std::string> names;
+    if (int reason = 0; ListFolder(folder, names, reason)) {
+        for (const std::string& inside : names) RemoveAt(folder, inside);
+    }
+    ::close(folder);
+    ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+}
+
+/// The most bytes a part of `run` can hold: its header and a generous line per round. A part
+/// larger than that is damaged, and is never read whole.
+off_t PartLimit(const SweepPlan& plan, int64_t run) {
+    constexpr off_t HeaderBytes = 4096, BytesPerRow = 1024;
+    return HeaderBytes + (static_cast<off_t>(plan.RunAt(run).Settings.RoundLimit) + 2) * BytesPerRow;
+}
+
 std::string DamagedNote(int64_t run) {
     return "vantiro-sweep: the saved part of run " + std::to_string(run) + " is missing or damaged; running it again\n";
 }
@@ -126,6 +147,12 @@ std::optional<int64_t> PartRun(const std::string& name, int64_t runCount) {
     const auto run = ParseDecimal(digits, 0, static_cast<uint64_t>(runCount - 1));
     if (!run) return std::nullopt;
     return static_cast<int64_t>(*run);
+}
+
+/// Whether a name in the working folder is one the sweep writes there: a part, or the hidden
+/// name of a file on its way into --out.
+bool IsWorkingName(const std::string& name, int64_t runCount) {
+    return PartRun(name, runCount).has_value() || name.rfind(".vantiro-", 0) == 0;
 }
 
 /// A sweep's file under construction in a folder, with the checksum of what went into it.
@@ -221,24 +248,27 @@ ExitStatus SweepFolder::Open(const std::string& path, SweepPlan& plan, bool seed
         return Success;
     }
 
+    saved_ = RunSet(runCount);
     if (recorded->Results) {
         bool missing = false;
         if (const ExitStatus status = VerifyResults(*recorded->Results, missing, error); status != Success) return status;
         if (!missing) {
             finished_ = true;
             // A sweep killed after recording its results may have left its working folder.
-            fs::remove_all(path_ / WorkingFolder, ec);
+            RemoveWorkingFolder(true);
             return Success;
         }
-        // A result file was removed: the sweep is carried out again and writes both anew.
-        saved_ = RunSet(runCount);
-        return OpenWorkingFolder(true, error);
+        // A result file was removed: the sweep is carried out again. sweep.json forgets the
+        // results first, so that an interruption from here on is resumed, not begun anew.
+        SweepRecord unfinished = *recorded;
+        unfinished.Results.reset();
+        if (const ExitStatus status = OpenWorkingFolder(true, error); status != Success) return status;
+        return WriteRecord(unfinished, true, error) ? Success : Refused;
     }
 
-    saved_ = RunSet(runCount);
     if (const ExitStatus status = OpenWorkingFolder(false, error); status != Success) return status;
-    // The saved runs are found by listing the working folder once; anything else there is
-    // left from a killed write, and goes.
+    // The saved runs are found by listing the working folder once. A part that is not a plain
+    // file, and the hidden name of a write that was killed, go.
     std::set<std::string> parts;
     if (int reason = 0; !ListFolder(working_, parts, reason)) {
         error = "cannot list " + Quoted(path_ / WorkingFolder) + ": " + Reason(reason);
@@ -252,24 +282,51 @@ ExitStatus SweepFolder::Open(const std::string& path, SweepPlan& plan, bool seed
             continue;
         }
         if (run) notes << DamagedNote(*run);
-        fs::remove_all(path_ / WorkingFolder / name, ec);
+        if (IsWorkingName(name, runCount)) RemoveAt(working_, name);
     }
     return Success;
 }
 
 ExitStatus SweepFolder::OpenWorkingFolder(bool fresh, std::string& error) {
-    std::error_code ec;
-    if (fresh) fs::remove_all(path_ / WorkingFolder, ec);
+    if (fresh) RemoveWorkingFolder(true);
     if (::mkdirat(folder_, WorkingFolder, 0777) != 0 && errno != EEXIST) {
         error = "cannot create " + Quoted(path_ / WorkingFolder) + ": " + Reason(errno);
         return Refused;
     }
     working_ = ::openat(folder_, WorkingFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (working_ < 0 || !SyncFolder(folder_, path_.string(), error)) {
-        if (working_ < 0) error = "cannot open " + Quoted(path_ / WorkingFolder) + ": " + Reason(errno);
+    if (working_ < 0) {
+        error = "cannot open " + Quoted(path_ / WorkingFolder) + " as the sweep's working folder: " + Reason(errno);
         return Refused;
     }
-    return Success;
+    // Both folders must take new files before any run is spent on them.
+    for (const auto& [folder, name] : {std::pair{folder_, path_}, std::pair{working_, path_ / WorkingFolder}}) {
+        AnonymousFile probe;
+        if (!probe.Create(folder, name.string(), 0666, error)) return Refused;
+    }
+    return SyncFolder(folder_, path_.string(), error) ? Success : Refused;
+}
+
+void SweepFolder::RemoveWorkingFolder(bool onlyOurs) {
+    if (working_ >= 0) {
+        ::close(working_);
+        working_ = -1;
+    }
+    if (!onlyOurs) {
+        RemoveAt(folder_, WorkingFolder);
+        return;
+    }
+    // Only what the sweep itself writes there goes; a folder that then still holds something
+    // else stays, and a file of that name is someone else's.
+    const int working = ::openat(folder_, WorkingFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (working < 0) return;
+    std::set<std::string> names;
+    if (int reason = 0; ListFolder(working, names, reason)) {
+        for (const std::string& name : names) {
+            if (IsWorkingName(name, MaxSweepRuns)) RemoveAt(working, name);
+        }
+    }
+    ::close(working);
+    ::unlinkat(folder_, WorkingFolder, AT_REMOVEDIR);
 }
 
 ExitStatus SweepFolder::VerifyResults(const SweepResults& results, bool& missing, std::string& error) const {
@@ -295,8 +352,9 @@ bool SweepFolder::WriteRecord(const SweepRecord& record, bool replace, std::stri
     AnonymousFile file;
     if (!file.Create(folder_, (path_ / RecordName).string(), 0666, error)) return false;
     file.Write(record.ToJson());
+    // A replacement passes through the working folder, which the sweep clears on resuming.
     return file.Sync(error) &&
-           file.Link(RecordName, replace ? AnonymousFile::Replace::Yes : AnonymousFile::Replace::No, error) &&
+           file.Link(RecordName, replace ? AnonymousFile::Replace::Yes : AnonymousFile::Replace::No, error, working_) &&
            SyncFolder(folder_, path_.string(), error);
 }
 
@@ -309,46 +367,50 @@ bool SweepFolder::SaveRun(const RunRecord& record, std::string& error) const {
            SyncFolder(working_, (path_ / WorkingFolder).string(), error);
 }
 
-bool SweepFolder::Finish(const SweepPlan& plan, std::ostream& notes, std::string& error) {
-    if (finished_) return true;
+SweepFolder::JoinEnd SweepFolder::Join(const SweepPlan& plan, const std::function<bool()>& stopRequested,
+                                       std::ostream& notes, std::string& error) {
+    if (finished_) return JoinEnd::Joined;
     // Both files stream: a sweep's results may be far larger than memory.
     ResultFile runs, rounds;
     if (!runs.File.Create(folder_, (path_ / RunsName).string(), 0666, error) ||
         !rounds.File.Create(folder_, (path_ / RoundsName).string(), 0666, error)) {
-        return false;
+        return JoinEnd::Failed;
     }
     runs.Write(std::string(RunsHeader) + "\n");
     rounds.Write("run," + std::string(MetricsHeader) + "\n");
     const int64_t runCount = *plan.RunCount();
+    int64_t damaged = 0;
     std::string bytes;
     for (int64_t run = 0; run < runCount; ++run) {
+        if (stopRequested()) return JoinEnd::Stopped;
         std::optional<RunRecord> record;
-        if (ReadFileAt(working_, PartName(run), std::numeric_limits<off_t>::max(), bytes) == 0) {
-            record = DecodeRunRecord(bytes);
-        }
+        if (ReadFileAt(working_, PartName(run), PartLimit(plan, run), bytes) == 0) record = DecodeRunRecord(bytes);
         if (!record || !record->IsRunOf(plan, run)) {
+            // The rest is still checked, so that every damaged run is carried out again at once.
             notes << DamagedNote(run);
-            const SweepRunRows rows = *ExecuteSweepRun(plan, run);
-            record = RunRecord::Of(plan, run, rows.Run + rows.Rounds);
+            RemoveAt(working_, PartName(run));
+            saved_.Remove(run);
+            ++damaged;
+            continue;
         }
+        if (damaged > 0) continue;
         const std::size_t split = record->Rows.find('\n') + 1;
         runs.Write(std::string_view(record->Rows).substr(0, split));
         rounds.Write(std::string_view(record->Rows).substr(split));
     }
+    if (damaged > 0) return JoinEnd::Damaged;
     if (!runs.File.Sync(error) || !rounds.File.Sync(error) ||
-        !runs.File.Link(RunsName, AnonymousFile::Replace::Yes, error) ||
-        !rounds.File.Link(RoundsName, AnonymousFile::Replace::Yes, error) || !SyncFolder(folder_, path_.string(), error)) {
-        return false;
+        !runs.File.Link(RunsName, AnonymousFile::Replace::Yes, error, working_) ||
+        !rounds.File.Link(RoundsName, AnonymousFile::Replace::Yes, error, working_) ||
+        !SyncFolder(folder_, path_.string(), error)) {
+        return JoinEnd::Failed;
     }
     SweepRecord record = SweepRecord::Of(plan);
     record.Results = SweepResults{runs.Sum, rounds.Sum};
-    if (!WriteRecord(record, true, error)) return false;
-    ::close(working_);
-    working_ = -1;
-    std::error_code ec;
-    fs::remove_all(path_ / WorkingFolder, ec);
+    if (!WriteRecord(record, true, error)) return JoinEnd::Failed;
+    RemoveWorkingFolder(false);
     finished_ = true;
-    return true;
+    return JoinEnd::Joined;
 }
 
 }  // namespace vantiro

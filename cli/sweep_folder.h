@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <string>
 
@@ -20,7 +21,8 @@ namespace vantiro {
 /// progress. When every run is saved, the parts are checked and joined, in run order, into
 /// runs.csv and rounds.csv; sweep.json then records their checksums and the working folder
 /// goes. A finished folder holds exactly runs.csv, rounds.csv and sweep.json, beside whatever
-/// the user put there.
+/// the user put there. Everything is done through the descriptor of the folder it locked, so a
+/// folder renamed meanwhile is still the one it works on.
 class SweepFolder {
 public:
     SweepFolder() = default;
@@ -31,10 +33,9 @@ public:
     /// Takes `path` for `plan` and holds it until this object goes: a missing or empty folder,
     /// or one holding this same sweep, whose recorded seed `plan` takes when `seedGiven` is
     /// false. Refused, and left exactly as it is: a folder that is held by another sweep,
-    /// cannot be listed, is foreign, holds a different sweep or an unfinished one of another
-    /// version. Failed: a finished result that no longer matches its checksum. Both say why in
-    /// `error`.
-    /// A saved run found damaged is noted on `notes`, and run again.
+    /// cannot be listed or written, is foreign, holds a different sweep or an unfinished one of
+    /// another version. Failed: a finished result that no longer matches its checksum. Both
+    /// say why in `error`. A saved run found damaged is noted on `notes`, and run again.
     ExitStatus Open(const std::string& path, SweepPlan& plan, bool seedGiven, std::ostream& notes, std::string& error);
 
     /// The sweep's results are complete and verified: nothing is left to do.
@@ -44,15 +45,20 @@ public:
 
     /// Saves `record` in its part file; safe to call from several threads for different runs.
     bool SaveRun(const RunRecord& record, std::string& error) const;
+
+    enum class JoinEnd { Joined, Damaged, Stopped, Failed };
     /// Joins the saved runs into runs.csv and rounds.csv and records their checksums. A part
-    /// that is missing or fails its checks is never joined: its run is carried out again, with
-    /// one note on `notes`.
-    bool Finish(const SweepPlan& plan, std::ostream& notes, std::string& error);
+    /// that is missing or fails its checks is never joined: it is noted on `notes`, removed
+    /// from Saved() and the join ends Damaged, for those runs to be carried out again. Between
+    /// parts it asks `stopRequested`.
+    JoinEnd Join(const SweepPlan& plan, const std::function<bool()>& stopRequested, std::ostream& notes,
+                 std::string& error);
 
 private:
     ExitStatus OpenWorkingFolder(bool fresh, std::string& error);
     ExitStatus VerifyResults(const SweepResults& results, bool& missing, std::string& error) const;
     bool WriteRecord(const SweepRecord& record, bool replace, std::string& error) const;
+    void RemoveWorkingFolder(bool onlyOurs);
 
     std::filesystem::path path_;
     int folder_ = -1;

@@ -1,3 +1,4 @@
+#include <csignal>
 #include <iostream>
 
 #include "exit_status.h"
@@ -8,6 +9,8 @@
 #endif
 
 int main(int argc, char** argv) {
+    // Beyond a file size limit, a write should fail with a message, not end the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     const vantiro::InterruptSignals interrupt;
     const auto stopRequested = [&interrupt] { return interrupt.Received() != 0; };
 #ifdef VANTIRO_WITH_MPI

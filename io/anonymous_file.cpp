@@ -145,11 +145,11 @@ bool AnonymousFile::Sync(std::string& error) {
     return true;
 }
 
-bool AnonymousFile::Link(const std::string& name, Replace replace, std::string& error) {
+bool AnonymousFile::Link(const std::string& name, Replace replace, std::string& error, int stagingFolderFd) {
     assert(IsOpen() && !named_);
     if (!synced_ && !Sync(error)) return false;
     int errorNumber = 0;
-    const bool linked = hiddenName_.empty() ? LinkNameless(name, replace, errorNumber)
+    const bool linked = hiddenName_.empty() ? LinkNameless(name, replace, stagingFolderFd, errorNumber)
                                             : LinkHidden(name, replace, errorNumber);
     if (!linked) {
         error = CannotText("write", displayName_, errorNumber);
@@ -160,32 +160,29 @@ bool AnonymousFile::Link(const std::string& name, Replace replace, std::string& 
     return true;
 }
 
-bool AnonymousFile::LinkNameless(const std::string& name, Replace replace, int& errorNumber) {
+bool AnonymousFile::LinkNameless(const std::string& name, Replace replace, int stagingFolder, int& errorNumber) {
     const std::string byDescriptor = "/proc/self/fd/" + std::to_string(file_.Get());
-    const auto linkAs = [&](const std::string& newName) {
-        if (::linkat(AT_FDCWD, byDescriptor.c_str(), folder_.Get(), newName.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    const auto linkAs = [&](int folder, const std::string& newName) {
+        if (::linkat(AT_FDCWD, byDescriptor.c_str(), folder, newName.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
         const int viaProc = errno;
         // Where /proc is missing, linking the descriptor itself still works with the
         // capability to read any folder.
-        if (viaProc == ENOENT &&
-            ::linkat(file_.Get(), "", folder_.Get(), newName.c_str(), AT_EMPTY_PATH) == 0) {
-            return 0;
-        }
+        if (viaProc == ENOENT && ::linkat(file_.Get(), "", folder, newName.c_str(), AT_EMPTY_PATH) == 0) return 0;
         return viaProc;
     };
-    if (replace == Replace::No) {
-        errorNumber = linkAs(name);
-        return errorNumber == 0;
-    }
+    // A name that is free takes the link at once, and nothing can be left half done.
+    errorNumber = linkAs(folder_.Get(), name);
+    if (replace == Replace::No || errorNumber != EEXIST) return errorNumber == 0;
     // A link cannot replace, a rename can: so a short hidden name first, then the rename.
+    const int staging = stagingFolder >= 0 ? stagingFolder : folder_.Get();
     for (int attempt = 0; attempt < NameAttempts; ++attempt) {
         const std::string hidden = NewHiddenName();
-        errorNumber = linkAs(hidden);
+        errorNumber = linkAs(staging, hidden);
         if (errorNumber == EEXIST) continue;
         if (errorNumber != 0) return false;
-        if (::renameat(folder_.Get(), hidden.c_str(), folder_.Get(), name.c_str()) == 0) return true;
+        if (::renameat(staging, hidden.c_str(), folder_.Get(), name.c_str()) == 0) return true;
         errorNumber = errno;
-        ::unlinkat(folder_.Get(), hidden.c_str(), 0);
+        ::unlinkat(staging, hidden.c_str(), 0);
         return false;
     }
     return false;

@@ -41,16 +41,20 @@ public:
     bool Sync(std::string& error);
     /// Gives the file `name` in its folder, after a Sync when anything is unwritten.
     /// Replace::No fails when `name` exists and replaces nothing; Replace::Yes replaces it in
-    /// one step, so that readers see either the old file or the whole new one. Temporary names
-    /// are short, so `name` may be as long as the file system allows.
-    bool Link(const std::string& name, Replace replace, std::string& error);
+    /// one step, so that readers see either the old file or the whole new one. A link cannot
+    /// replace, so replacing links the file under a short hidden name first and renames it
+    /// over `name`: a process killed between the two leaves that hidden name, in
+    /// `stagingFolderFd` when given (a folder of its own on the same file system, which its
+    /// owner clears) or else beside `name`. Temporary names are short, so `name` may be as
+    /// long as the file system allows.
+    bool Link(const std::string& name, Replace replace, std::string& error, int stagingFolderFd = -1);
 
     bool IsOpen() const { return file_.IsOpen(); }
     /// The fallback's hidden name while the file has one, "" for a nameless or named file.
     const std::string& HiddenName() const { return hiddenName_; }
 
 private:
-    bool LinkNameless(const std::string& name, Replace replace, int& errorNumber);
+    bool LinkNameless(const std::string& name, Replace replace, int stagingFolder, int& errorNumber);
     bool LinkHidden(const std::string& name, Replace replace, int& errorNumber);
     void RemoveHiddenName();
 

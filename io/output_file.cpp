@@ -5,7 +5,11 @@
 #include <climits>
 #include <utility>
 
+#include <optional>
+
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "error_text.h"
@@ -34,6 +38,35 @@ std::string LinkText(const std::string& path) {
 }
 
 std::string ProcPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+/// The file system's flags of an open file (FS_APPEND_FL, FS_IMMUTABLE_FL...); 0 where it
+/// keeps none.
+int FileFlags(int fd) {
+    int flags = 0;
+    return ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 ? flags : 0;
+}
+
+/// Why the file `name` in the open folder `folder` cannot be replaced by a rename, or nothing
+/// when it can: the checks the kernel makes at the rename, made before any work is done.
+std::optional<std::string> WhyNotReplaceable(int folder, const struct stat& folderStatus, const std::string& name,
+                                             const struct stat& status) {
+    // Root may write anything, but a file that nobody may write is one its owner wants kept.
+    if ((status.st_mode & 0222) == 0) return std::string("it is read-only");
+    // In a sticky folder (such as /tmp) only a file's owner, the folder's owner and root may
+    // replace it.
+    const uid_t user = ::geteuid();
+    if ((folderStatus.st_mode & S_ISVTX) != 0 && user != 0 && status.st_uid != user && folderStatus.st_uid != user) {
+        return std::string("it belongs to another user in a folder where only owners may replace files");
+    }
+    if ((FileFlags(folder) & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0) {
+        return std::string("its folder is marked append-only or immutable");
+    }
+    const FileDescriptor file(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (file.IsOpen() && (FileFlags(file.Get()) & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0) {
+        return std::string("it is marked append-only or immutable");
+    }
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -110,6 +143,7 @@ bool OutputFile::OpenExisting(const FileDescriptor& target, const struct stat& s
     exists_ = true;
     device_ = status.st_dev;
     inode_ = status.st_ino;
+    changed_ = status.st_ctim;
     struct stat link {};
     if (::lstat(path_.c_str(), &link) != 0) {
         error = CannotText("write", path_, errno);
@@ -136,7 +170,17 @@ bool OutputFile::OpenExisting(const FileDescriptor& target, const struct stat& s
         error = ErrorText({"'", path_, "' changed while it was being opened; try again"});
         return false;
     }
-    // Replacing needs only the folder; a file made read-only is one its owner wants kept.
+    struct stat folderStatus {};
+    if (::fstat(folder_.Get(), &folderStatus) != 0) {
+        error = CannotText("write", path_, errno);
+        return false;
+    }
+    if (const auto reason = WhyNotReplaceable(folder_.Get(), folderStatus, name_, status)) {
+        error = ErrorText({"cannot replace '", path_, "': ", *reason});
+        return false;
+    }
+    // Replacing needs only the folder, but a file this user may not write is not theirs to
+    // replace either.
     if (::faccessat(folder_.Get(), name_.c_str(), W_OK, AT_EACCESS) != 0) {
         error = CannotText("write", path_, errno);
         return false;
@@ -233,12 +277,27 @@ bool OutputFile::Finish(std::string& error) {
     return finished;
 }
 
+bool OutputFile::StillInPlace(std::string& error) const {
+    if (target_ == Target::InPlace || state_ == State::Committed) return true;
+    // What was checked at Open must still be there: a link or a pipe put at the name since
+    // must not be replaced, nor a file that someone else made meanwhile.
+    struct stat now {};
+    const bool present = ::fstatat(folder_.Get(), name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool same = exists_ ? present && S_ISREG(now.st_mode) && now.st_dev == device_ && now.st_ino == inode_ &&
+                                    now.st_ctim.tv_sec == changed_.tv_sec && now.st_ctim.tv_nsec == changed_.tv_nsec
+                              : !present && errno == ENOENT;
+    if (same) return true;
+    error = ErrorText({"'", path_, "' changed while the work went on; nothing was written"});
+    return false;
+}
+
 bool OutputFile::Commit(std::string& error) {
     assert(state_ == State::Finished || state_ == State::Committed);
     if (state_ == State::Committed || target_ == Target::InPlace) {
         state_ = State::Committed;
         return true;
     }
+    if (!StillInPlace(error)) return false;
     if (!replacement_.Link(name_, AnonymousFile::Replace::Yes, error)) return false;
     state_ = State::Committed;
     return SyncFolder(folder_.Get(), folderPath_, error);
@@ -247,6 +306,9 @@ bool OutputFile::Commit(std::string& error) {
 bool CommitOutputs(std::span<OutputFile* const> outputs, std::string& error) {
     for (OutputFile* output : outputs) {
         if (output != nullptr && output->IsOpen() && !output->Finish(error)) return false;
+    }
+    for (OutputFile* output : outputs) {
+        if (output != nullptr && output->IsOpen() && !output->StillInPlace(error)) return false;
     }
     for (OutputFile* output : outputs) {
         if (output != nullptr && output->IsOpen() && !output->Commit(error)) return false;

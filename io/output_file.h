@@ -55,8 +55,10 @@ public:
     void Write(std::string_view data);
     /// Writes out everything: a regular file is then durable, a pipe or device closed.
     bool Finish(std::string& error);
+    /// Whether the place to write is as Open found it: the same file, or still no file.
+    bool StillInPlace(std::string& error) const;
     /// Puts a finished regular file in place and makes that durable; nothing for one written
-    /// in place.
+    /// in place. Refused when the place changed since Open.
     bool Commit(std::string& error);
 
 private:
@@ -79,6 +81,8 @@ private:
     bool exists_ = false;
     dev_t device_ = 0;
     ino_t inode_ = 0;
+    /// When its inode last changed: a file removed and made anew may get the same number.
+    timespec changed_{};
     dev_t folderDevice_ = 0;
     ino_t folderInode_ = 0;
 

@@ -366,7 +366,7 @@ const RefusalCase RefusalCases[] = {
          Put(scratch / "kept.txt", "kept", 0444);
          return (scratch / "kept.txt").string();
      },
-     "cannot write '%P': Permission denied", true},
+     "cannot replace '%P': it is read-only"},
 };
 
 class OutputRefusalTest : public OutputFileTest, public ::testing::WithParamInterface<RefusalCase> {};
@@ -461,6 +461,61 @@ TEST_F(OutputFileTest, RecognisesTheFileAnOpenDescriptorWritesTo) {
     EXPECT_TRUE(linked.SameFileAs(log.Get()));
     EXPECT_FALSE(other.SameFileAs(log.Get()));
     EXPECT_FALSE(fresh.SameFileAs(log.Get()));
+}
+
+TEST_F(OutputFileTest, AnotherUsersFileInAStickyFolderIsRefusedBeforeAnyWork) {
+    // Like /tmp: everyone may write in the folder, but only a file's owner may replace it.
+    if (::geteuid() != 0) GTEST_SKIP() << "making another user's file needs root";
+    const fs::path sticky = scratch / "sticky";
+    fs::create_directory(sticky);
+    ::chmod(scratch.c_str(), 0755);
+    ::chmod(sticky.c_str(), 01777);
+    Put(sticky / "theirs.txt", "theirs", 0666);
+    const testing::ChildOutcome outcome = testing::RunForked([&sticky](int sayFd) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) return 90;
+        OutputFile output;
+        std::string message;
+        if (output.Open((sticky / "theirs.txt").string(), message)) return 91;
+        testing::Say(sayFd, message);
+        return 0;
+    });
+    EXPECT_EQ(outcome.Status, 0);
+    EXPECT_EQ(outcome.Said, "cannot replace '" + (sticky / "theirs.txt").string() +
+                                "': it belongs to another user in a folder where only owners may replace files");
+    EXPECT_EQ(Read(sticky / "theirs.txt"), "theirs");
+}
+
+TEST_F(OutputFileTest, APlaceThatChangedDuringTheWorkIsNotReplaced) {
+    Put(scratch / "grid.txt", "old");
+    struct Change {
+        const char* name;
+        std::function<void(const fs::path&)> apply;
+    };
+    const Change changes[] = {
+        {"a link put in its place", [](const fs::path& place) { fs::remove(place); fs::create_symlink("elsewhere", place); }},
+        {"a pipe put in its place", [](const fs::path& place) { fs::remove(place); ::mkfifo(place.c_str(), 0600); }},
+        {"another file put in its place", [](const fs::path& place) { fs::remove(place); Put(place, "another"); }},
+        {"a file made where there was none", [](const fs::path& place) { Put(place, "made meanwhile"); }},
+    };
+    for (const Change& change : changes) {
+        const fs::path place = scratch / "place";
+        fs::remove(place);
+        if (std::string(change.name) != "a file made where there was none") Put(place, "old");
+        OutputFile output;
+        ASSERT_TRUE(output.Open(place.string(), error)) << error;
+        output.Write("new");
+        change.apply(place);
+        OutputFile* outputs[] = {&output};
+        EXPECT_FALSE(CommitOutputs(outputs, error)) << change.name;
+        EXPECT_NE(error.find("changed while the work went on"), std::string::npos) << error;
+        // Whatever is there now is left as it is (a pipe is not opened: that would wait).
+        struct stat status {};
+        ASSERT_EQ(::lstat(place.c_str(), &status), 0);
+        const std::string name = change.name;
+        EXPECT_EQ(S_ISFIFO(status.st_mode), name == "a pipe put in its place");
+        EXPECT_EQ(S_ISLNK(status.st_mode), name == "a link put in its place");
+        EXPECT_TRUE(!S_ISREG(status.st_mode) || Read(place) != "new") << name;
+    }
 }
 
 }  // namespace

@@ -127,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadInput{{"--impact-group", "2"}, "--impact-out"},
                       BadInput{{"--impact-out", "/tmp/x", "--impact-group", "3"}, "--impact-group"},
                       BadInput{{"--impact-out", "/tmp/x", "--groups", "3", "--impact-group", "5"}, "--impact-group"},
-                      BadInput{{"--impact-out", "/tmp/x", "--impact-group", "0"}, "--impact-group"}),
+                      BadInput{{"--impact-out", "/tmp/x", "--impact-group", "0"}, "--impact-group"},
+                      BadInput{{"--grid-out", "--metrics"}, "looks like an option"}),
     [](const auto& test) { return std::to_string(test.index) + "_" + testing::ArgumentsName(test.param.args); });
 
 TEST_F(ScratchFolder, GridOutWritesOneDigitPerCellRowByRow) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+
+#include <sys/resource.h>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -80,6 +82,41 @@ TEST(RunProcess, StandardOutputAsAnOutputFollowsTheLogUnlessItIsAFile) {
     const CommandResult refused = RunProcess(VANTIRO_RUN_PROGRAM, args, toFile);
     EXPECT_EQ(refused.Status, 2);
     EXPECT_NE(refused.Err.find("is where standard output goes"), std::string::npos) << refused.Err;
+}
+
+TEST(RunProcess, AFileSizeLimitIsAFailedWriteNotASignal) {
+    testing::ScratchFolder scratch;
+    ProcessOptions limited;
+    limited.InChild = [] {
+        const rlimit limit{2048, 2048};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    };
+    std::vector<std::string> run = BusyRun(40);
+    run.insert(run.end(), {"--metrics", (scratch / "m.csv").string()});
+    const CommandResult runner = RunProcess(VANTIRO_RUN_PROGRAM, run, limited);
+    EXPECT_EQ(runner.Signal, 0);
+    EXPECT_EQ(runner.Status, 1);
+    EXPECT_NE(runner.Err.find("File too large"), std::string::npos) << runner.Err;
+    EXPECT_TRUE(fs::is_empty(scratch.Path()));
+
+    const CommandResult sweep = RunProcess(
+        VANTIRO_SWEEP_PROGRAM,
+        {"--rounds", "40", "--search", "3", "--replicates", "2", "--seed", "1", "--out", (scratch / "sweep").string()},
+        limited);
+    EXPECT_EQ(sweep.Signal, 0);
+    EXPECT_EQ(sweep.Status, 1);
+    EXPECT_NE(sweep.Err.find("File too large"), std::string::npos) << sweep.Err;
+}
+
+TEST(RunProcess, ASeedThatCannotBeReportedFailsTheRun) {
+    testing::ScratchFolder scratch;
+    ProcessOptions fullStderr;
+    fullStderr.StderrPath = "/dev/full";
+    const CommandResult result =
+        RunProcess(VANTIRO_RUN_PROGRAM, {"--rounds", "2", "--search", "3", "--grid-out", (scratch / "g").string()}, fullStderr);
+    EXPECT_EQ(result.Status, 1);
+    EXPECT_EQ(result.Out, "");
+    EXPECT_TRUE(fs::is_empty(scratch.Path()));
 }
 
 TEST(RunProcess, ASignalEndsItAsTheSignalDoesAndLeavesNoFile) {

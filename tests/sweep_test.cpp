@@ -265,6 +265,8 @@ INSTANTIATE_TEST_SUITE_P(
                    SetPart(out, 1, six);
                    SetPart(out, 6, one);
                }},
+        Damage{"GrownBeyondAnyRunsSize",
+               [](const fs::path& out) { fs::resize_file(out / ".vantiro-sweep" / "run-6.part", uint64_t{1} << 36); }},
         Damage{"APartReplacedByAFolder",
                [](const fs::path& out) {
                    const fs::path part = out / ".vantiro-sweep" / "run-4.part";
@@ -272,6 +274,75 @@ INSTANTIATE_TEST_SUITE_P(
                    fs::create_directories(part / "inside");
                }}),
     [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(SweepTest, AnInterruptedJoinKeepsEverySavedRun) {
+    const auto& whole = Whole();
+    const fs::path out = scratch / "joining";
+    SavedButNotJoined(out);
+    const auto saved = Snapshot(out);
+    // Every run is saved, so the stop is first asked for while the parts are joined.
+    int asked = 0;
+    EXPECT_EQ(Sweep(Small, out, [&asked] { return ++asked > 3; }), 1);
+    EXPECT_EQ(messages, "interrupted; repeat the command to resume\n");
+    EXPECT_EQ(Snapshot(out), saved);
+    ASSERT_EQ(Sweep(Small, out), 0) << messages;
+    EXPECT_EQ(Snapshot(out), whole);
+}
+
+TEST_F(SweepTest, ItsOwnLeftoversGoAndTheUsersStay) {
+    const auto& whole = Whole();
+    const fs::path out = scratch / "leftovers";
+    SavedButNotJoined(out);
+    // A file on its way into --out when the sweep was killed.
+    WriteFile(out / ".vantiro-sweep" / ".vantiro-a1B2c3", "half of runs.csv");
+    ASSERT_EQ(Sweep(Small, out), 0) << messages;
+    EXPECT_EQ(Snapshot(out), whole);
+
+    // In a finished folder, a .vantiro-sweep of the user's is not the sweep's.
+    fs::create_directories(out / ".vantiro-sweep");
+    WriteFile(out / ".vantiro-sweep" / "mine.txt", "mine");
+    ASSERT_EQ(Sweep(Small, out), 0) << messages;
+    EXPECT_EQ(*ReadWholeFile(out / ".vantiro-sweep" / "mine.txt"), "mine");
+}
+
+TEST_F(SweepTest, AFolderRenamedWhileItRunsIsStillTheOneItFinishes) {
+    const auto& whole = Whole();
+    const fs::path out = scratch / "renamed", moved = scratch / "moved";
+    bool renamed = false;
+    std::vector<std::string> oneJob = Small;
+    oneJob.insert(oneJob.end(), {"--jobs", "1"});
+    ASSERT_EQ(Sweep(oneJob, out,
+                    [&] {
+                        if (!renamed && fs::exists(out / ".vantiro-sweep" / "run-0.part")) {
+                            fs::rename(out, moved);
+                            renamed = true;
+                        }
+                        return false;
+                    }),
+              0)
+        << messages;
+    EXPECT_TRUE(renamed);
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_EQ(Snapshot(moved), whole);
+}
+
+TEST_F(SweepTest, ResultsMadeAgainAreResumedAfterAnInterruption) {
+    const auto& whole = Whole();
+    const fs::path out = scratch / "whole";
+    fs::remove(out / "runs.csv");
+    std::vector<std::string> oneJob = Small;
+    oneJob.insert(oneJob.end(), {"--jobs", "1"});
+    const auto firstSaved = [&out] {
+        std::error_code ec;
+        return fs::exists(out / ".vantiro-sweep" / "run-0.part", ec);
+    };
+    EXPECT_EQ(Sweep(oneJob, out, firstSaved), 1);
+    // sweep.json no longer claims results, so the saved run counts when resuming.
+    EXPECT_FALSE(SweepRecord::FromJson(*ReadWholeFile(out / "sweep.json"))->Results);
+    EXPECT_TRUE(fs::exists(out / ".vantiro-sweep" / "run-0.part"));
+    ASSERT_EQ(Sweep(Small, out), 0) << messages;
+    EXPECT_EQ(Snapshot(out), whole);
+}
 
 TEST_F(SweepTest, AFinishedSweepIsVerifiedWhenRepeated) {
     const auto& whole = Whole();
@@ -375,6 +446,24 @@ TEST_F(SweepTest, AFolderHeldByAnotherSweepIsRefusedUntouched) {
     EXPECT_EQ(Sweep(Small, out), 0) << messages;
 }
 
+TEST_F(SweepTest, AnUnfinishedFolderThatCannotBeWrittenIsRefusedBeforeAnyRun) {
+    if (::geteuid() != 0) GTEST_SKIP() << "making a folder of another user's needs root";
+    const fs::path out = scratch / "theirs";
+    SavedButNotJoined(out);
+    fs::remove(out / ".vantiro-sweep" / "run-3.part");
+    ::chmod(scratch.c_str(), 0755);
+    const auto before = Snapshot(out);
+    const testing::ChildOutcome child = testing::RunForked([&](int sayFd) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) return 90;
+        const int status = Sweep(Small, out);
+        testing::Say(sayFd, messages);
+        return status;
+    });
+    EXPECT_EQ(child.Status, 2) << child.Said;
+    EXPECT_NE(child.Said.find("Permission denied"), std::string::npos) << child.Said;
+    EXPECT_EQ(Snapshot(out), before);
+}
+
 TEST_F(SweepTest, AFolderThatCannotBeListedIsRefused) {
     const fs::path out = scratch / "unlistable";
     fs::create_directories(out);
@@ -441,7 +530,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "--search", "3,6,9,global", "--replicates", "1000000"},
                                "more than 10000000 runs"},
                       BadSweep{{"--out", "/proc/no-such-folder/results"}, "--out"},
-                      BadSweep{{"--out", "/dev/null"}, "--out"}),
+                      BadSweep{{"--out", "/dev/null"}, "--out"}, BadSweep{{"--out", "--jobs"}, "looks like an option"}),
     [](const auto& test) { return std::to_string(test.index); });
 
 TEST_F(SweepTest, NumbersAreReadInDecimal) {

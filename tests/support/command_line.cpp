@@ -52,7 +52,13 @@ CommandResult RunProcess(const std::string& program, const std::vector<std::stri
         } else {
             ::dup2(outPipe[1], STDOUT_FILENO);
         }
-        ::dup2(errPipe[1], STDERR_FILENO);
+        if (!options.StderrPath.empty()) {
+            const int fd = ::open(options.StderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd < 0) ::_exit(126);
+            ::dup2(fd, STDERR_FILENO);
+        } else {
+            ::dup2(errPipe[1], STDERR_FILENO);
+        }
         for (const auto& name : options.Unset) ::unsetenv(name.c_str());
         for (const auto& [name, value] : options.Environment) ::setenv(name.c_str(), value.c_str(), 1);
         if (options.InChild) options.InChild();

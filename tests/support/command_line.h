@@ -35,6 +35,8 @@ struct ProcessOptions {
     std::string StdoutPath;
     /// Standard output is closed in the child.
     bool CloseStdout = false;
+    /// Standard error goes to this file instead of being captured ("" captures it).
+    std::string StderrPath;
     /// Called in the child after fork and before exec (only async-signal-safe calls).
     std::function<void()> InChild;
     /// Called in this process with the child's pid as soon as it is started; it must not
