@@ -7,7 +7,8 @@
 int main(int argc, char** argv) {
     const auto application = vantiro::StartApplication(argc, argv);
     vantiro::InstallFontSubstitutes();
-    vantiro::TForm1 Form1;
-    Form1.show();
+    const vantiro::SteadyClock clock;
+    vantiro::MainWindow window(clock);
+    window.show();
     return application->exec();
 }

@@ -1,15 +1,19 @@
-// A whole default run shown in the window against the same run without one: same seed, same
-// model code, same log. Run on the offscreen platform in the C locale.
+// A whole default run shown in the window at full speed against the same run without one:
+// same seed, same model code, same log. And a run at the Normal pace, read on the real clock.
+// Run on the offscreen platform in the C locale.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QAction>
 
 #include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "fonts.h"
+#include "form.h"
 #include "main_window.h"
 #include "run_driver.h"
 #include "run_log.h"
@@ -35,21 +39,49 @@ void HeadlessDefaultRun(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(HeadlessLog());
 }
 
+/// The window plays from its event loop, as the program does.
+void PlayInEventLoop(MainWindow& window) {
+    while (window.Player().CurrentState() != RunPlayer::State::Idle) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
 void WindowDefaultRun(benchmark::State& state) {
-    TForm1 form;
-    form.SeedForTesting(Seed);
-    form.show();
+    const SteadyClock clock;
+    MainWindow window(clock);
+    window.SetSeed(Seed);
+    window.PaceActions[3]->trigger();  // full speed
+    window.show();
     QCoreApplication::processEvents();
     for (auto _ : state) {
-        form.Memo1->clear();
-        form.BitBtn1Click();
-        QCoreApplication::processEvents();
+        window.Form().Memo1->clear();
+        window.StartAction->trigger();
+        PlayInEventLoop(window);
     }
-    if (form.Memo1->toPlainText() != HeadlessLog()) state.SkipWithError("the window's log differs from the headless run's");
+    if (window.Form().Memo1->toPlainText() != HeadlessLog()) state.SkipWithError("the window's log differs from the headless run's");
+}
+
+/// Where a run at the Normal pace (4 rounds a second) stands after two seconds: round 8.
+void WindowNormalPaceAfterTwoSeconds(benchmark::State& state) {
+    const SteadyClock clock;
+    MainWindow window(clock);
+    window.SetSeed(5);
+    window.show();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        window.Form().Memo1->clear();
+        window.StartAction->trigger();
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (elapsed.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        state.counters["round"] = window.Player().Run()->Round();
+        window.StopAction->trigger();
+    }
 }
 
 BENCHMARK(HeadlessDefaultRun)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(WindowDefaultRun)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(WindowNormalPaceAfterTwoSeconds)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace vantiro

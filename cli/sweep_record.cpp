@@ -5,16 +5,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "random_source.h"
 #include "setting_choices.h"
 
 namespace vantiro {
 namespace {
 
 using nlohmann::json;
-
-constexpr const char* GeneratorText =
-    "std::mt19937 seeded by seed(S); integers in [0, n) by Lemire's multiply-shift with rejection on "
-    "32-bit outputs; reals in [0, 1) as one output times 2^-32";
 
 json ChecksumJson(const Checksum& sum) { return {{"bytes", sum.Bytes()}, {"crc32", sum.Crc32Text()}}; }
 
@@ -61,7 +58,7 @@ bool ReadRounds(const json& values, std::vector<int32_t>& rounds) {
 SweepRecord SweepRecord::Of(const SweepPlan& plan) {
     SweepRecord record;
     record.Version = VANTIRO_VERSION;
-    record.Generator = GeneratorText;
+    record.Generator = GeneratorDescription;
     record.Plan = plan;
     return record;
 }

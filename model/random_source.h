@@ -6,6 +6,11 @@
 
 namespace vantiro {
 
+/// How MersenneSource draws, in words: what anyone needs to reproduce a run from its seed.
+inline constexpr const char* GeneratorDescription =
+    "std::mt19937 seeded by seed(S); integers in [0, n) by Lemire's multiply-shift with rejection on "
+    "32-bit outputs; reals in [0, 1) as one output times 2^-32";
+
 /// The three draws the model makes, behind an interface so tests can script them.
 class RandomSource {
 public:

@@ -1,354 +1,358 @@
 #include "main_window.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QApplication>
-#include <QCheckBox>
-#include <QFrame>
+#include <QBuffer>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QPushButton>
-#include <QRadioButton>
+#include <QStatusBar>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWindow>
 
-#include "button_glyphs.h"
-#include "evolution_chart.h"
-#include "fonts.h"
-#include "map_view.h"
+#include "form.h"
+#include "output_file.h"
 #include "paint_box.h"
 #include "radio_group.h"
-#include "run_driver.h"
-#include "run_log.h"
-#include "run_setup.h"
+#include "random_source.h"
+#include "run_command_line.h"
+#include "seed_dialog.h"
 #include "setting_choices.h"
 
 namespace vantiro {
 namespace {
 
-const QColor Navy(0, 0, 128);
-const QColor Cream(255, 251, 240);
-const QColor MedGray(160, 160, 164);
-// The scroll-bar track has no palette role of its own; this is the usual desktop grey.
-const QColor ScrollBarTrack(200, 200, 200);
-
-/// Gives `widget` a background of `colour` and text of `textColour`.
-void Colour(QWidget* widget, const QColor& colour, const QColor& textColour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour);
-    palette.setColor(QPalette::Button, colour);
-    palette.setColor(QPalette::WindowText, textColour);
-    palette.setColor(QPalette::ButtonText, textColour);
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
+QString FromView(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QColor SystemColour(QPalette::ColorRole role) { return QApplication::palette().color(role); }
-
-RadioGroup* OptionGroup(QWidget* parent, const QString& caption, const QStringList& items, int columns,
-                        int defaultItem, QRect bounds, const QColor& colour, const QString& face) {
-    auto* group = new RadioGroup(parent, caption, items, columns, defaultItem);
-    group->setGeometry(bounds);
-    group->setFont(NamedFont(face, 13, true));
-    Colour(group, colour, Navy);
-    return group;
-}
-
-/// The window's items of a setting, in its table's order.
-template <typename T, std::size_t N>
-QStringList Captions(const std::array<Choice<T>, N>& table) {
-    QStringList captions;
-    for (const Choice<T>& choice : table) captions.push_back(QString::fromUtf8(choice.Caption.data(), static_cast<qsizetype>(choice.Caption.size())));
-    return captions;
-}
-
-/// The item of `value`, which the window shows chosen as it opens.
-template <typename T, std::size_t N>
-int ItemOf(const std::array<Choice<T>, N>& table, T value) {
-    return *ItemOfValue(table, value);
-}
-
-/// The value of the item chosen in `group`.
-template <typename T, std::size_t N>
-T Chosen(const std::array<Choice<T>, N>& table, const RadioGroup* group) {
-    return table[static_cast<std::size_t>(group->ItemIndex())].Value;
-}
-
-QLabel* Caption(QWidget* parent, const QString& text, QRect bounds, const QFont& font, Qt::Alignment align) {
-    auto* label = new QLabel(text, parent);
-    label->setGeometry(bounds);
-    label->setFont(font);
-    label->setAlignment(align);
-    return label;
+QAction* AddAction(QMenu* menu, const QString& text, const QKeySequence& key = {}) {
+    QAction* action = menu->addAction(text);
+    action->setShortcut(key);
+    return action;
 }
 
 }  // namespace
 
-TForm1::TForm1() : world_(std::make_unique<WorldState>()), random_(std::make_unique<MersenneSource>()) {
-    setObjectName(QStringLiteral("Form1"));
+MainWindow::MainWindow(const MonotonicClock& clock)
+    : form_(new TForm1(this)),
+      player_(form_->World(), *form_, clock),
+      recorder_([this](const RoundMetrics& round) { measures_.push_back(round); }) {
     setWindowTitle(QStringLiteral("Vantiro 2021"));
-    resize(764, 698);
+    setCentralWidget(form_);
+    BuildMenus();
+    BuildStatusBar();
+    // The form keeps its size between the bars.
+    resize(FormClientWidth, FormClientHeight + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
     move(71, 87);
-    setFont(NamedFont(PGothic, 16, true));
-    BuildControls();
-    SetTabOrder();
-    // The expose events that run PaintB1 arrive at the native window.
+
+    form_->StartClicked = [this] { StartRun(false); };
+    player_.Shown = [this] { ShowRunState(); };
+    form_->RadioGroup6->OnChosen([this](int item) { ShapeActions[static_cast<std::size_t>(item)]->setChecked(true); });
+    // The menu's keys work whatever has the focus, ahead of the text fields' own keys.
+    for (QWidget* field : std::initializer_list<QWidget*>{form_->Edit1, form_->Edit2, form_->Memo1}) {
+        field->installEventFilter(this);
+    }
+
+    ChooseFile = [this](const QString& title, const QString& suggestedName) {
+        return QFileDialog::getSaveFileName(this, title, suggestedName);
+    };
+    Warn = [this](const QString& message) { QMessageBox::warning(this, QStringLiteral("Vantiro 2021"), message); };
+
+    // The expose events that show a new start configuration arrive at the native window.
     create();
     windowHandle()->installEventFilter(this);
-    FormCreate();
+    ShowRunState();
 }
 
-TForm1::~TForm1() = default;
+MainWindow::~MainWindow() { player_.Abandon(); }
 
-void TForm1::BuildControls() {
-    // Later controls lie above earlier ones, so they are created in the form's order.
-    Label3 = Caption(this, QStringLiteral("Iteration"), {608, 76, 66, 16}, NamedFont(QStringLiteral("Georgia"), 13, true),
-                     Qt::AlignCenter);
-    MapBox = new PaintBox(this, Qt::black);
-    MapBox->move(30, 46);
-    MapBox->SetSize(MapWidth, MapHeight);
-    MapBox->setFont(NamedFont(QStringLiteral("Arial Black"), 11));
-    ProcessBox = new PaintBox(this, SystemColour(QPalette::Window));
-    ProcessBox->move(486, 142);
-    ProcessBox->SetSize(251, 352);
-    ProcessBox->setFont(NamedFont(PGothic, 11));
-    Label2 = Caption(this, QStringLiteral("Round"), {608, 46, 48, 16}, NamedFont(QStringLiteral("Georgia"), 13, true),
-                     Qt::AlignCenter);
+void MainWindow::BuildMenus() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    SavePictureAction = AddAction(file, QStringLiteral("Save &picture..."), QKeySequence(Qt::CTRL | Qt::Key_S));
+    SaveLogAction = AddAction(file, QStringLiteral("Save &log..."));
+    SaveMeasuresAction = AddAction(file, QStringLiteral("Save &measures..."));
+    file->addSeparator();
+    QuitAction = AddAction(file, QStringLiteral("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(SavePictureAction, &QAction::triggered, this,
+            [this] { SaveTo(QStringLiteral("Save picture"), QStringLiteral("vantiro.png"), &MainWindow::SavePicture); });
+    connect(SaveLogAction, &QAction::triggered, this,
+            [this] { SaveTo(QStringLiteral("Save log"), QStringLiteral("vantiro-log.txt"), &MainWindow::SaveLog); });
+    connect(SaveMeasuresAction, &QAction::triggered, this, [this] {
+        SaveTo(QStringLiteral("Save measures"), QStringLiteral("vantiro-measures.csv"), &MainWindow::SaveMeasures);
+    });
+    connect(QuitAction, &QAction::triggered, this, &MainWindow::close);
 
-    Panel1 = new QFrame(this);
-    Panel1->setGeometry(198, 507, 497, 182);
-    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Panel1->setFont(NamedFont(PGothic, 16, true));
-    Colour(Panel1, ScrollBarTrack, SystemColour(QPalette::WindowText));
-    const RunSettings defaults;
-    RadioGroup2 = OptionGroup(Panel1, QStringLiteral("Minority Discr"), Captions(DiscriminationChoices), 1,
-                              ItemOf(DiscriminationChoices, defaults.MinorityDiscrimination), {14, 90, 125, 69}, Cream,
-                              Gothic);
-    CheckBox1 = new QCheckBox(QStringLiteral("variable thrs"), Panel1);
-    CheckBox1->setGeometry(257, 160, 128, 17);
-    Colour(CheckBox1, SystemColour(QPalette::Highlight), SystemColour(QPalette::WindowText));
-    RadioGroup8 = OptionGroup(Panel1, QStringLiteral("t_factor"),
-                              {QStringLiteral("0.5"), QStringLiteral("1.0"), QStringLiteral("3.0"), QStringLiteral("5.0")}, 2,
-                              1, {147, 167, 89, 3}, Cream, PGothic);
+    QMenu* run = menuBar()->addMenu(QStringLiteral("&Run"));
+    StartAction = AddAction(run, QStringLiteral("&Start"), QKeySequence(Qt::Key_F5));
+    PauseAction = AddAction(run, QStringLiteral("&Pause"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    StepAction = AddAction(run, QStringLiteral("Step one &round"), QKeySequence(Qt::CTRL | Qt::Key_R));
+    StopAction = AddAction(run, QStringLiteral("S&top"), QKeySequence(Qt::Key_Escape));
+    connect(StartAction, &QAction::triggered, this, [this] { StartRun(false); });
+    connect(PauseAction, &QAction::triggered, this, [this] {
+        if (player_.CurrentState() == RunPlayer::State::Playing) {
+            player_.Pause();
+        } else {
+            player_.Resume();
+        }
+    });
+    connect(StepAction, &QAction::triggered, this, &MainWindow::StepRound);
+    connect(StopAction, &QAction::triggered, this, [this] { player_.Stop(); });
+    run->addSeparator();
 
-    const QFont buttonFont = NamedFont(Gothic, 13, true);
-    BitBtn1 = new QPushButton(CheckMarkGlyph(), QStringLiteral("Start"), this);
-    BitBtn1->setGeometry(590, 600, 72, 24);
-    BitBtn1->setFont(buttonFont);
-    BitBtn2 = new QPushButton(DoorGlyph(), QStringLiteral("End"), this);
-    BitBtn2->setGeometry(590, 636, 72, 24);
-    BitBtn2->setFont(buttonFont);
-    BitBtn2->setDefault(true);
-    connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
+    QMenu* pace = run->addMenu(QStringLiteral("P&ace"));
+    auto* paces = new QActionGroup(this);
+    for (std::size_t i = 0; i < PaceChoices.size(); ++i) {
+        const PaceChoice& choice = PaceChoices[i];
+        QAction* action = AddAction(pace, FromView(choice.Caption),
+                                    QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + static_cast<int>(i))));
+        action->setCheckable(true);
+        action->setChecked(choice.Value == player_.CurrentPace());
+        paces->addAction(action);
+        connect(action, &QAction::triggered, this, [this, value = choice.Value] { player_.SetPace(value); });
+        PaceActions[i] = action;
+    }
 
-    Edit1 = new QLineEdit(this);
-    Edit1->setGeometry(692, 40, 40, 21);
-    Edit1->setFont(NamedFont(PGothic, 13));
-    Edit2 = new QLineEdit(this);
-    Edit2->setGeometry(692, 72, 40, 21);
-    Edit2->setFont(NamedFont(PGothic, 13));
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setGeometry(30, 520, 160, 152);
-    Memo1->setFont(NamedFont(PGothic, 13));
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setTabChangesFocus(true);
+    QMenu* shape = run->addMenu(QStringLiteral("&Impact shape"));
+    auto* shapes = new QActionGroup(this);
+    for (std::size_t i = 0; i < ShapeChoices.size(); ++i) {
+        QAction* action = AddAction(shape, FromView(ShapeChoices[i].Caption));
+        action->setCheckable(true);
+        action->setChecked(static_cast<int>(i) == form_->RadioGroup6->ItemIndex());
+        shapes->addAction(action);
+        // The thin strip under the options holds the choice, as it always did.
+        connect(action, &QAction::triggered, this, [this, i] { form_->RadioGroup6->SetItemIndex(static_cast<int>(i)); });
+        ShapeActions[i] = action;
+    }
+    run->addSeparator();
+    SeedAction = AddAction(run, QStringLiteral("S&eed..."), QKeySequence(Qt::CTRL | Qt::Key_E));
+    CopyCommandAction = AddAction(run, QStringLiteral("&Copy command"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    connect(SeedAction, &QAction::triggered, this, &MainWindow::ChooseSeed);
+    connect(CopyCommandAction, &QAction::triggered, this, [this] { QGuiApplication::clipboard()->setText(RunCommand()); });
 
-    RadioGroup1 = OptionGroup(this, QStringLiteral("Rounds"), Captions(RoundChoices), 2,
-                              ItemOf(RoundChoices, defaults.RoundLimit), {212, 529, 125, 60}, Cream, Gothic);
-    StaticText1 = Caption(this, QStringLiteral("Vantiro 2021 move model"), {30, 9, 371, 34},
-                          NamedFont(QStringLiteral("Arial Black"), 21), Qt::AlignLeft | Qt::AlignTop);
-    Colour(StaticText1, SystemColour(QPalette::ToolTipBase), Navy);
-    StaticText2 = Caption(this, QStringLiteral("Demo Ver.4  2021.07.09"), {429, 11, 213, 27},
-                          NamedFont(QStringLiteral("Arial Black"), 16), Qt::AlignLeft | Qt::AlignTop);
-    Colour(StaticText2, SystemColour(QPalette::HighlightedText), SystemColour(QPalette::WindowText));
-    RadioGroup3 = OptionGroup(this, QStringLiteral("N Groups"), Captions(GroupChoices), 2,
-                              ItemOf(GroupChoices, defaults.GroupCount), {345, 529, 133, 60}, Cream, PGothic);
-    RadioGroup4 = OptionGroup(this, QStringLiteral("d_factor"),
-                              {QStringLiteral("0.0"), QStringLiteral("0.5"), QStringLiteral("1.0"), QStringLiteral("1.5")}, 2,
-                              0, {345, 662, 89, 4}, Cream, PGothic);
-    RadioGroup5 = OptionGroup(this, QStringLiteral("Distance Par"), Captions(DecayChoices), 2,
-                              ItemOf(DecayChoices, defaults.DecayOption), {486, 529, 156, 63}, Cream, PGothic);
-    RadioGroup6 = OptionGroup(this, QStringLiteral("impact(dist)"), Captions(ShapeChoices), 2,
-                              ItemOf(ShapeChoices, defaults.Shape), {455, 648, 127, 5}, MedGray, PGothic);
-    RadioGroup7 = OptionGroup(this, QStringLiteral("Threshold"),
-                              {QStringLiteral("0.1"), QStringLiteral("0.3"), QStringLiteral("0.5"), QStringLiteral("0.7"),
-                               QStringLiteral("1.0"), QStringLiteral("2.0")},
-                              2, 2, {454, 622, 88, 5}, MedGray, PGothic);
-    RadioGroup9 = OptionGroup(this, QStringLiteral("SearchDist"), Captions(SearchChoices), 2,
-                              ItemOf(SearchChoices, SearchAreaOf(defaults)), {345, 600, 133, 60}, Cream, PGothic);
+    // View gets its windows in time; it stands in the menu's order now.
+    menuBar()->addMenu(QStringLiteral("&View"));
 
-    const std::pair<QWidget*, const char*> names[] = {
-        {MapBox, "MapBox"},           {ProcessBox, "ProcessBox"},   {BitBtn1, "BitBtn1"},
-        {BitBtn2, "BitBtn2"},         {Panel1, "Panel1"},           {Edit1, "Edit1"},
-        {Edit2, "Edit2"},             {Memo1, "Memo1"},             {RadioGroup1, "RadioGroup1"},
-        {RadioGroup2, "RadioGroup2"}, {RadioGroup3, "RadioGroup3"}, {RadioGroup4, "RadioGroup4"},
-        {RadioGroup5, "RadioGroup5"}, {Label2, "Label2"},           {Label3, "Label3"},
-        {StaticText1, "StaticText1"}, {StaticText2, "StaticText2"}, {RadioGroup6, "RadioGroup6"},
-        {RadioGroup7, "RadioGroup7"}, {CheckBox1, "CheckBox1"},     {RadioGroup8, "RadioGroup8"},
-        {RadioGroup9, "RadioGroup9"}};
-    for (const auto& [widget, name] : names) widget->setObjectName(QString::fromLatin1(name));
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    KeysAction = AddAction(help, QStringLiteral("&Keys"));
+    AboutAction = AddAction(help, QStringLiteral("&About"));
+    connect(KeysAction, &QAction::triggered, this, &MainWindow::ShowKeys);
+    connect(AboutAction, &QAction::triggered, this, &MainWindow::ShowAbout);
 }
 
-void TForm1::SetTabOrder() {
-    // The form's keyboard order: the window's controls by their tab order, with the panel's
-    // own controls in the panel's place; a radio group's place holds its items.
-    QList<QWidget*> order{BitBtn1, BitBtn2};
-    auto addGroup = [&order](RadioGroup* group) {
-        for (int i = 0; i < group->ItemCount(); ++i) order.push_back(group->Item(i));
+void MainWindow::BuildStatusBar() {
+    RunStatus = new QLabel(this);
+    PaceStatus = new QLabel(this);
+    SeedStatus = new QLabel(this);
+    statusBar()->addWidget(RunStatus, 1);
+    statusBar()->addPermanentWidget(PaceStatus);
+    statusBar()->addPermanentWidget(SeedStatus);
+}
+
+void MainWindow::SetSeed(std::optional<uint32_t> seed) {
+    seed_ = seed;
+    form_->SetStartSeed(seed);
+    // The start configuration shown before a run comes from the run's seed.
+    if (player_.CurrentState() == RunPlayer::State::Idle) form_->PaintB1();
+    ShowRunState();
+}
+
+QString MainWindow::RunCommand() const {
+    return lastRun_ ? QString::fromStdString(ReproducingCommand(lastRun_->Settings, lastRun_->Seed)) : QString();
+}
+
+void MainWindow::StartRun(bool pauseAfterFirstRound) {
+    if (player_.CurrentState() != RunPlayer::State::Idle) return;
+    const RunSettings settings = form_->CurrentSettings();
+    const uint32_t seed = seed_ ? *seed_ : MersenneSource::ClockSeed();
+    lastRun_ = RunBegun{seed, !seed_, settings};
+    const QPlainTextEdit* log = form_->Memo1;
+    logStarts_.emplace_back(log->toPlainText().isEmpty() ? 0 : log->blockCount(), ReproducingCommand(settings, seed));
+    measures_.clear();
+    form_->SetRunGoing(true);
+    player_.Start(settings, seed, &recorder_, pauseAfterFirstRound);
+}
+
+void MainWindow::StepRound() {
+    if (player_.CurrentState() == RunPlayer::State::Idle) {
+        StartRun(true);
+    } else {
+        player_.StepRound();
+    }
+}
+
+void MainWindow::ChooseSeed() {
+    SeedDialog dialog(seed_, this);
+    if (dialog.exec() == QDialog::Accepted) SetSeed(dialog.Seed());
+}
+
+void MainWindow::ShowRunState() {
+    const RunPlayer::State state = player_.CurrentState();
+    const RunDriver* run = player_.Run();
+    const bool going = state != RunPlayer::State::Idle;
+    form_->SetRunGoing(going);
+    form_->ShowTurnCounter();
+
+    QString text = QStringLiteral("Ready");
+    if (state == RunPlayer::State::Playing) {
+        text = QStringLiteral("Round %1 of %2").arg(std::max(1, run->Round())).arg(run->Settings().RoundLimit);
+    } else if (state == RunPlayer::State::Paused) {
+        text = QStringLiteral("Paused at round %1, turn %2").arg(run->Round()).arg(run->TurnsPlayed());
+    } else if (run != nullptr && run->Finished()) {
+        const RunOutcome outcome = run->Outcome();
+        text = QStringLiteral("Finished after %1 %2: %3")
+                   .arg(outcome.RoundsPlayed)
+                   .arg(outcome.RoundsPlayed == 1 ? QStringLiteral("round") : QStringLiteral("rounds"))
+                   .arg(FromView(StopReasonText(outcome.Reason)));
+    }
+    RunStatus->setText(text);
+
+    QString pace = QStringLiteral("Pace: ") + FromView(ChoiceOf(player_.CurrentPace()).Caption);
+    if (const auto reached = player_.RoundsPerSecondReached()) {
+        pace += QStringLiteral(" (%1 rounds/s reached)").arg(*reached, 0, 'f', 1);
+    }
+    PaceStatus->setText(pace);
+
+    if (lastRun_) {
+        SeedStatus->setText(QStringLiteral("Seed %1%2").arg(lastRun_->Seed).arg(lastRun_->SeedFromClock ? QStringLiteral(" (clock)") : QString()));
+        SeedStatus->setToolTip(RunCommand());
+    } else {
+        SeedStatus->setText(seed_ ? QStringLiteral("Seed %1").arg(*seed_) : QString());
+        SeedStatus->setToolTip(QString());
+    }
+
+    StartAction->setEnabled(!going);
+    PauseAction->setEnabled(going);
+    PauseAction->setText(state == RunPlayer::State::Paused ? QStringLiteral("&Resume") : QStringLiteral("&Pause"));
+    StepAction->setEnabled(state != RunPlayer::State::Playing);
+    StopAction->setEnabled(going);
+    SaveMeasuresAction->setEnabled(lastRun_.has_value());
+    CopyCommandAction->setEnabled(lastRun_.has_value());
+}
+
+bool MainWindow::WriteFile(const QString& path, const std::string& content, const QString& what) {
+    OutputFile file;
+    std::string error;
+    OutputFile* files[] = {&file};
+    if (file.Open(path.toStdString(), error)) {
+        file.Write(content);
+        if (CommitOutputs(files, error)) return true;
+    }
+    Warn(QStringLiteral("The %1 was not saved: %2.").arg(what, QString::fromStdString(error)));
+    return false;
+}
+
+void MainWindow::SaveTo(const QString& title, const QString& suggestedName, bool (MainWindow::*save)(const QString&)) {
+    const QString path = ChooseFile(title, suggestedName);
+    if (!path.isEmpty()) (this->*save)(path);
+}
+
+bool MainWindow::SavePicture(const QString& path) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    form_->grab().toImage().save(&buffer, "PNG");
+    return WriteFile(path, png.toStdString(), QStringLiteral("picture"));
+}
+
+bool MainWindow::SaveLog(const QString& path) {
+    // The log as shown, with each run's command before its first line, so the file says how
+    // to repeat every run in it.
+    const QStringList lines = form_->Memo1->toPlainText().split(QLatin1Char('\n'));
+    std::string text;
+    std::size_t nextStart = 0;
+    const bool empty = form_->Memo1->toPlainText().isEmpty();
+    for (qsizetype line = 0; !empty && line < lines.size(); ++line) {
+        for (; nextStart < logStarts_.size() && logStarts_[nextStart].first == line; ++nextStart) {
+            text.append("# ").append(logStarts_[nextStart].second).push_back('\n');
+        }
+        text.append(lines[line].toStdString()).push_back('\n');
+    }
+    return WriteFile(path, text, QStringLiteral("log"));
+}
+
+bool MainWindow::SaveMeasures(const QString& path) {
+    std::string text = std::string(MetricsHeader) + "\n";
+    for (const RoundMetrics& round : measures_) text.append(MetricsRow(round)).push_back('\n');
+    return WriteFile(path, text, QStringLiteral("measures"));
+}
+
+std::vector<std::pair<QString, QString>> MainWindow::KeyTable() const {
+    std::vector<std::pair<QString, QString>> table;
+    std::function<void(const QMenu*, const QString&)> visit = [&](const QMenu* menu, const QString& path) {
+        for (const QAction* action : menu->actions()) {
+            const QString name = path + QStringLiteral(" > ") + action->text().remove(QLatin1Char('&'));
+            if (action->menu() != nullptr) {
+                visit(action->menu(), name);
+            } else if (!action->shortcut().isEmpty()) {
+                table.emplace_back(name, action->shortcut().toString(QKeySequence::NativeText));
+            }
+        }
     };
-    addGroup(RadioGroup2);
-    order.push_back(CheckBox1);
-    addGroup(RadioGroup8);
-    order << Edit1 << Edit2 << Memo1;
-    for (RadioGroup* group : {RadioGroup1, RadioGroup3, RadioGroup4, RadioGroup5, RadioGroup6, RadioGroup7, RadioGroup9}) {
-        addGroup(group);
+    for (const QAction* top : menuBar()->actions()) {
+        if (top->menu() != nullptr) visit(top->menu(), top->text().remove(QLatin1Char('&')));
     }
-    for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+    return table;
 }
 
-RunSettings TForm1::CurrentSettings() const {
-    RunSettings settings;
-    settings.GroupCount = Chosen(GroupChoices, RadioGroup3);
-    settings.MinorityDiscrimination = Chosen(DiscriminationChoices, RadioGroup2);
-    settings.RoundLimit = Chosen(RoundChoices, RadioGroup1);
-    SetSearchArea(settings, Chosen(SearchChoices, RadioGroup9));
-    settings.DecayOption = Chosen(DecayChoices, RadioGroup5);
-    settings.Shape = Chosen(ShapeChoices, RadioGroup6);
-    return settings;
+void MainWindow::ShowKeys() {
+    QString rows;
+    for (const auto& [item, key] : KeyTable()) rows += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>").arg(item, key);
+    QDialog dialog(this);
+    dialog.setWindowTitle(QStringLiteral("Vantiro 2021: Keys"));
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(QStringLiteral("<table cellspacing=6>%1</table>").arg(rows), &dialog));
+    dialog.exec();
 }
 
-void TForm1::SeedForTesting(uint32_t seed) { random_ = std::make_unique<MersenneSource>(seed); }
-
-int TForm1::FormWidth() const { return frameGeometry().width(); }
-int TForm1::FormHeight() const { return frameGeometry().height(); }
-
-void TForm1::DefaultValues() { vantiro::DefaultValues(CurrentSettings(), *world_, *random_); }
-
-void TForm1::PaintB() {
-    MapBox->SetSize(MapWidth, MapHeight);
-    vantiro::PaintB(MapBox->canvas(), FormWidth(), FormHeight(), SystemColour(QPalette::Base));
-    MapBox->Changed();
+void MainWindow::ShowAbout() {
+    QMessageBox::about(this, QStringLiteral("About Vantiro 2021"),
+                       QStringLiteral("<p><b>Vantiro 2021</b> version %1</p>"
+                                      "<p>A run is a pure function of its settings and its seed S. The random "
+                                      "generator: %2. Every point where a run seeds, it seeds with S.</p>")
+                           .arg(QStringLiteral(VANTIRO_VERSION), QString::fromUtf8(GeneratorDescription).toHtmlEscaped()));
 }
 
-void TForm1::PaintB1() {
-    MapBox->SetSize(MapWidth, MapHeight);
-    Canvas& map = MapBox->canvas();
-    map.BrushColor = Qt::black;
-    map.Rectangle(0, 0, FormWidth(), FormHeight());
-    DefaultValues();
-    StrategyMap();
-    DrawMap(*world_);
-    ProcessFrame();
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // The program ends at once: the run goes where it is, with no further line.
+    player_.Abandon();
+    event->accept();
 }
 
-void TForm1::FormCreate() { PaintB1(); }
-
-void TForm1::BitBtn1Click() {
-    running_ = true;
-    sinceEvents_.start();
-    ExecuteRun(CurrentSettings(), *this, *world_, *random_);
-    running_ = false;
-    RunPendingPaint();
-}
-
-void TForm1::BitBtn2Click() { close(); }
-
-void TForm1::StrategyMap() {
-    vantiro::StrategyMap(MapBox->canvas(), FormWidth(), FormHeight());
-    MapBox->Changed();
-}
-
-void TForm1::DrawMap(const WorldState& world) {
-    vantiro::DrawMap(MapBox->canvas(), world);
-    MapBox->Changed();
-}
-
-void TForm1::ProcessFrame() {
-    vantiro::ProcessFrame(ProcessBox->canvas(), FormWidth(), FormHeight());
-    ProcessBox->Changed();
-}
-
-void TForm1::ShowRound(int32_t roundNo) { Edit1->setText(QString::number(roundNo)); }
-
-void TForm1::ShowTurn(int32_t turnNo) {
-    // Setting an edit's text lays the text out anew, which costs more than a whole turn of
-    // the model: the turn counter takes its number whenever the screen can show it, and at
-    // the end of every round.
-    turnShown_ = turnNo;
-    LetWindowSystemIn();
-}
-
-void TForm1::ShowTurnCounter() { Edit2->setText(QString::number(turnShown_)); }
-
-void TForm1::RepaintCell(int32_t row, int32_t col, int32_t group) {
-    vantiro::RepaintCell(MapBox->canvas(), row, col, group);
-    // One pending update of the whole box: collecting thousands of cell rectangles a round
-    // would cost more than drawing the box.
-    MapBox->Changed();
-}
-
-void TForm1::DrawProcess(const WorldState& world, int32_t iRound) {
-    vantiro::DrawProcess(ProcessBox->canvas(), world, iRound);
-    ProcessBox->Changed();
-}
-
-void TForm1::LogRound(int32_t roundNo, int32_t movesThisRound) {
-    ShowTurnCounter();
-    Memo1->appendPlainText(QString::fromStdString(LogRoundText(roundNo, movesThisRound)));
-    LetWindowSystemIn();
-}
-
-void TForm1::FinalReport(const WorldState& world) {
-    const std::string separator = QLocale().decimalPoint().toStdString();
-    for (const std::string& line : FinalReportLines(world, separator)) {
-        Memo1->appendPlainText(QString::fromStdString(line));
-    }
-}
-
-void TForm1::LetWindowSystemIn() {
-    if (sinceEvents_.elapsed() < 16) return;
-    ShowTurnCounter();
-    // User input waits for the end of the run; exposure, window-manager pings and repaints go
-    // through, so a long run stays drawn and is not taken for a hung program.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    sinceEvents_.restart();
-}
-
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == windowHandle() && event->type() == QEvent::Expose) {
         const bool exposed = windowHandle()->isExposed();
-        if (exposed && !exposed_ && !paintPending_) {
-            // Merges repeated exposes into one PaintB1, and keeps one that arrives during a
-            // run until the run is over.
+        // Shown anew with no run going, the map shows a new start configuration; during a
+        // run or a pause it keeps the run's picture. Repeated exposes make one.
+        if (exposed && !exposed_ && !paintPending_ && player_.CurrentState() == RunPlayer::State::Idle) {
             paintPending_ = true;
-            if (!running_) QTimer::singleShot(0, this, &TForm1::RunPendingPaint);
+            QTimer::singleShot(0, this, [this] {
+                paintPending_ = false;
+                if (player_.CurrentState() == RunPlayer::State::Idle) form_->PaintB1();
+            });
         }
         exposed_ = exposed;
     }
-    return QWidget::eventFilter(watched, event);
-}
-
-void TForm1::RunPendingPaint() {
-    if (running_ || !paintPending_) return;
-    paintPending_ = false;
-    PaintB1();
-}
-
-void TForm1::keyPressEvent(QKeyEvent* event) {
-    // Enter clicks the focused button, or else the default button "End".
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
-            button->click();
-        } else {
-            BitBtn2->click();
+    if (event->type() == QEvent::ShortcutOverride) {
+        // A text field would take these keys for itself; the menu's come first.
+        const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+        for (const QAction* action : findChildren<QAction*>()) {
+            if (!action->shortcut().isEmpty() && action->shortcut() == pressed) {
+                event->ignore();
+                return true;
+            }
         }
-        return;
     }
-    QWidget::keyPressEvent(event);
+    return QMainWindow::eventFilter(watched, event);
 }
 
 }  // namespace vantiro

@@ -1,108 +1,113 @@
 #pragma once
 
-#include <QElapsedTimer>
-#include <QWidget>
+#include <QMainWindow>
 
+#include <array>
 #include <cstdint>
-#include <memory>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
-#include "random_source.h"
-#include "run_display.h"
+#include "monotonic_clock.h"
+#include "round_metrics.h"
+#include "run_player.h"
 #include "run_settings.h"
-#include "world_state.h"
 
-class QCheckBox;
-class QFrame;
+class QAction;
 class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
 
 namespace vantiro {
 
-class PaintBox;
-class RadioGroup;
+class TForm1;
 
-/// The program's one window. It holds the world for the life of the program, takes a run's
-/// settings from its option controls and shows a run through the display operations.
-class TForm1 : public QWidget, public RunDisplay {
+/// The program's window: the form between a menu bar and a status bar. It plays the runs that
+/// "Start" begins, at the user's pace, and lets the user pause, step, stop, seed and save them.
+class MainWindow : public QMainWindow {
 public:
-    TForm1();
-    ~TForm1() override;
+    explicit MainWindow(const MonotonicClock& clock);
+    ~MainWindow() override;
 
-    /// The settings the option controls stand for now.
-    RunSettings CurrentSettings() const;
-    const WorldState& World() const { return *world_; }
+    TForm1& Form() { return *form_; }
+    RunPlayer& Player() { return player_; }
 
-    /// Makes every later set-up and run use `seed`, so that tests and benchmarks can repeat them.
-    void SeedForTesting(uint32_t seed);
+    /// The seed of every later run, and of the start configuration shown before it; none for
+    /// one from the clock at every Start.
+    void SetSeed(std::optional<uint32_t> seed);
+    std::optional<uint32_t> Seed() const { return seed_; }
+    /// The vantiro-run command that repeats the current or last run; empty before the first.
+    QString RunCommand() const;
+    /// The measures of the current or last run so far, round 0 first.
+    const std::vector<RoundMetrics>& Measures() const { return measures_; }
 
-    void DefaultValues();
-    void PaintB();
-    /// A new random start configuration, drawn with an empty chart.
-    virtual void PaintB1();
-    void FormCreate();
-    /// "Start": one whole run, shown as it goes.
-    void BitBtn1Click();
-    /// "End": closes the window and so ends the program.
-    void BitBtn2Click();
+    // The File menu's saves; each shows a message naming the file and the reason when it fails.
+    bool SavePicture(const QString& path);
+    bool SaveLog(const QString& path);
+    bool SaveMeasures(const QString& path);
 
-    // RunDisplay
-    void StrategyMap() override;
-    void DrawMap(const WorldState& world) override;
-    void ProcessFrame() override;
-    void ShowRound(int32_t roundNo) override;
-    void ShowTurn(int32_t turnNo) override;
-    void RepaintCell(int32_t row, int32_t col, int32_t group) override;
-    void DrawProcess(const WorldState& world, int32_t iRound) override;
-    void LogRound(int32_t roundNo, int32_t movesThisRound) override;
-    void FinalReport(const WorldState& world) override;
+    /// Asks for the file to save to ("" for none); tests answer in its place.
+    std::function<QString(const QString& title, const QString& suggestedName)> ChooseFile;
+    /// Shows a message about a failure; tests read it in its place.
+    std::function<void(const QString& message)> Warn;
 
-    // The controls, in the order of the form.
-    PaintBox* MapBox;
-    PaintBox* ProcessBox;
-    QPushButton* BitBtn1;
-    QPushButton* BitBtn2;
-    QFrame* Panel1;
-    QLineEdit* Edit1;
-    QLineEdit* Edit2;
-    QPlainTextEdit* Memo1;
-    RadioGroup* RadioGroup1;
-    RadioGroup* RadioGroup2;
-    RadioGroup* RadioGroup3;
-    RadioGroup* RadioGroup4;
-    RadioGroup* RadioGroup5;
-    QLabel* Label2;
-    QLabel* Label3;
-    QLabel* StaticText1;
-    QLabel* StaticText2;
-    RadioGroup* RadioGroup6;
-    RadioGroup* RadioGroup7;
-    QCheckBox* CheckBox1;
-    RadioGroup* RadioGroup8;
-    RadioGroup* RadioGroup9;
+    // The menu's items, named for what they do.
+    QAction* SavePictureAction;
+    QAction* SaveLogAction;
+    QAction* SaveMeasuresAction;
+    QAction* QuitAction;
+    QAction* StartAction;
+    QAction* PauseAction;
+    QAction* StepAction;
+    QAction* StopAction;
+    std::array<QAction*, 4> PaceActions{};
+    std::array<QAction*, 5> ShapeActions{};
+    QAction* SeedAction;
+    QAction* CopyCommandAction;
+    QAction* KeysAction;
+    QAction* AboutAction;
+
+    // The status bar's three parts: the run, the pace, the seed.
+    QLabel* RunStatus;
+    QLabel* PaceStatus;
+    QLabel* SeedStatus;
+
+    /// The menu items with keys, as Help > Keys lists them: the item's path and its key.
+    std::vector<std::pair<QString, QString>> KeyTable() const;
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void BuildControls();
-    void SetTabOrder();
-    int FormWidth() const;
-    int FormHeight() const;
-    /// During a run, lets the window system's own events through about 60 times a second.
-    void LetWindowSystemIn();
-    void ShowTurnCounter();
-    void RunPendingPaint();
+    void BuildMenus();
+    void BuildStatusBar();
+    void StartRun(bool pauseAfterFirstRound);
+    void StepRound();
+    void ChooseSeed();
+    void SaveTo(const QString& title, const QString& suggestedName, bool (MainWindow::*save)(const QString&));
+    bool WriteFile(const QString& path, const std::string& content, const QString& what);
+    /// Shows the state of the run in the status bar, the menu and the counters.
+    void ShowRunState();
+    void ShowKeys();
+    void ShowAbout();
 
-    std::unique_ptr<WorldState> world_;
-    std::unique_ptr<RandomSource> random_;
-    int32_t turnShown_ = 0;
-    bool running_ = false;
-    bool paintPending_ = false;
+    TForm1* form_;
+    RunPlayer player_;
+    MetricsRecorder recorder_;
+    std::vector<RoundMetrics> measures_;
+    std::optional<uint32_t> seed_;
+    /// The current or last run: its seed, whether the clock gave it, its settings.
+    struct RunBegun {
+        uint32_t Seed;
+        bool SeedFromClock;
+        RunSettings Settings;
+    };
+    std::optional<RunBegun> lastRun_;
+    /// For each run begun: the log line its first round line has, and its command.
+    std::vector<std::pair<int, std::string>> logStarts_;
     bool exposed_ = false;
-    QElapsedTimer sinceEvents_;
+    bool paintPending_ = false;
 };
 
 }  // namespace vantiro

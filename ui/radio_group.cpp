@@ -13,8 +13,8 @@ RadioGroup::RadioGroup(QWidget* parent, const QString& caption, const QStringLis
     : QGroupBox(caption, parent), buttons_(new QButtonGroup(this)), columns_(columns) {
     for (int i = 0; i < items.size(); ++i) buttons_->addButton(new QRadioButton(items[i], this), i);
     // Tab reaches a group at its chosen item only; the arrow keys move between the items.
-    connect(buttons_, &QButtonGroup::buttonToggled, this, [](QAbstractButton* item, bool checked) {
-        item->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
+    connect(buttons_, &QButtonGroup::buttonToggled, this, [this](QAbstractButton* item, bool checked) {
+        if (reachable_) item->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
     });
     for (QAbstractButton* item : buttons_->buttons()) item->setFocusPolicy(Qt::ClickFocus);
     SetItemIndex(defaultItem);
@@ -27,6 +27,19 @@ void RadioGroup::SetItemIndex(int index) { buttons_->button(index)->setChecked(t
 QRadioButton* RadioGroup::Item(int index) const { return static_cast<QRadioButton*>(buttons_->button(index)); }
 
 int RadioGroup::ItemCount() const { return static_cast<int>(buttons_->buttons().size()); }
+
+void RadioGroup::SetKeyboardReachable(bool reachable) {
+    reachable_ = reachable;
+    for (QAbstractButton* item : buttons_->buttons()) {
+        item->setFocusPolicy(!reachable ? Qt::NoFocus : item->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+}
+
+void RadioGroup::OnChosen(std::function<void(int item)> chosen) {
+    connect(buttons_, &QButtonGroup::idToggled, this, [chosen = std::move(chosen)](int id, bool checked) {
+        if (checked) chosen(id);
+    });
+}
 
 void RadioGroup::resizeEvent(QResizeEvent* event) {
     QGroupBox::resizeEvent(event);

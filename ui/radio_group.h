@@ -3,6 +3,8 @@
 #include <QGroupBox>
 #include <QStringList>
 
+#include <functional>
+
 class QButtonGroup;
 class QRadioButton;
 
@@ -20,6 +22,10 @@ public:
     void SetItemIndex(int index);
     QRadioButton* Item(int index) const;
     int ItemCount() const;
+    /// Whether Tab reaches the group (at its chosen item) and the arrow keys move within it.
+    void SetKeyboardReachable(bool reachable);
+    /// Called with the item chosen, whoever chose it.
+    void OnChosen(std::function<void(int item)> chosen);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -29,6 +35,7 @@ private:
 
     QButtonGroup* buttons_;
     int columns_;
+    bool reachable_ = true;
 };
 
 }  // namespace vantiro

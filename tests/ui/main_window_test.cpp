@@ -1,336 +1,532 @@
+// The program's window: runs played at a pace from the event loop, paused, stepped, stopped,
+// seeded and saved; its menu and status bar. Time comes from a fake clock: nothing waits.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
-#include <QCheckBox>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
+#include <QStatusBar>
 #include <QTest>
 
-#include <functional>
+#include <chrono>
 #include <memory>
-#include <set>
+#include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "command_line.h"
+#include "fake_clock.h"
+#include "form.h"
+#include "group_colour.h"
 #include "main_window.h"
-#include "map_view.h"
 #include "paint_box.h"
 #include "radio_group.h"
+#include "run_command.h"
 #include "run_driver.h"
 #include "run_log.h"
+#include "scratch_folder.h"
+#include "seed_dialog.h"
 #include "setting_choices.h"
 
 namespace vantiro {
 namespace {
 
-/// The window, watched: counts PaintB1 and lets a test act at the start of a round.
-class WatchedForm : public TForm1 {
-public:
-    int Paints = 0;
-    int PaintsDuringRun = 0;
-    std::function<void(int32_t)> AtRound;
+using namespace std::chrono_literals;
 
-    void PaintB1() override {
-        ++Paints;
-        TForm1::PaintB1();
+std::string GridText(const WorldState& world) {
+    std::string text;
+    for (int32_t row = 1; row <= GridSize; ++row) {
+        for (int32_t col = 1; col <= GridSize; ++col) text += static_cast<char>('0' + world.CellGrid[row][col].Group);
+        text += '\n';
     }
-    void ShowRound(int32_t roundNo) override {
-        TForm1::ShowRound(roundNo);
-        if (AtRound) AtRound(roundNo);
-    }
-    void FinalReport(const WorldState& world) override {
-        PaintsDuringRun = Paints;
-        TForm1::FinalReport(world);
-    }
+    return text;
+}
+
+/// The run of `settings` and `seed` without a window: its log lines and its final grid.
+struct Headless {
+    std::vector<std::string> Log;
+    std::string Grid;
 };
 
-/// The same run without a window, as its log lines.
-std::vector<std::string> HeadlessLog(const RunSettings& settings, uint32_t seed) {
-    std::vector<std::string> lines;
-    RunLogLines collector([&lines](const std::string& line) { lines.push_back(line); });
+Headless HeadlessRun(const RunSettings& settings, uint32_t seed) {
+    Headless run;
+    RunLogLines collector([&run](const std::string& line) { run.Log.push_back(line); });
     auto world = std::make_unique<WorldState>();
     MersenneSource random(seed);
     ExecuteRun(settings, collector, *world, random);
-    return lines;
+    run.Grid = GridText(*world);
+    return run;
 }
 
 std::vector<std::string> MemoLines(const TForm1& form) {
     std::vector<std::string> lines;
+    if (form.Memo1->toPlainText().isEmpty()) return lines;
     for (const QString& line : form.Memo1->toPlainText().split('\n')) lines.push_back(line.toStdString());
     return lines;
 }
 
 class MainWindowTest : public ::testing::Test {
 protected:
-    MainWindowTest() {
+    MainWindowTest() : window(clock) {
         QLocale::setDefault(QLocale::c());
-        form.SeedForTesting(7);
-        // Short runs: 50 rounds, search distance 3.
-        form.RadioGroup1->SetItemIndex(0);
-        form.RadioGroup9->SetItemIndex(0);
+        window.ChooseFile = [this](const QString&, const QString&) { return chosenFile; };
+        window.Warn = [this](const QString& message) { warnings.push_back(message.toStdString()); };
+        // Short runs: 50 rounds, search distance 3, seed 7.
+        form().RadioGroup1->SetItemIndex(0);
+        form().RadioGroup9->SetItemIndex(0);
+        window.SetSeed(7);
     }
     ~MainWindowTest() override { QLocale::setDefault(QLocale::system()); }
 
-    void Settle() {
+    TForm1& form() { return window.Form(); }
+    RunPlayer& player() { return window.Player(); }
+    RunPlayer::State state() { return player().CurrentState(); }
+    static void Settle() {
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     }
+    /// Turns played since the run began.
+    int64_t Turns() {
+        const RunDriver* run = player().Run();
+        return run->Round() == 0 ? 0 : int64_t{run->Round() - 1} * AgentCount + run->TurnsPlayed();
+    }
+    /// Lets the fake clock run on and the player catch up with it.
+    void Wait(std::chrono::nanoseconds time) {
+        clock.Advance(time);
+        player().Tick();
+    }
+    /// The rest of the run at full speed.
+    void PlayToTheEnd() {
+        window.PaceActions[3]->trigger();
+        while (state() == RunPlayer::State::Playing) player().Tick();
+    }
+    std::string Status() { return window.RunStatus->text().toStdString(); }
+    /// Settings and a seed under which agents move in every round: runs last their limit.
+    void BusyRuns() {
+        form().RadioGroup6->SetItemIndex(0);  // d^2
+        form().RadioGroup5->SetItemIndex(0);  // nb
+        form().RadioGroup1->SetItemIndex(3);  // 500 rounds
+        window.SetSeed(5);
+    }
 
-    WatchedForm form;
+    testing::FakeClock clock;
+    MainWindow window;
+    QString chosenFile;
+    std::vector<std::string> warnings;
 };
 
-TEST_F(MainWindowTest, ControlsStandWhereTheLayoutPutsThem) {
-    struct Place {
-        const char* name;
-        const char* parent;
-        QRect bounds;
-    };
-    const Place places[] = {
-        {"Label3", "Form1", {608, 76, 66, 16}},       {"MapBox", "Form1", {30, 46, 440, 440}},
-        {"ProcessBox", "Form1", {486, 142, 251, 352}}, {"Label2", "Form1", {608, 46, 48, 16}},
-        {"Panel1", "Form1", {198, 507, 497, 182}},    {"RadioGroup2", "Panel1", {14, 90, 125, 69}},
-        {"CheckBox1", "Panel1", {257, 160, 128, 17}}, {"RadioGroup8", "Panel1", {147, 167, 89, 3}},
-        {"BitBtn1", "Form1", {590, 600, 72, 24}},     {"BitBtn2", "Form1", {590, 636, 72, 24}},
-        {"Edit1", "Form1", {692, 40, 40, 21}},        {"Edit2", "Form1", {692, 72, 40, 21}},
-        {"Memo1", "Form1", {30, 520, 160, 152}},      {"RadioGroup1", "Form1", {212, 529, 125, 60}},
-        {"StaticText1", "Form1", {30, 9, 371, 34}},   {"StaticText2", "Form1", {429, 11, 213, 27}},
-        {"RadioGroup3", "Form1", {345, 529, 133, 60}}, {"RadioGroup4", "Form1", {345, 662, 89, 4}},
-        {"RadioGroup5", "Form1", {486, 529, 156, 63}}, {"RadioGroup6", "Form1", {455, 648, 127, 5}},
-        {"RadioGroup7", "Form1", {454, 622, 88, 5}},  {"RadioGroup9", "Form1", {345, 600, 133, 60}},
-    };
-    EXPECT_EQ(form.windowTitle(), "Vantiro 2021");
-    EXPECT_EQ(form.size(), QSize(764, 698));
-    const QWidget* previous = nullptr;
-    for (const Place& place : places) {
-        const auto* widget = form.findChild<QWidget*>(place.name);
-        ASSERT_NE(widget, nullptr) << place.name;
-        EXPECT_EQ(widget->geometry(), place.bounds) << place.name;
-        EXPECT_EQ(widget->parentWidget()->objectName(), place.parent) << place.name;
-        // Later controls of the same parent lie above earlier ones.
-        if (previous && previous->parentWidget() == widget->parentWidget()) {
-            const auto& siblings = widget->parentWidget()->children();
-            EXPECT_LT(siblings.indexOf(previous), siblings.indexOf(widget)) << place.name;
-        }
-        previous = widget;
-    }
-    EXPECT_EQ(form.StaticText1->text(), "Vantiro 2021 move model");
-    EXPECT_EQ(form.StaticText2->text(), "Demo Ver.4  2021.07.09");
-    EXPECT_EQ(form.Label2->text(), "Round");
-    EXPECT_EQ(form.Label3->text(), "Iteration");
-    EXPECT_EQ(form.BitBtn1->text(), "Start");
-    EXPECT_EQ(form.BitBtn2->text(), "End");
-    EXPECT_TRUE(form.BitBtn2->isDefault());
-    EXPECT_EQ(form.CheckBox1->text(), "variable thrs");
-    EXPECT_FALSE(form.CheckBox1->isChecked());
-    EXPECT_TRUE(form.Edit1->text().isEmpty());
-    EXPECT_TRUE(form.Memo1->toPlainText().isEmpty());
-}
-
-TEST_F(MainWindowTest, OptionGroupsOfferTheirItemsWithTheirDefaults) {
-    TForm1 fresh;
-    struct Group {
-        RadioGroup* group;
-        const char* caption;
-        QStringList items;
-        int defaultItem;
-    };
-    const Group groups[] = {
-        {fresh.RadioGroup1, "Rounds", {"50", "100", "150", "500"}, 1},
-        {fresh.RadioGroup2, "Minority Discr", {"None", "Exists"}, 0},
-        {fresh.RadioGroup3, "N Groups", {"2", "3", "4"}, 0},
-        {fresh.RadioGroup4, "d_factor", {"0.0", "0.5", "1.0", "1.5"}, 0},
-        {fresh.RadioGroup5, "Distance Par", {"nb", "0", "1", "2", "3", "4"}, 5},
-        {fresh.RadioGroup6, "impact(dist)", {"d^2", "d", "d^1/2", "d^1/4", "R U"}, 1},
-        {fresh.RadioGroup7, "Threshold", {"0.1", "0.3", "0.5", "0.7", "1.0", "2.0"}, 2},
-        {fresh.RadioGroup8, "t_factor", {"0.5", "1.0", "3.0", "5.0"}, 1},
-        {fresh.RadioGroup9, "SearchDist", {"3", "6", "9", "Global"}, 2},
-    };
-    for (const Group& g : groups) {
-        EXPECT_EQ(g.group->title(), g.caption);
-        ASSERT_EQ(g.group->ItemCount(), g.items.size()) << g.caption;
-        for (int i = 0; i < g.items.size(); ++i) EXPECT_EQ(g.group->Item(i)->text(), g.items[i]);
-        EXPECT_EQ(g.group->ItemIndex(), g.defaultItem) << g.caption;
-    }
-    // The window as it opens stands for the defaults of every front end.
-    EXPECT_TRUE(fresh.CurrentSettings() == RunSettings{});
-}
-
-TEST_F(MainWindowTest, EachItemGivesTheSettingOfItsCaption) {
-    // The captions' meanings are checked against the model in setting_choices_test; here the
-    // window must pass on the value of the caption it shows.
-    const auto check = [this](RadioGroup* group, const auto& table, auto field) {
-        for (int i = 0; i < group->ItemCount(); ++i) {
-            group->SetItemIndex(i);
-            const std::string caption(table[static_cast<std::size_t>(i)].Caption);
-            EXPECT_EQ(group->Item(i)->text().toStdString(), caption);
-            EXPECT_TRUE(field(form.CurrentSettings()) == table[static_cast<std::size_t>(i)].Value) << caption;
-        }
-    };
-    check(form.RadioGroup3, GroupChoices, [](const RunSettings& s) { return s.GroupCount; });
-    check(form.RadioGroup2, DiscriminationChoices, [](const RunSettings& s) { return s.MinorityDiscrimination; });
-    check(form.RadioGroup1, RoundChoices, [](const RunSettings& s) { return s.RoundLimit; });
-    check(form.RadioGroup9, SearchChoices, [](const RunSettings& s) { return SearchAreaOf(s); });
-    check(form.RadioGroup5, DecayChoices, [](const RunSettings& s) { return s.DecayOption; });
-    check(form.RadioGroup6, ShapeChoices, [](const RunSettings& s) { return s.Shape; });
-}
-
-TEST_F(MainWindowTest, StartShowsTheWholeRunInCountersLogAndPictures) {
-    form.show();
+TEST_F(MainWindowTest, TheFormSitsBetweenAMenuBarAndAStatusBar) {
+    window.show();
     Settle();
-    form.BitBtn1->click();
-    const std::vector<std::string> expected = HeadlessLog(form.CurrentSettings(), 7);
-    EXPECT_EQ(MemoLines(form), expected);
-    const int rounds = static_cast<int>(expected.size()) - 4;
-    EXPECT_EQ(form.Edit1->text().toInt(), rounds);
-    EXPECT_EQ(form.Edit2->text(), "2500");
+    EXPECT_EQ(window.windowTitle(), "Vantiro 2021");
+    EXPECT_EQ(window.centralWidget(), &form());
+    EXPECT_EQ(form().size(), QSize(764, 698));
+    EXPECT_EQ(form().geometry().top(), window.menuBar()->height());
+    EXPECT_EQ(window.size(), QSize(764, 698 + window.menuBar()->height() + window.statusBar()->height()));
+    QStringList menus;
+    for (const QAction* menu : window.menuBar()->actions()) menus << menu->text().remove('&');
+    EXPECT_EQ(menus, (QStringList{"File", "Run", "View", "Help"}));
+    EXPECT_EQ(Status(), "Ready");
+    EXPECT_EQ(window.PaceStatus->text(), "Pace: Normal");
+    EXPECT_EQ(window.SeedStatus->text(), "Seed 7");
+}
 
-    // The chart holds the last page's columns; the map the final grid.
-    const QImage& chart = form.ProcessBox->image();
-    const int column = (rounds - 1) % 25 + 1;
-    EXPECT_EQ(chart.pixel(8 * column + 6, 300) & 0xFFFFFF, 0x00FFFFu);
-    const QImage& map = form.MapBox->image();
-    const WorldState& world = form.World();
+TEST_F(MainWindowTest, AStartPlaysTheRunAsTheRunnerDoes) {
+    form().BitBtn1->click();
+    EXPECT_EQ(state(), RunPlayer::State::Playing);
+    EXPECT_FALSE(form().BitBtn1->isEnabled());
+    PlayToTheEnd();
+    const Headless expected = HeadlessRun(form().CurrentSettings(), 7);
+    EXPECT_EQ(MemoLines(form()), expected.Log);
+    EXPECT_EQ(GridText(form().World()), expected.Grid);
+    const int rounds = static_cast<int>(expected.Log.size()) - 4;
+    EXPECT_EQ(form().Edit1->text().toInt(), rounds);
+    EXPECT_EQ(form().Edit2->text(), "2500");
+    EXPECT_TRUE(form().BitBtn1->isEnabled());
+    EXPECT_EQ(Status(), "Finished after " + std::to_string(rounds) + " rounds: no moves");
+
+    // The map shows the final grid; the chart the last page's columns.
+    const QImage& map = form().MapBox->image();
     for (int32_t row = 1; row <= GridSize; row += 6) {
         for (int32_t col = 1; col <= GridSize; col += 5) {
-            const QRgb expectedColour = world.CellGrid[row][col].Group == 0 ? 0x000000 : world.CellGrid[row][col].Group == 1 ? 0x00FFFF : 0xFF00FF;
-            ASSERT_EQ(map.pixel(8 * row - 4, 8 * col - 4) & 0xFFFFFF, expectedColour) << row << "," << col;
+            ASSERT_EQ(map.pixel(8 * row - 4, 8 * col - 4), GroupColour(form().World().CellGrid[row][col].Group).rgb());
         }
     }
+    EXPECT_EQ(form().ProcessBox->image().pixel(8 * ((rounds - 1) % 25 + 1) + 6, 300) & 0xFFFFFF, 0x00FFFFu);
 
-    // A second run appends to the log.
-    form.BitBtn1->click();
-    std::vector<std::string> twice = expected;
-    twice.insert(twice.end(), expected.begin(), expected.end());
-    EXPECT_EQ(MemoLines(form), twice);
+    // A second run follows the first in the log.
+    form().BitBtn1->click();
+    PlayToTheEnd();
+    std::vector<std::string> twice = expected.Log;
+    twice.insert(twice.end(), expected.Log.begin(), expected.Log.end());
+    EXPECT_EQ(MemoLines(form()), twice);
 }
 
-TEST_F(MainWindowTest, OptionsWithoutAMeaningChangeNothing) {
-    form.BitBtn1->click();
-    const std::string plain = form.Memo1->toPlainText().toStdString();
-    form.Memo1->clear();
-    form.RadioGroup4->SetItemIndex(3);
-    form.RadioGroup7->SetItemIndex(0);
-    form.RadioGroup8->SetItemIndex(3);
-    form.CheckBox1->setChecked(true);
-    form.BitBtn1->click();
-    EXPECT_EQ(form.Memo1->toPlainText().toStdString(), plain);
-}
-
-TEST_F(MainWindowTest, FinalReportUsesTheLocalesDecimalSeparator) {
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    form.RadioGroup1->SetItemIndex(0);
-    form.BitBtn1->click();
-    EXPECT_TRUE(form.Memo1->toPlainText().endsWith(" 0,0 1,0 1,0\n 1,0 0,0 2,0\n 1,0 2,0 0,0"))
-        << form.Memo1->toPlainText().toStdString();
-}
-
-TEST_F(MainWindowTest, AMoveRepaintsOnlyItsTwoCells) {
-    // Watches the first turns of a run: between two turns only the moved agent's cells change.
-    struct MoveWatch : TForm1 {
-        QImage last;
-        std::set<std::pair<int, int>> repainted;
-        int turns = 0, strayPixels = 0, moves = 0;
-        void ShowTurn(int32_t t) override {
-            if (turns < 400) {
-                const QImage& now = MapBox->image();
-                if (!last.isNull()) {
-                    for (int y = 0; y < MapHeight; ++y) {
-                        for (int x = 0; x < MapWidth; ++x) {
-                            if (now.pixel(x, y) != last.pixel(x, y) && !repainted.count({x / 8 + 1, y / 8 + 1})) ++strayPixels;
-                        }
-                    }
-                }
-                last = now.copy();
-                repainted.clear();
-                ++turns;
-            }
-            TForm1::ShowTurn(t);
-        }
-        void RepaintCell(int32_t row, int32_t col, int32_t group) override {
-            repainted.insert({row, col});
-            moves += turns < 400;
-            TForm1::RepaintCell(row, col, group);
-        }
-    } watch;
-    watch.SeedForTesting(3);
-    watch.RadioGroup1->SetItemIndex(0);
-    watch.RadioGroup9->SetItemIndex(0);
-    watch.BitBtn1Click();
-    EXPECT_GT(watch.moves, 20);
-    EXPECT_EQ(watch.strayPixels, 0);
-}
-
-TEST_F(MainWindowTest, ExposingTheWindowBuildsAndDrawsANewStartConfiguration) {
-    form.show();
-    Settle();
-    EXPECT_EQ(form.Paints, 1);
-    form.BitBtn1->click();
-    const QImage end = form.MapBox->image().copy();
-    const QString log = form.Memo1->toPlainText();
-
-    // "N Groups" takes effect only with the next start configuration.
-    form.RadioGroup3->SetItemIndex(2);
-    EXPECT_EQ(form.World().GroupCount, 2);
-    form.hide();
-    Settle();
-    form.show();
-    Settle();
-    EXPECT_EQ(form.Paints, 2);
-    EXPECT_EQ(form.World().GroupCount, 4);
-    EXPECT_NE(form.MapBox->image(), end);
-    EXPECT_EQ(form.ProcessBox->image().pixel(14, 300) & 0xFFFFFF, 0xFFFFFFu);  // an empty chart
-    EXPECT_EQ(form.Memo1->toPlainText(), log);
-    EXPECT_EQ(form.Edit2->text(), "2500");
-}
-
-TEST_F(MainWindowTest, AnExposeDuringARunIsKeptForAfterIt) {
-    form.show();
-    Settle();
-    form.AtRound = [this](int32_t round) {
-        if (round == 2) {
-            form.hide();
-            form.show();
-        }
-        if (round == 4) QTest::qWait(50);  // the run lets the window system in meanwhile
+TEST_F(MainWindowTest, ThePaceDecidesHowManyTurnsAreDone) {
+    BusyRuns();
+    struct Case {
+        std::size_t item;  // of the Pace menu
+        int64_t roundsPerSecond;
     };
-    const int before = form.Paints;
-    form.BitBtn1->click();
-    EXPECT_EQ(form.PaintsDuringRun, before);
-    EXPECT_EQ(form.Paints, before + 1);
-    Settle();
-    EXPECT_EQ(form.Paints, before + 1);
+    for (const Case c : {Case{0, 1}, Case{1, 4}, Case{2, 20}}) {
+        window.PaceActions[c.item]->trigger();
+        window.StartAction->trigger();
+        // t seconds after the pace was set, floor(t x rounds a second x 2,500) turns.
+        int64_t elapsed = 0;
+        for (const std::chrono::nanoseconds step : std::initializer_list<std::chrono::nanoseconds>{1ns, 1ms, 16ms, 233ms, 1s + 7ns}) {
+            Wait(step);
+            elapsed += step.count();
+            ASSERT_EQ(Turns(), elapsed * c.roundsPerSecond * AgentCount / 1'000'000'000) << c.roundsPerSecond;
+        }
+        window.StopAction->trigger();
+    }
+
+    // A change of pace takes effect at once, mid-round too.
+    window.PaceActions[1]->trigger();
+    window.StartAction->trigger();
+    Wait(100ms);
+    EXPECT_EQ(Turns(), 1000);
+    window.PaceActions[2]->trigger();
+    Wait(50ms);
+    EXPECT_EQ(Turns(), 1000 + 2500);
+    EXPECT_EQ(window.PaceStatus->text(), "Pace: Fast");
 }
 
-TEST_F(MainWindowTest, TabFollowsTheFormsOrderAndEntersAGroupAtItsChoice) {
-    form.show();
+TEST_F(MainWindowTest, ARunThatCannotKeepItsPaceSaysWhatItReaches) {
+    BusyRuns();
+    window.PaceActions[2]->trigger();  // 20 rounds a second
+    window.StartAction->trigger();
+    // A machine on which 64 turns take 2 ms: 12.8 rounds a second at most.
+    clock.AdvanceOnEveryReading(2ms);
+    for (int frame = 0; frame < 60; ++frame) Wait(16ms);
+    const std::string pace = window.PaceStatus->text().toStdString();
+    EXPECT_EQ(pace.rfind("Pace: Fast (", 0), 0u) << pace;
+    EXPECT_NE(pace.find(" rounds/s reached)"), std::string::npos) << pace;
+    // Caught up, it says nothing more.
+    clock.AdvanceOnEveryReading(0ns);
+    window.PaceActions[0]->trigger();
+    Wait(16ms);
+    EXPECT_EQ(window.PaceStatus->text(), "Pace: Slow");
+}
+
+TEST_F(MainWindowTest, APauseFreezesBetweenTwoTurns) {
+    BusyRuns();
+    form().RadioGroup1->SetItemIndex(0);  // 50 rounds
+    window.StartAction->trigger();
+    Wait(300ms);  // 3,000 turns at Normal: round 2, turn 500
+    window.PauseAction->trigger();
+    EXPECT_EQ(state(), RunPlayer::State::Paused);
+    EXPECT_EQ(Status(), "Paused at round 2, turn 500");
+    EXPECT_EQ(form().Edit1->text(), "2");
+    EXPECT_EQ(form().Edit2->text(), "500");
+    EXPECT_EQ(window.PauseAction->text().remove('&'), "Resume");
+    const QImage map = form().MapBox->image().copy();
+    const std::string grid = GridText(form().World());
+    Wait(5s);
     Settle();
-    form.BitBtn1->setFocus();
-    const char* expected[] = {"BitBtn1", "BitBtn2", "RadioGroup2/None", "CheckBox1", "RadioGroup8/1.0",
-                              "Edit1", "Edit2", "Memo1", "RadioGroup1/50", "RadioGroup3/2",
-                              "RadioGroup4/0.0", "RadioGroup5/4", "RadioGroup6/d", "RadioGroup7/0.5",
-                              "RadioGroup9/3", "BitBtn1"};  // the fixture chose "50" and "3"
-    for (const char* name : expected) {
-        QWidget* focus = QApplication::focusWidget();
-        ASSERT_NE(focus, nullptr);
-        QString shown = focus->objectName();
-        if (auto* item = qobject_cast<QRadioButton*>(focus)) shown = item->parentWidget()->objectName() + "/" + item->text();
-        EXPECT_EQ(shown.toStdString(), name);
-        QTest::keyClick(focus, Qt::Key_Tab);
+    EXPECT_EQ(Turns(), 3000);
+    EXPECT_EQ(form().MapBox->image(), map);
+    EXPECT_EQ(GridText(form().World()), grid);
+
+    // Resumed, the pace counts from then: the pause is not made up for.
+    window.PauseAction->trigger();
+    Wait(10ms);
+    EXPECT_EQ(Turns(), 3100);
+    PlayToTheEnd();
+    const Headless expected = HeadlessRun(form().CurrentSettings(), 5);
+    EXPECT_EQ(MemoLines(form()), expected.Log);
+    EXPECT_EQ(GridText(form().World()), expected.Grid);
+}
+
+TEST_F(MainWindowTest, AStepPlaysExactlyOneRound) {
+    BusyRuns();
+    // With no run going, a step starts one that pauses after its first round.
+    window.StepAction->trigger();
+    Wait(10s);
+    EXPECT_EQ(state(), RunPlayer::State::Paused);
+    EXPECT_EQ(Status(), "Paused at round 1, turn 2500");
+    EXPECT_EQ(MemoLines(form()).size(), 1u);
+    // Paused at a round's end, a step plays the whole next round.
+    window.StepAction->trigger();
+    Wait(10s);
+    EXPECT_EQ(Status(), "Paused at round 2, turn 2500");
+    EXPECT_EQ(MemoLines(form()).size(), 2u);
+    // Paused mid-round, to the end of that round, at the pace.
+    window.PauseAction->trigger();
+    Wait(120ms);  // 1,200 turns of round 3
+    window.PauseAction->trigger();
+    EXPECT_EQ(Status(), "Paused at round 3, turn 1200");
+    window.StepAction->trigger();
+    Wait(100ms);
+    EXPECT_EQ(Turns(), 2 * 2500 + 2200);
+    EXPECT_EQ(state(), RunPlayer::State::Playing);
+    Wait(1s);
+    EXPECT_EQ(Status(), "Paused at round 3, turn 2500");
+    EXPECT_EQ(MemoLines(form()).size(), 3u);
+}
+
+TEST_F(MainWindowTest, AStopEndsTheRunAsTheRunnerWouldAtThatRound) {
+    BusyRuns();
+    window.StartAction->trigger();
+    Wait(550ms);  // round 3, turn 500
+    window.StopAction->trigger();
+    EXPECT_EQ(state(), RunPlayer::State::Idle);
+    RunSettings settings = form().CurrentSettings();
+    settings.RoundLimit = 3;
+    const Headless expected = HeadlessRun(settings, 5);
+    EXPECT_EQ(MemoLines(form()), expected.Log);
+    EXPECT_EQ(GridText(form().World()), expected.Grid);
+    EXPECT_EQ(Status(), "Finished after 3 rounds: stopped");
+
+    // Paused at a round's end, it ends at once; one round is one round.
+    form().Memo1->clear();
+    window.StepAction->trigger();
+    Wait(10s);
+    window.StopAction->trigger();
+    settings.RoundLimit = 1;
+    EXPECT_EQ(MemoLines(form()), HeadlessRun(settings, 5).Log);
+    EXPECT_EQ(Status(), "Finished after 1 round: stopped");
+}
+
+TEST_F(MainWindowTest, EndDuringARunClosesAtOnceWithNoFurtherLine) {
+    window.show();
+    Settle();
+    BusyRuns();
+    window.StartAction->trigger();
+    Wait(350ms);
+    const auto lines = MemoLines(form());
+    form().BitBtn2->click();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(state(), RunPlayer::State::Idle);
+    Wait(10s);
+    Settle();
+    EXPECT_EQ(MemoLines(form()), lines);
+}
+
+TEST_F(MainWindowTest, AnExposeDuringARunOrAPauseKeepsTheRunsPicture) {
+    window.show();
+    Settle();
+    BusyRuns();
+    window.StartAction->trigger();
+    Wait(150ms);
+    for (const bool paused : {false, true}) {
+        if (paused) window.PauseAction->trigger();
+        const std::string grid = GridText(form().World());
+        const QImage map = form().MapBox->image().copy();
+        window.hide();
+        Settle();
+        window.show();
+        Settle();
+        EXPECT_EQ(GridText(form().World()), grid) << (paused ? "paused" : "running");
+        EXPECT_EQ(form().MapBox->image(), map) << (paused ? "paused" : "running");
+    }
+    // With no run going, it shows a new start configuration, as the window always did, and
+    // options count from then on.
+    window.StopAction->trigger();
+    const std::string end = GridText(form().World());
+    form().RadioGroup3->SetItemIndex(2);
+    window.hide();
+    Settle();
+    window.show();
+    Settle();
+    EXPECT_NE(GridText(form().World()), end);
+    EXPECT_EQ(form().World().GroupCount, 4);
+    EXPECT_EQ(form().ProcessBox->image().pixel(14, 300) & 0xFFFFFF, 0xFFFFFFu);  // an empty chart
+}
+
+TEST_F(MainWindowTest, SavePictureWritesTheFormAsShown) {
+    testing::ScratchFolder scratch;
+    window.show();
+    Settle();
+    window.StartAction->trigger();
+    PlayToTheEnd();
+    Settle();
+    chosenFile = QString::fromStdString((scratch / "form.png").string());
+    window.SavePictureAction->trigger();
+    EXPECT_TRUE(warnings.empty());
+    const QImage saved(chosenFile);
+    ASSERT_EQ(saved.size(), QSize(764, 698));
+    const QPoint map = form().MapBox->pos();
+    for (int32_t row = 1; row <= GridSize; row += 3) {
+        for (int32_t col = 1; col <= GridSize; col += 4) {
+            ASSERT_EQ(saved.pixel(map.x() + 8 * row - 4, map.y() + 8 * col - 4) & 0xFFFFFF,
+                      GroupColour(form().World().CellGrid[row][col].Group).rgb() & 0xFFFFFF)
+                << row << "," << col;
+        }
     }
 }
 
-TEST_F(MainWindowTest, EnterPressesTheDefaultButtonEnd) {
-    form.show();
+TEST_F(MainWindowTest, AFailedSaveSaysWhichFileAndWhy) {
+    chosenFile = "/no-such-folder/log.txt";
+    window.SaveLogAction->trigger();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("/no-such-folder"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("No such file or directory"), std::string::npos) << warnings[0];
+}
+
+TEST_F(MainWindowTest, TheSavedLogSaysHowToRepeatEachRun) {
+    testing::ScratchFolder scratch;
+    window.StartAction->trigger();
+    PlayToTheEnd();
+    const std::string first = window.RunCommand().toStdString();
+    window.SetSeed(std::nullopt);
+    window.StartAction->trigger();
+    PlayToTheEnd();
+    const std::string second = window.RunCommand().toStdString();
+    EXPECT_NE(first, second);
+    ASSERT_TRUE(window.SaveLog(QString::fromStdString((scratch / "log.txt").string())));
+
+    const std::string saved = *testing::ReadWholeFile(scratch / "log.txt");
+    EXPECT_EQ(saved.rfind("# " + first + "\n#1 : ", 0), 0u) << saved.substr(0, 200);
+    EXPECT_NE(saved.find(" 1.0 2.0 0.0\n# " + second + "\n#1 : "), std::string::npos);
+    // Without the command lines it is the log as shown.
+    std::string shown;
+    std::istringstream in(saved);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("# ", 0) != 0) shown += line + "\n";
+    }
+    EXPECT_EQ(shown, form().Memo1->toPlainText().toStdString() + "\n");
+}
+
+/// The command line that `command` (as the window gives it) stands for, quotes removed.
+std::vector<std::string> Arguments(const std::string& command) {
+    std::vector<std::string> words;
+    std::istringstream in(command);
+    for (std::string word; in >> word;) {
+        if (word.size() >= 2 && word.front() == '\'' && word.back() == '\'') word = word.substr(1, word.size() - 2);
+        words.push_back(word);
+    }
+    return words;
+}
+
+TEST_F(MainWindowTest, EveryRunIsRepeatedByItsCommand) {
+    testing::ScratchFolder scratch;
+    form().RadioGroup6->SetItemIndex(3);  // 'd^1/4', which the shell needs quoted
+    for (const std::optional<uint32_t> seed : {std::optional<uint32_t>(11), std::optional<uint32_t>()}) {
+        window.SetSeed(seed);
+        form().Memo1->clear();
+        window.StartAction->trigger();
+        PlayToTheEnd();
+        const std::string command = window.RunCommand().toStdString();
+        EXPECT_NE(command.find("--shape 'd^1/4'"), std::string::npos) << command;
+        std::vector<std::string> args = Arguments(command);
+        ASSERT_EQ(args.front(), "vantiro-run");
+        args.erase(args.begin());
+        args.insert(args.end(), {"--grid-out", (scratch / "grid.txt").string(), "--metrics", (scratch / "m.csv").string()});
+        const auto entry = [](int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+            return RunCommand(argc, argv, out, err);
+        };
+        const testing::CommandResult runner = testing::RunInProcess(entry, "vantiro-run", args);
+        ASSERT_EQ(runner.Status, 0) << runner.Err;
+        EXPECT_EQ(runner.Out, form().Memo1->toPlainText().toStdString() + "\n") << command;
+        EXPECT_EQ(*testing::ReadWholeFile(scratch / "grid.txt"), GridText(form().World())) << command;
+        // Save measures writes what --metrics does.
+        ASSERT_TRUE(window.SaveMeasures(QString::fromStdString((scratch / "measures.csv").string())));
+        EXPECT_EQ(*testing::ReadWholeFile(scratch / "measures.csv"), *testing::ReadWholeFile(scratch / "m.csv"));
+        const std::string seedShown = window.SeedStatus->text().toStdString();
+        EXPECT_EQ(seedShown, "Seed " + args[1] + (seed ? "" : " (clock)"));
+        EXPECT_EQ(window.SeedStatus->toolTip().toStdString(), command);
+    }
+}
+
+TEST_F(MainWindowTest, TheSeedDialogTakesDecimalDigitsOnly) {
+    struct Case {
+        const char* text;
+        bool accepted;
+        std::optional<uint32_t> seed;
+    };
+    for (const Case c : {Case{"12", true, 12}, Case{"", true, std::nullopt}, Case{"010", true, 10},
+                         Case{"4294967295", true, 4294967295u}, Case{"4294967296", false, {}}, Case{"0x10", false, {}},
+                         Case{"-1", false, {}}, Case{" 5", false, {}}, Case{"abc", false, {}}}) {
+        SeedDialog dialog(7, &window);
+        EXPECT_EQ(dialog.windowTitle(), "Vantiro 2021: Seed");
+        EXPECT_EQ(dialog.Field()->text(), "7");
+        EXPECT_EQ(dialog.Field()->selectedText(), "7");
+        dialog.Field()->setText(c.text);
+        dialog.accept();
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, c.accepted) << c.text;
+        EXPECT_EQ(dialog.Message()->isHidden(), c.accepted) << c.text;
+        if (c.accepted) {
+            EXPECT_EQ(dialog.Seed(), c.seed) << c.text;
+        }
+    }
+}
+
+TEST_F(MainWindowTest, TheMenusItemsAreThereWhenTheyApply) {
+    const auto enabled = [this] {
+        std::string shown;
+        for (QAction* action : {window.StartAction, window.PauseAction, window.StepAction, window.StopAction,
+                                window.SaveMeasuresAction, window.CopyCommandAction}) {
+            shown += action->isEnabled() ? '1' : '0';
+        }
+        return shown;
+    };
+    EXPECT_EQ(enabled(), "101000");
+    BusyRuns();
+    window.StartAction->trigger();
+    EXPECT_EQ(enabled(), "010111");
+    EXPECT_EQ(window.PauseAction->text().remove('&'), "Pause");
+    window.PauseAction->trigger();
+    EXPECT_EQ(enabled(), "011111");
+    window.StopAction->trigger();
+    EXPECT_EQ(enabled(), "101011");
+    window.CopyCommandAction->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), window.RunCommand());
+}
+
+TEST_F(MainWindowTest, TheImpactShapeMenuAndItsStripFollowEachOther) {
+    EXPECT_TRUE(window.ShapeActions[1]->isChecked());  // d
+    window.ShapeActions[0]->trigger();
+    EXPECT_EQ(form().RadioGroup6->ItemIndex(), 0);
+    EXPECT_EQ(form().CurrentSettings().Shape, ImpactShape::Squared);
+    form().RadioGroup6->SetItemIndex(4);
+    EXPECT_TRUE(window.ShapeActions[4]->isChecked());
+    EXPECT_EQ(window.ShapeActions[4]->text(), "R U");
+}
+
+TEST_F(MainWindowTest, TheMenusKeysWorkWhateverHasTheFocus) {
+    window.show();
+    QApplication::setActiveWindow(&window);
     Settle();
-    form.Edit1->setFocus();
-    QTest::keyClick(form.Edit1, Qt::Key_Return);
-    EXPECT_FALSE(form.isVisible());
-    EXPECT_TRUE(form.Memo1->toPlainText().isEmpty());
+    BusyRuns();
+    form().Edit1->setFocus();
+    QTest::keyClick(form().Edit1, Qt::Key_F5);
+    EXPECT_EQ(state(), RunPlayer::State::Playing);
+    form().Edit1->setFocus();
+    QTest::keyClick(form().Edit1, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(state(), RunPlayer::State::Paused);
+    form().Memo1->setFocus();
+    QTest::keyClick(form().Memo1, Qt::Key_4, Qt::ControlModifier);
+    EXPECT_EQ(player().CurrentPace(), Pace::FullSpeed);
+    QTest::keyClick(form().Memo1, Qt::Key_Escape);
+    EXPECT_EQ(state(), RunPlayer::State::Idle);
+}
+
+TEST_F(MainWindowTest, HelpListsEveryKey) {
+    const auto table = window.KeyTable();
+    const auto has = [&table](const char* item, const char* key) {
+        for (const auto& [name, sequence] : table) {
+            if (name == item && sequence == key) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(has("File > Save picture...", "Ctrl+S"));
+    EXPECT_TRUE(has("File > Quit", "Ctrl+Q"));
+    EXPECT_TRUE(has("Run > Start", "F5"));
+    EXPECT_TRUE(has("Run > Pause", "Ctrl+P"));
+    EXPECT_TRUE(has("Run > Step one round", "Ctrl+R"));
+    EXPECT_TRUE(has("Run > Stop", "Esc"));
+    EXPECT_TRUE(has("Run > Pace > Slow", "Ctrl+1"));
+    EXPECT_TRUE(has("Run > Pace > Full speed", "Ctrl+4"));
+    EXPECT_TRUE(has("Run > Seed...", "Ctrl+E"));
+    EXPECT_TRUE(has("Run > Copy command", "Ctrl+Shift+C"));
 }
 
 }  // namespace

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "run_settings.h"
+
+namespace vantiro {
+
+/// The vantiro-run command that carries out the run of `settings` with `seed` again, every
+/// option given, each value as the command line takes it and quoted for the shell where it
+/// needs to be ('d^2', 'd^1/2', 'd^1/4').
+std::string ReproducingCommand(const RunSettings& settings, uint32_t seed);
+
+}  // namespace vantiro

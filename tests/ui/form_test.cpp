@@ -1,0 +1,222 @@
+// The form on its own: its controls, their items and keys, and what it shows of a run.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "form.h"
+#include "map_view.h"
+#include "paint_box.h"
+#include "radio_group.h"
+#include "run_driver.h"
+#include "run_log.h"
+#include "setting_choices.h"
+
+namespace vantiro {
+namespace {
+
+class FormTest : public ::testing::Test {
+protected:
+    FormTest() { QLocale::setDefault(QLocale::c()); }
+    ~FormTest() override { QLocale::setDefault(QLocale::system()); }
+
+    static void Settle() {
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    }
+
+    TForm1 form;
+};
+
+TEST_F(FormTest, ControlsStandWhereTheLayoutPutsThem) {
+    struct Place {
+        const char* name;
+        const char* parent;
+        QRect bounds;
+    };
+    const Place places[] = {
+        {"Label3", "Form1", {608, 76, 66, 16}},       {"MapBox", "Form1", {30, 46, 440, 440}},
+        {"ProcessBox", "Form1", {486, 142, 251, 352}}, {"Label2", "Form1", {608, 46, 48, 16}},
+        {"Panel1", "Form1", {198, 507, 497, 182}},    {"RadioGroup2", "Panel1", {14, 90, 125, 69}},
+        {"CheckBox1", "Panel1", {257, 160, 128, 17}}, {"RadioGroup8", "Panel1", {147, 167, 89, 3}},
+        {"BitBtn1", "Form1", {590, 600, 72, 24}},     {"BitBtn2", "Form1", {590, 636, 72, 24}},
+        {"Edit1", "Form1", {692, 40, 40, 21}},        {"Edit2", "Form1", {692, 72, 40, 21}},
+        {"Memo1", "Form1", {30, 520, 160, 152}},      {"RadioGroup1", "Form1", {212, 529, 125, 60}},
+        {"StaticText1", "Form1", {30, 9, 371, 34}},   {"StaticText2", "Form1", {429, 11, 213, 27}},
+        {"RadioGroup3", "Form1", {345, 529, 133, 60}}, {"RadioGroup4", "Form1", {345, 662, 89, 4}},
+        {"RadioGroup5", "Form1", {486, 529, 156, 63}}, {"RadioGroup6", "Form1", {455, 648, 127, 5}},
+        {"RadioGroup7", "Form1", {454, 622, 88, 5}},  {"RadioGroup9", "Form1", {345, 600, 133, 60}},
+    };
+    EXPECT_EQ(form.size(), QSize(764, 698));
+    const QWidget* previous = nullptr;
+    for (const Place& place : places) {
+        const auto* widget = form.findChild<QWidget*>(place.name);
+        ASSERT_NE(widget, nullptr) << place.name;
+        EXPECT_EQ(widget->geometry(), place.bounds) << place.name;
+        EXPECT_EQ(widget->parentWidget()->objectName(), place.parent) << place.name;
+        // Later controls of the same parent lie above earlier ones.
+        if (previous && previous->parentWidget() == widget->parentWidget()) {
+            const auto& siblings = widget->parentWidget()->children();
+            EXPECT_LT(siblings.indexOf(previous), siblings.indexOf(widget)) << place.name;
+        }
+        previous = widget;
+    }
+    EXPECT_EQ(form.StaticText1->text(), "Vantiro 2021 move model");
+    EXPECT_EQ(form.StaticText2->text(), "Demo Ver.4  2021.07.09");
+    EXPECT_EQ(form.Label2->text(), "Round");
+    EXPECT_EQ(form.Label3->text(), "Iteration");
+    EXPECT_EQ(form.BitBtn1->text(), "Start");
+    EXPECT_EQ(form.BitBtn2->text(), "End");
+    EXPECT_TRUE(form.BitBtn2->isDefault());
+    EXPECT_EQ(form.CheckBox1->text(), "variable thrs");
+    EXPECT_FALSE(form.CheckBox1->isChecked());
+    EXPECT_TRUE(form.Edit1->text().isEmpty());
+    EXPECT_TRUE(form.Memo1->toPlainText().isEmpty());
+}
+
+TEST_F(FormTest, OptionGroupsOfferTheirItemsWithTheirDefaults) {
+    struct Group {
+        RadioGroup* group;
+        const char* caption;
+        QStringList items;
+        int defaultItem;
+    };
+    const Group groups[] = {
+        {form.RadioGroup1, "Rounds", {"50", "100", "150", "500"}, 1},
+        {form.RadioGroup2, "Minority Discr", {"None", "Exists"}, 0},
+        {form.RadioGroup3, "N Groups", {"2", "3", "4"}, 0},
+        {form.RadioGroup4, "d_factor", {"0.0", "0.5", "1.0", "1.5"}, 0},
+        {form.RadioGroup5, "Distance Par", {"nb", "0", "1", "2", "3", "4"}, 5},
+        {form.RadioGroup6, "impact(dist)", {"d^2", "d", "d^1/2", "d^1/4", "R U"}, 1},
+        {form.RadioGroup7, "Threshold", {"0.1", "0.3", "0.5", "0.7", "1.0", "2.0"}, 2},
+        {form.RadioGroup8, "t_factor", {"0.5", "1.0", "3.0", "5.0"}, 1},
+        {form.RadioGroup9, "SearchDist", {"3", "6", "9", "Global"}, 2},
+    };
+    for (const Group& g : groups) {
+        EXPECT_EQ(g.group->title(), g.caption);
+        ASSERT_EQ(g.group->ItemCount(), g.items.size()) << g.caption;
+        for (int i = 0; i < g.items.size(); ++i) EXPECT_EQ(g.group->Item(i)->text(), g.items[i]);
+        EXPECT_EQ(g.group->ItemIndex(), g.defaultItem) << g.caption;
+    }
+    // The form as it opens stands for the defaults of every front end.
+    EXPECT_TRUE(form.CurrentSettings() == RunSettings{});
+}
+
+TEST_F(FormTest, EachItemGivesTheSettingOfItsCaption) {
+    // The captions' meanings are checked against the model in setting_vocabulary_test; here
+    // the form must pass on the value of the caption it shows.
+    const auto check = [this](RadioGroup* group, const auto& table, auto field) {
+        for (int i = 0; i < group->ItemCount(); ++i) {
+            group->SetItemIndex(i);
+            const std::string caption(table[static_cast<std::size_t>(i)].Caption);
+            EXPECT_EQ(group->Item(i)->text().toStdString(), caption);
+            EXPECT_TRUE(field(form.CurrentSettings()) == table[static_cast<std::size_t>(i)].Value) << caption;
+        }
+    };
+    check(form.RadioGroup3, GroupChoices, [](const RunSettings& s) { return s.GroupCount; });
+    check(form.RadioGroup2, DiscriminationChoices, [](const RunSettings& s) { return s.MinorityDiscrimination; });
+    check(form.RadioGroup1, RoundChoices, [](const RunSettings& s) { return s.RoundLimit; });
+    check(form.RadioGroup9, SearchChoices, [](const RunSettings& s) { return SearchAreaOf(s); });
+    check(form.RadioGroup5, DecayChoices, [](const RunSettings& s) { return s.DecayOption; });
+    check(form.RadioGroup6, ShapeChoices, [](const RunSettings& s) { return s.Shape; });
+}
+
+TEST_F(FormTest, AMoveRepaintsOnlyItsTwoCells) {
+    // Watches the first turns of a run: between two turns only the moved agent's cells change.
+    struct MoveWatch : TForm1 {
+        QImage last;
+        std::set<std::pair<int, int>> repainted;
+        int turns = 0, strayPixels = 0, moves = 0;
+        void ShowTurn(int32_t t) override {
+            if (turns < 400) {
+                const QImage& now = MapBox->image();
+                if (!last.isNull()) {
+                    for (int y = 0; y < MapHeight; ++y) {
+                        for (int x = 0; x < MapWidth; ++x) {
+                            if (now.pixel(x, y) != last.pixel(x, y) && !repainted.count({x / 8 + 1, y / 8 + 1})) ++strayPixels;
+                        }
+                    }
+                }
+                last = now.copy();
+                repainted.clear();
+                ++turns;
+            }
+            TForm1::ShowTurn(t);
+        }
+        void RepaintCell(int32_t row, int32_t col, int32_t group) override {
+            repainted.insert({row, col});
+            moves += turns < 400;
+            TForm1::RepaintCell(row, col, group);
+        }
+    } watch;
+    RunSettings settings;
+    settings.RoundLimit = 1;
+    SetSearchArea(settings, SearchArea::Rings3);
+    MersenneSource random(3);
+    ExecuteRun(settings, watch, watch.World(), random);
+    EXPECT_GT(watch.moves, 20);
+    EXPECT_EQ(watch.strayPixels, 0);
+}
+
+TEST_F(FormTest, TheThinStripsAreOutOfTheKeyboardOrder) {
+    form.show();
+    Settle();
+    form.RadioGroup1->SetItemIndex(0);
+    form.RadioGroup9->SetItemIndex(0);
+    form.BitBtn1->setFocus();
+    const char* expected[] = {"BitBtn1", "BitBtn2",       "RadioGroup2/None", "CheckBox1",      "Edit1",
+                              "Edit2",   "Memo1",         "RadioGroup1/50",   "RadioGroup3/2",  "RadioGroup5/4",
+                              "RadioGroup9/3", "BitBtn1"};
+    for (const char* name : expected) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QString shown = focus->objectName();
+        if (auto* item = qobject_cast<QRadioButton*>(focus)) shown = item->parentWidget()->objectName() + "/" + item->text();
+        EXPECT_EQ(shown.toStdString(), name);
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    for (RadioGroup* strip : {form.RadioGroup4, form.RadioGroup6, form.RadioGroup7, form.RadioGroup8}) {
+        for (int i = 0; i < strip->ItemCount(); ++i) EXPECT_EQ(strip->Item(i)->focusPolicy(), Qt::NoFocus);
+    }
+}
+
+TEST_F(FormTest, EnterPressesEndButNotWhileARunIsGoing) {
+    form.show();
+    Settle();
+    form.SetRunGoing(true);
+    EXPECT_FALSE(form.BitBtn1->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), form.MapBox);
+    QTest::keyClick(form.MapBox, Qt::Key_Return);
+    EXPECT_TRUE(form.isVisible());
+    form.SetRunGoing(false);
+    form.Edit1->setFocus();
+    QTest::keyClick(form.Edit1, Qt::Key_Return);
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(FormTest, TheFinalReportUsesTheLocalesDecimalSeparator) {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    RunSettings settings;
+    settings.RoundLimit = 1;
+    SetSearchArea(settings, SearchArea::Rings3);
+    MersenneSource random(7);
+    ExecuteRun(settings, form, form.World(), random);
+    EXPECT_TRUE(form.Memo1->toPlainText().endsWith(" 0,0 1,0 1,0\n 1,0 0,0 2,0\n 1,0 2,0 0,0"))
+        << form.Memo1->toPlainText().toStdString();
+}
+
+}  // namespace
+}  // namespace vantiro

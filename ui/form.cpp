@@ -1,0 +1,322 @@
+#include "form.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "button_glyphs.h"
+#include "evolution_chart.h"
+#include "fonts.h"
+#include "map_view.h"
+#include "paint_box.h"
+#include "radio_group.h"
+#include "run_driver.h"
+#include "run_log.h"
+#include "run_setup.h"
+#include "setting_choices.h"
+
+namespace vantiro {
+namespace {
+
+const QColor Navy(0, 0, 128);
+const QColor Cream(255, 251, 240);
+const QColor MedGray(160, 160, 164);
+// The scroll-bar track has no palette role of its own; this is the usual desktop grey.
+const QColor ScrollBarTrack(200, 200, 200);
+
+/// Gives `widget` a background of `colour` and text of `textColour`.
+void Colour(QWidget* widget, const QColor& colour, const QColor& textColour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    palette.setColor(QPalette::Button, colour);
+    palette.setColor(QPalette::WindowText, textColour);
+    palette.setColor(QPalette::ButtonText, textColour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+QColor SystemColour(QPalette::ColorRole role) { return QApplication::palette().color(role); }
+
+RadioGroup* OptionGroup(QWidget* parent, const QString& caption, const QStringList& items, int columns,
+                        int defaultItem, QRect bounds, const QColor& colour, const QString& face) {
+    auto* group = new RadioGroup(parent, caption, items, columns, defaultItem);
+    group->setGeometry(bounds);
+    group->setFont(NamedFont(face, 13, true));
+    Colour(group, colour, Navy);
+    return group;
+}
+
+/// The window's items of a setting, in its table's order.
+template <typename T, std::size_t N>
+QStringList Captions(const std::array<Choice<T>, N>& table) {
+    QStringList captions;
+    for (const Choice<T>& choice : table) captions.push_back(QString::fromUtf8(choice.Caption.data(), static_cast<qsizetype>(choice.Caption.size())));
+    return captions;
+}
+
+/// The item of `value`, which the window shows chosen as it opens.
+template <typename T, std::size_t N>
+int ItemOf(const std::array<Choice<T>, N>& table, T value) {
+    return *ItemOfValue(table, value);
+}
+
+/// The value of the item chosen in `group`.
+template <typename T, std::size_t N>
+T Chosen(const std::array<Choice<T>, N>& table, const RadioGroup* group) {
+    return table[static_cast<std::size_t>(group->ItemIndex())].Value;
+}
+
+QLabel* Caption(QWidget* parent, const QString& text, QRect bounds, const QFont& font, Qt::Alignment align) {
+    auto* label = new QLabel(text, parent);
+    label->setGeometry(bounds);
+    label->setFont(font);
+    label->setAlignment(align);
+    return label;
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent), world_(std::make_unique<WorldState>()), random_(std::make_unique<MersenneSource>()) {
+    setObjectName(QStringLiteral("Form1"));
+    resize(FormClientWidth, FormClientHeight);
+    setMinimumSize(FormClientWidth, FormClientHeight);
+    setFont(NamedFont(PGothic, 16, true));
+    setAutoFillBackground(true);
+    BuildControls();
+    SetTabOrder();
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::BuildControls() {
+    // Later controls lie above earlier ones, so they are created in the form's order.
+    Label3 = Caption(this, QStringLiteral("Iteration"), {608, 76, 66, 16}, NamedFont(QStringLiteral("Georgia"), 13, true),
+                     Qt::AlignCenter);
+    MapBox = new PaintBox(this, Qt::black);
+    MapBox->move(30, 46);
+    MapBox->SetSize(MapWidth, MapHeight);
+    MapBox->setFont(NamedFont(QStringLiteral("Arial Black"), 11));
+    // The keyboard's place while a run is going; Tab passes it by.
+    MapBox->setFocusPolicy(Qt::ClickFocus);
+    ProcessBox = new PaintBox(this, SystemColour(QPalette::Window));
+    ProcessBox->move(486, 142);
+    ProcessBox->SetSize(251, 352);
+    ProcessBox->setFont(NamedFont(PGothic, 11));
+    Label2 = Caption(this, QStringLiteral("Round"), {608, 46, 48, 16}, NamedFont(QStringLiteral("Georgia"), 13, true),
+                     Qt::AlignCenter);
+
+    Panel1 = new QFrame(this);
+    Panel1->setGeometry(198, 507, 497, 182);
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel1->setFont(NamedFont(PGothic, 16, true));
+    Colour(Panel1, ScrollBarTrack, SystemColour(QPalette::WindowText));
+    const RunSettings defaults;
+    RadioGroup2 = OptionGroup(Panel1, QStringLiteral("Minority Discr"), Captions(DiscriminationChoices), 1,
+                              ItemOf(DiscriminationChoices, defaults.MinorityDiscrimination), {14, 90, 125, 69}, Cream,
+                              Gothic);
+    CheckBox1 = new QCheckBox(QStringLiteral("variable thrs"), Panel1);
+    CheckBox1->setGeometry(257, 160, 128, 17);
+    Colour(CheckBox1, SystemColour(QPalette::Highlight), SystemColour(QPalette::WindowText));
+    RadioGroup8 = OptionGroup(Panel1, QStringLiteral("t_factor"),
+                              {QStringLiteral("0.5"), QStringLiteral("1.0"), QStringLiteral("3.0"), QStringLiteral("5.0")}, 2,
+                              1, {147, 167, 89, 3}, Cream, PGothic);
+
+    const QFont buttonFont = NamedFont(Gothic, 13, true);
+    BitBtn1 = new QPushButton(CheckMarkGlyph(), QStringLiteral("Start"), this);
+    BitBtn1->setGeometry(590, 600, 72, 24);
+    BitBtn1->setFont(buttonFont);
+    BitBtn2 = new QPushButton(DoorGlyph(), QStringLiteral("End"), this);
+    BitBtn2->setGeometry(590, 636, 72, 24);
+    BitBtn2->setFont(buttonFont);
+    BitBtn2->setDefault(true);
+    connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
+
+    Edit1 = new QLineEdit(this);
+    Edit1->setGeometry(692, 40, 40, 21);
+    Edit1->setFont(NamedFont(PGothic, 13));
+    Edit2 = new QLineEdit(this);
+    Edit2->setGeometry(692, 72, 40, 21);
+    Edit2->setFont(NamedFont(PGothic, 13));
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setGeometry(30, 520, 160, 152);
+    Memo1->setFont(NamedFont(PGothic, 13));
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setTabChangesFocus(true);
+
+    RadioGroup1 = OptionGroup(this, QStringLiteral("Rounds"), Captions(RoundChoices), 2,
+                              ItemOf(RoundChoices, defaults.RoundLimit), {212, 529, 125, 60}, Cream, Gothic);
+    StaticText1 = Caption(this, QStringLiteral("Vantiro 2021 move model"), {30, 9, 371, 34},
+                          NamedFont(QStringLiteral("Arial Black"), 21), Qt::AlignLeft | Qt::AlignTop);
+    Colour(StaticText1, SystemColour(QPalette::ToolTipBase), Navy);
+    StaticText2 = Caption(this, QStringLiteral("Demo Ver.4  2021.07.09"), {429, 11, 213, 27},
+                          NamedFont(QStringLiteral("Arial Black"), 16), Qt::AlignLeft | Qt::AlignTop);
+    Colour(StaticText2, SystemColour(QPalette::HighlightedText), SystemColour(QPalette::WindowText));
+    RadioGroup3 = OptionGroup(this, QStringLiteral("N Groups"), Captions(GroupChoices), 2,
+                              ItemOf(GroupChoices, defaults.GroupCount), {345, 529, 133, 60}, Cream, PGothic);
+    RadioGroup4 = OptionGroup(this, QStringLiteral("d_factor"),
+                              {QStringLiteral("0.0"), QStringLiteral("0.5"), QStringLiteral("1.0"), QStringLiteral("1.5")}, 2,
+                              0, {345, 662, 89, 4}, Cream, PGothic);
+    RadioGroup5 = OptionGroup(this, QStringLiteral("Distance Par"), Captions(DecayChoices), 2,
+                              ItemOf(DecayChoices, defaults.DecayOption), {486, 529, 156, 63}, Cream, PGothic);
+    RadioGroup6 = OptionGroup(this, QStringLiteral("impact(dist)"), Captions(ShapeChoices), 2,
+                              ItemOf(ShapeChoices, defaults.Shape), {455, 648, 127, 5}, MedGray, PGothic);
+    RadioGroup7 = OptionGroup(this, QStringLiteral("Threshold"),
+                              {QStringLiteral("0.1"), QStringLiteral("0.3"), QStringLiteral("0.5"), QStringLiteral("0.7"),
+                               QStringLiteral("1.0"), QStringLiteral("2.0")},
+                              2, 2, {454, 622, 88, 5}, MedGray, PGothic);
+    RadioGroup9 = OptionGroup(this, QStringLiteral("SearchDist"), Captions(SearchChoices), 2,
+                              ItemOf(SearchChoices, SearchAreaOf(defaults)), {345, 600, 133, 60}, Cream, PGothic);
+
+    const std::pair<QWidget*, const char*> names[] = {
+        {MapBox, "MapBox"},           {ProcessBox, "ProcessBox"},   {BitBtn1, "BitBtn1"},
+        {BitBtn2, "BitBtn2"},         {Panel1, "Panel1"},           {Edit1, "Edit1"},
+        {Edit2, "Edit2"},             {Memo1, "Memo1"},             {RadioGroup1, "RadioGroup1"},
+        {RadioGroup2, "RadioGroup2"}, {RadioGroup3, "RadioGroup3"}, {RadioGroup4, "RadioGroup4"},
+        {RadioGroup5, "RadioGroup5"}, {Label2, "Label2"},           {Label3, "Label3"},
+        {StaticText1, "StaticText1"}, {StaticText2, "StaticText2"}, {RadioGroup6, "RadioGroup6"},
+        {RadioGroup7, "RadioGroup7"}, {CheckBox1, "CheckBox1"},     {RadioGroup8, "RadioGroup8"},
+        {RadioGroup9, "RadioGroup9"}};
+    for (const auto& [widget, name] : names) widget->setObjectName(QString::fromLatin1(name));
+}
+
+void TForm1::SetTabOrder() {
+    // The form's keyboard order: the window's controls by their tab order, with the panel's
+    // own controls in the panel's place; a radio group's place holds its items. The thin
+    // strips under other controls cannot be seen, so the keyboard passes them by: what they
+    // would change could not be seen either.
+    for (RadioGroup* strip : {RadioGroup4, RadioGroup6, RadioGroup7, RadioGroup8}) strip->SetKeyboardReachable(false);
+    QList<QWidget*> order{BitBtn1, BitBtn2};
+    auto addGroup = [&order](RadioGroup* group) {
+        for (int i = 0; i < group->ItemCount(); ++i) order.push_back(group->Item(i));
+    };
+    addGroup(RadioGroup2);
+    order.push_back(CheckBox1);
+    order << Edit1 << Edit2 << Memo1;
+    for (RadioGroup* group : {RadioGroup1, RadioGroup3, RadioGroup5, RadioGroup9}) addGroup(group);
+    for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+}
+
+RunSettings TForm1::CurrentSettings() const {
+    RunSettings settings;
+    settings.GroupCount = Chosen(GroupChoices, RadioGroup3);
+    settings.MinorityDiscrimination = Chosen(DiscriminationChoices, RadioGroup2);
+    settings.RoundLimit = Chosen(RoundChoices, RadioGroup1);
+    SetSearchArea(settings, Chosen(SearchChoices, RadioGroup9));
+    settings.DecayOption = Chosen(DecayChoices, RadioGroup5);
+    settings.Shape = Chosen(ShapeChoices, RadioGroup6);
+    return settings;
+}
+
+void TForm1::SetStartSeed(std::optional<uint32_t> seed) {
+    random_ = seed ? std::make_unique<MersenneSource>(*seed) : std::make_unique<MersenneSource>();
+}
+
+void TForm1::SetRunGoing(bool going) {
+    runGoing_ = going;
+    BitBtn1->setEnabled(!going);
+    // Away from "End", so that Enter cannot end a run by accident.
+    if (going) MapBox->setFocus(Qt::OtherFocusReason);
+}
+
+int TForm1::FormWidth() const { return frameGeometry().width(); }
+int TForm1::FormHeight() const { return frameGeometry().height(); }
+
+void TForm1::DefaultValues() { vantiro::DefaultValues(CurrentSettings(), *world_, *random_); }
+
+void TForm1::PaintB() {
+    MapBox->SetSize(MapWidth, MapHeight);
+    vantiro::PaintB(MapBox->canvas(), FormWidth(), FormHeight(), SystemColour(QPalette::Base));
+    MapBox->Changed();
+}
+
+void TForm1::PaintB1() {
+    MapBox->SetSize(MapWidth, MapHeight);
+    Canvas& map = MapBox->canvas();
+    map.BrushColor = Qt::black;
+    map.Rectangle(0, 0, FormWidth(), FormHeight());
+    DefaultValues();
+    StrategyMap();
+    DrawMap(*world_);
+    ProcessFrame();
+}
+
+void TForm1::FormCreate() { PaintB1(); }
+
+void TForm1::BitBtn1Click() {
+    if (StartClicked) StartClicked();
+}
+
+void TForm1::BitBtn2Click() { window()->close(); }
+
+void TForm1::StrategyMap() {
+    vantiro::StrategyMap(MapBox->canvas(), FormWidth(), FormHeight());
+    MapBox->Changed();
+}
+
+void TForm1::DrawMap(const WorldState& world) {
+    vantiro::DrawMap(MapBox->canvas(), world);
+    MapBox->Changed();
+}
+
+void TForm1::ProcessFrame() {
+    vantiro::ProcessFrame(ProcessBox->canvas(), FormWidth(), FormHeight());
+    ProcessBox->Changed();
+}
+
+void TForm1::ShowRound(int32_t roundNo) { Edit1->setText(QString::number(roundNo)); }
+
+void TForm1::ShowTurn(int32_t turnNo) { turnShown_ = turnNo; }
+
+void TForm1::ShowTurnCounter() { Edit2->setText(QString::number(turnShown_)); }
+
+void TForm1::RepaintCell(int32_t row, int32_t col, int32_t group) {
+    vantiro::RepaintCell(MapBox->canvas(), row, col, group);
+    // One pending update of the whole box: collecting thousands of cell rectangles a round
+    // would cost more than drawing the box.
+    MapBox->Changed();
+}
+
+void TForm1::DrawProcess(const WorldState& world, int32_t iRound) {
+    vantiro::DrawProcess(ProcessBox->canvas(), world, iRound);
+    ProcessBox->Changed();
+}
+
+void TForm1::LogRound(int32_t roundNo, int32_t movesThisRound) {
+    ShowTurnCounter();
+    Memo1->appendPlainText(QString::fromStdString(LogRoundText(roundNo, movesThisRound)));
+}
+
+void TForm1::FinalReport(const WorldState& world) {
+    const std::string separator = QLocale().decimalPoint().toStdString();
+    for (const std::string& line : FinalReportLines(world, separator)) {
+        Memo1->appendPlainText(QString::fromStdString(line));
+    }
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    // Enter clicks the focused button, or else the default button "End" (but not while a run
+    // is going: the map has the focus then, and a stray Enter must not end the program).
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
+            button->click();
+        } else if (!runGoing_) {
+            BitBtn2->click();
+        }
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+}  // namespace vantiro

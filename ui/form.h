@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "random_source.h"
+#include "run_display.h"
+#include "run_settings.h"
+#include "world_state.h"
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace vantiro {
+
+/// The form's client area, in pixels at 96 pixels per inch.
+inline constexpr int FormClientWidth = 764;
+inline constexpr int FormClientHeight = 698;
+
+class PaintBox;
+class RadioGroup;
+
+/// The form: the 764 x 698 client area of the program's window with every control at its
+/// place. It holds the world for the life of the program, takes a run's settings from its
+/// option controls and shows a run through the display operations; the window around it
+/// (MainWindow) plays the runs.
+class TForm1 : public QWidget, public RunDisplay {
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    /// The settings the option controls stand for now.
+    RunSettings CurrentSettings() const;
+    const WorldState& World() const { return *world_; }
+    WorldState& World() { return *world_; }
+
+    /// The seed every later start configuration is built from, or none for the clock's.
+    void SetStartSeed(std::optional<uint32_t> seed);
+
+    /// What "Start" does; the window around the form plays the run.
+    std::function<void()> StartClicked;
+    /// While a run is going: "Start" waits for its end, and the keyboard stays off "End".
+    void SetRunGoing(bool going);
+
+    void DefaultValues();
+    void PaintB();
+    /// A new random start configuration, drawn with an empty chart.
+    virtual void PaintB1();
+    void FormCreate();
+    /// "Start".
+    void BitBtn1Click();
+    /// "End": closes the window and so ends the program.
+    void BitBtn2Click();
+    /// Edit2 shows the turn last shown by ShowTurn. Setting an edit's text costs more than a
+    /// turn of the model, so the player calls this once a frame, and a round's end does.
+    void ShowTurnCounter();
+
+    // RunDisplay
+    void StrategyMap() override;
+    void DrawMap(const WorldState& world) override;
+    void ProcessFrame() override;
+    void ShowRound(int32_t roundNo) override;
+    void ShowTurn(int32_t turnNo) override;
+    void RepaintCell(int32_t row, int32_t col, int32_t group) override;
+    void DrawProcess(const WorldState& world, int32_t iRound) override;
+    void LogRound(int32_t roundNo, int32_t movesThisRound) override;
+    void FinalReport(const WorldState& world) override;
+
+    // The controls, in the order of the form.
+    PaintBox* MapBox;
+    PaintBox* ProcessBox;
+    QPushButton* BitBtn1;
+    QPushButton* BitBtn2;
+    QFrame* Panel1;
+    QLineEdit* Edit1;
+    QLineEdit* Edit2;
+    QPlainTextEdit* Memo1;
+    RadioGroup* RadioGroup1;
+    RadioGroup* RadioGroup2;
+    RadioGroup* RadioGroup3;
+    RadioGroup* RadioGroup4;
+    RadioGroup* RadioGroup5;
+    QLabel* Label2;
+    QLabel* Label3;
+    QLabel* StaticText1;
+    QLabel* StaticText2;
+    RadioGroup* RadioGroup6;
+    RadioGroup* RadioGroup7;
+    QCheckBox* CheckBox1;
+    RadioGroup* RadioGroup8;
+    RadioGroup* RadioGroup9;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void BuildControls();
+    void SetTabOrder();
+    int FormWidth() const;
+    int FormHeight() const;
+
+    std::unique_ptr<WorldState> world_;
+    std::unique_ptr<RandomSource> random_;
+    int32_t turnShown_ = 0;
+    bool runGoing_ = false;
+};
+
+}  // namespace vantiro

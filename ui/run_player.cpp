@@ -1,0 +1,134 @@
+#include "run_player.h"
+
+#include <chrono>
+#include <limits>
+
+namespace vantiro {
+namespace {
+
+using std::chrono::nanoseconds;
+
+/// Frames come at most 60 times a second: the map can change no more often than that anyway.
+constexpr auto FrameInterval = std::chrono::milliseconds(16);
+/// The longest a frame may play turns, leaving the rest of it to drawing and to the user.
+constexpr auto FrameBudget = std::chrono::milliseconds(12);
+/// How many turns are played between two looks at the clock.
+constexpr int64_t TurnsBetweenLooks = 64;
+/// A run this far behind its pace is said to be behind: a tenth of a second of turns.
+constexpr int64_t BehindTenths = 10;
+
+}  // namespace
+
+RunPlayer::RunPlayer(WorldState& world, RunDisplay& display, const MonotonicClock& clock)
+    : world_(world), display_(display), clock_(clock) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
+}
+
+RunPlayer::~RunPlayer() = default;
+
+void RunPlayer::Start(const RunSettings& settings, uint32_t seed, RoundObserver* observer, bool pauseAfterFirstRound) {
+    random_ = std::make_unique<MersenneSource>(seed);
+    run_ = std::make_unique<RunDriver>(settings, world_, *random_, display_, ChoiceMethod::Fast, observer);
+    run_->Start();
+    turns_ = 0;
+    pauseAtRoundEndAfter_ = pauseAfterFirstRound ? std::optional<int64_t>(0) : std::nullopt;
+    Anchor();
+    SetState(State::Playing);
+}
+
+void RunPlayer::Pause() {
+    if (state_ == State::Playing) SetState(State::Paused);
+}
+
+void RunPlayer::Resume() {
+    if (state_ != State::Paused) return;
+    // The pace counts from now: a pause is not made up for afterwards.
+    Anchor();
+    SetState(State::Playing);
+}
+
+void RunPlayer::StepRound() {
+    if (state_ != State::Paused) return;
+    pauseAtRoundEndAfter_ = turns_;
+    Anchor();
+    SetState(State::Playing);
+}
+
+void RunPlayer::Stop() {
+    if (state_ == State::Idle) return;
+    run_->RequestStop();
+    while (!run_->Finished()) {
+        run_->PlayTurn();
+        ++turns_;
+    }
+    SetState(State::Idle);
+}
+
+void RunPlayer::Abandon() {
+    timer_.stop();
+    state_ = State::Idle;
+}
+
+void RunPlayer::SetPace(Pace pace) {
+    pace_ = pace;
+    Anchor();
+    if (state_ == State::Playing) Schedule();
+    if (Shown) Shown();
+}
+
+void RunPlayer::Tick() {
+    if (state_ != State::Playing) return;
+    const auto start = clock_.Now();
+    const int64_t rate = ChoiceOf(pace_).RoundsPerSecond;
+    // At a pace, t seconds after it was set, floor(t x rounds a second x turns a round) turns.
+    const int64_t target = rate == 0 ? std::numeric_limits<int64_t>::max()
+                                     : anchorTurns_ + nanoseconds(start - anchorTime_).count() * rate * AgentCount /
+                                                          nanoseconds(std::chrono::seconds(1)).count();
+    const auto stepDone = [this] {
+        return pauseAtRoundEndAfter_ && turns_ > *pauseAtRoundEndAfter_ && run_->BetweenRounds();
+    };
+    while (turns_ < target && !run_->Finished() && !stepDone()) {
+        run_->PlayTurn();
+        ++turns_;
+        if (turns_ % TurnsBetweenLooks == 0 && clock_.Now() - start >= FrameBudget) break;
+    }
+    if (rate > 0 && target - turns_ > rate * AgentCount / BehindTenths) {
+        const double seconds = std::chrono::duration<double>(clock_.Now() - anchorTime_).count();
+        reached_ = seconds > 0 ? static_cast<double>(turns_ - anchorTurns_) / AgentCount / seconds : 0.0;
+    } else {
+        reached_.reset();
+    }
+    if (run_->Finished()) {
+        SetState(State::Idle);
+    } else if (stepDone()) {
+        pauseAtRoundEndAfter_.reset();
+        SetState(State::Paused);
+    } else if (Shown) {
+        Shown();
+    }
+}
+
+void RunPlayer::SetState(State state) {
+    state_ = state;
+    if (state != State::Playing) {
+        pauseAtRoundEndAfter_.reset();
+        reached_.reset();
+    }
+    Schedule();
+    if (Shown) Shown();
+}
+
+void RunPlayer::Anchor() {
+    anchorTime_ = clock_.Now();
+    anchorTurns_ = turns_;
+}
+
+void RunPlayer::Schedule() {
+    if (state_ != State::Playing) {
+        timer_.stop();
+        return;
+    }
+    timer_.start(ChoiceOf(pace_).RoundsPerSecond == 0 ? std::chrono::milliseconds(0) : FrameInterval);
+}
+
+}  // namespace vantiro

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "monotonic_clock.h"
+#include "random_source.h"
+#include "run_display.h"
+#include "run_driver.h"
+#include "run_pace.h"
+#include "world_state.h"
+
+namespace vantiro {
+
+/// Plays a run from the event loop at a chosen pace, a frame's worth of turns at a time, so
+/// that the window stays responsive and the map changes in small steps; and pauses, steps and
+/// stops it. The run itself is the model's RunDriver; this only decides when its turns come.
+class RunPlayer {
+public:
+    enum class State {
+        Idle,     ///< no run going: none yet, or the last one has ended
+        Playing,
+        Paused,   ///< between two turns
+    };
+
+    RunPlayer(WorldState& world, RunDisplay& display, const MonotonicClock& clock);
+    ~RunPlayer();
+    RunPlayer(const RunPlayer&) = delete;
+    RunPlayer& operator=(const RunPlayer&) = delete;
+
+    /// Starts a run of `settings` with `seed` at both seeding points (its start configuration
+    /// is shown at once); `observer` hears its rounds. With `pauseAfterFirstRound`, it plays
+    /// one round and pauses.
+    void Start(const RunSettings& settings, uint32_t seed, RoundObserver* observer, bool pauseAfterFirstRound);
+    void Pause();
+    void Resume();
+    /// Plays at the pace to the end of the round under way, or the whole next round when
+    /// paused between rounds, then pauses.
+    void StepRound();
+    /// Ends the run after the current round: the rest of it at once, then the final report.
+    void Stop();
+    /// Drops the run where it is, shown no further: the program is ending.
+    void Abandon();
+    /// Takes effect at once, mid-round too.
+    void SetPace(Pace pace);
+
+    /// Plays the turns that the pace allows by now. The player's timer calls it about 60
+    /// times a second while a run plays; tests call it after setting their clock.
+    void Tick();
+
+    State CurrentState() const { return state_; }
+    Pace CurrentPace() const { return pace_; }
+    /// The run under way or the last one, if any has begun.
+    const RunDriver* Run() const { return run_.get(); }
+    /// When the run cannot keep its pace: the rounds a second it reaches.
+    std::optional<double> RoundsPerSecondReached() const { return reached_; }
+
+    /// Called after every frame of play and every change of state, for the window to show
+    /// the counters and the status.
+    std::function<void()> Shown;
+
+private:
+    void SetState(State state);
+    void Anchor();
+    void Schedule();
+
+    WorldState& world_;
+    RunDisplay& display_;
+    const MonotonicClock& clock_;
+    QTimer timer_;
+    std::unique_ptr<MersenneSource> random_;
+    std::unique_ptr<RunDriver> run_;
+    State state_ = State::Idle;
+    Pace pace_ = Pace::Normal;
+    /// Turns played since the run started.
+    int64_t turns_ = 0;
+    /// Where the pace counts from: the time and the turns played then.
+    MonotonicClock::TimePoint anchorTime_{};
+    int64_t anchorTurns_ = 0;
+    /// Set while a step plays: pause once a round ends after this many turns.
+    std::optional<int64_t> pauseAtRoundEndAfter_;
+    std::optional<double> reached_;
+};
+
+}  // namespace vantiro

@@ -1,0 +1,53 @@
+#include "seed_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include <limits>
+
+#include "decimal_number.h"
+
+namespace vantiro {
+
+SeedDialog::SeedDialog(std::optional<uint32_t> seed, QWidget* parent)
+    : QDialog(parent), field_(new QLineEdit(this)), message_(new QLabel(this)), seed_(seed) {
+    setWindowTitle(QStringLiteral("Vantiro 2021: Seed"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Seed (0 to 4294967295; empty for a new one each run):"), this));
+    field_->setText(seed ? QString::number(*seed) : QString());
+    field_->selectAll();
+    layout->addWidget(field_);
+    message_->setWordWrap(true);
+    message_->hide();
+    layout->addWidget(message_);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &SeedDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &SeedDialog::reject);
+    layout->addWidget(buttons);
+}
+
+void SeedDialog::accept() {
+    const std::string text = field_->text().toStdString();
+    if (text.empty()) {
+        seed_.reset();
+        QDialog::accept();
+        return;
+    }
+    // The same rule as the command line's: decimal digits only.
+    const auto seed = ParseDecimal(text, 0, std::numeric_limits<uint32_t>::max());
+    if (!seed) {
+        message_->setText(QStringLiteral("'%1' is not a seed: give a whole number from 0 to 4294967295 in decimal "
+                                         "digits, or nothing.")
+                              .arg(field_->text()));
+        message_->show();
+        field_->selectAll();
+        field_->setFocus();
+        return;
+    }
+    seed_ = static_cast<uint32_t>(*seed);
+    QDialog::accept();
+}
+
+}  // namespace vantiro
