@@ -68,13 +68,14 @@ QFont Canvas::CurrentFont() const {
     QFont font(Font.Name);
     font.setPointSize(Font.Size);
     font.setBold(Font.Bold);
-    font.setStyleStrategy(QFont::NoAntialias);
     return font;
 }
 
 void Canvas::TextOut(int x, int y, const QString& text) {
     QPainter painter(&image_);
-    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    // Text is smoothed: unsmoothed bold serifs at ten points crowd their letters together.
+    // Shapes stay one-pixel exact.
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setFont(CurrentFont());
     const QFontMetrics metrics = painter.fontMetrics();
     painter.fillRect(x, y, metrics.horizontalAdvance(text), metrics.height(), BrushColor);

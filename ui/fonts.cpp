@@ -10,8 +10,10 @@ void InstallFontSubstitutes() {
     QFont::insertSubstitutions(QStringLiteral("Times New Roman"),
                                QStringList{QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")});
     QFont::insertSubstitutions(QStringLiteral("Georgia"), QStringList{QStringLiteral("DejaVu Serif")});
+    // The heaviest face at hand that still keeps the form's two static texts inside their
+    // boxes; DejaVu Sans Bold where it is missing.
     QFont::insertSubstitutions(QStringLiteral("Arial Black"),
-                               QStringList{QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+                               QStringList{QStringLiteral("Roboto"), QStringLiteral("DejaVu Sans")});
 }
 
 QFont NamedFont(const QString& name, int pixelHeight, bool bold) {

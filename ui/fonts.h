@@ -10,8 +10,8 @@ inline const QString PGothic = QStringLiteral("ＭＳ Ｐゴシック");
 inline const QString Gothic = QStringLiteral("ＭＳ ゴシック");
 
 /// Maps each named face to its Debian substitute for the whole program: the two gothic faces
-/// to IPA Gothic, "Times New Roman" to Liberation Serif, "Georgia" to DejaVu Serif and
-/// "Arial Black" to DejaVu Sans (drawn black by NamedFont).
+/// to IPA (P)Gothic, "Times New Roman" to Liberation Serif, "Georgia" to DejaVu Serif and
+/// "Arial Black" to Roboto Black (NamedFont asks for the black weight).
 void InstallFontSubstitutes();
 
 /// The face `name` with characters `pixelHeight` pixels high.

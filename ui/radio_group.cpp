@@ -1,7 +1,6 @@
 #include "radio_group.h"
 
 #include <QButtonGroup>
-#include <QFontMetrics>
 #include <QRadioButton>
 
 #include <algorithm>
@@ -47,19 +46,21 @@ void RadioGroup::resizeEvent(QResizeEvent* event) {
 }
 
 void RadioGroup::LayOutItems() {
+    // The items share the box's contents, below its title and inside its frame, in equal
+    // columns filled column by column. They may come down to just inside the frame's
+    // one-pixel bottom line: the layout's boxes are that tight.
+    QRect area = contentsRect();
+    area.setBottom(height() - 2);
     const int count = ItemCount();
     const int rows = (count + columns_ - 1) / columns_;
-    const int top = QFontMetrics(font()).height();
-    const int left = 8;
-    const int usableWidth = width() - 2 * left;
-    const int usableHeight = height() - top - 4;
     for (int i = 0; i < count; ++i) {
         const int column = i / rows;
         const int row = i % rows;
-        const int x = left + column * usableWidth / columns_;
-        const int y = top + row * usableHeight / rows;
-        const int nextY = top + (row + 1) * usableHeight / rows;
-        Item(i)->setGeometry(x, y, usableWidth / columns_, std::max(nextY - y, 0));
+        const int x = area.left() + column * area.width() / columns_;
+        const int nextX = area.left() + (column + 1) * area.width() / columns_;
+        const int y = area.top() + row * area.height() / rows;
+        const int nextY = area.top() + (row + 1) * area.height() / rows;
+        Item(i)->setGeometry(x, y, nextX - x, std::max(nextY - y, 0));
     }
 }
 

@@ -77,9 +77,10 @@ TEST_F(CanvasTest, TextOutPutsItsTopLeftCornerAtThePointOnTheBrush) {
     EXPECT_EQ(wide.pixel(10, 5) & 0xFFFFFF, Blue);
     EXPECT_EQ(wide.pixel(9, 5) & 0xFFFFFF, White);
     EXPECT_EQ(wide.pixel(10, 4) & 0xFFFFFF, White);
+    // Smoothed letters: their cores in the font's colour, their edges blended into the brush.
     int red = 0;
     for (int y = 5; y < 40; ++y) {
-        for (int x = 10; x < 200; ++x) red += (wide.pixel(x, y) & 0xFFFFFF) == Red;
+        for (int x = 10; x < 200; ++x) red += qRed(wide.pixel(x, y)) > 200 && qBlue(wide.pixel(x, y)) < 100;
     }
     EXPECT_GT(red, 20);
 }

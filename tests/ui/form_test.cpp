@@ -4,12 +4,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
 #include <QTest>
 
 #include <memory>
@@ -18,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "fonts.h"
 #include "form.h"
 #include "map_view.h"
 #include "paint_box.h"
@@ -216,6 +221,90 @@ TEST_F(FormTest, TheFinalReportUsesTheLocalesDecimalSeparator) {
     ExecuteRun(settings, form, form.World(), random);
     EXPECT_TRUE(form.Memo1->toPlainText().endsWith(" 0,0 1,0 1,0\n 1,0 0,0 2,0\n 1,0 2,0 0,0"))
         << form.Memo1->toPlainText().toStdString();
+}
+
+TEST_F(FormTest, EveryCaptionAndItemFitsItsControl) {
+    form.show();
+    Settle();
+    std::vector<std::string> misfits;
+    const auto check = [&misfits](const QWidget* control, const QString& text, int advance, int room) {
+        if (advance > room) {
+            misfits.push_back(control->objectName().toStdString() + " '" + text.toStdString() + "': " +
+                              std::to_string(advance) + " px in " + std::to_string(room));
+        }
+    };
+    for (QLabel* label : {form.Label2, form.Label3, form.StaticText1, form.StaticText2}) {
+        const QFontMetrics metrics(label->font());
+        check(label, label->text(), metrics.horizontalAdvance(label->text()), label->contentsRect().width());
+        check(label, label->text() + " (height)", metrics.height(), label->contentsRect().height());
+    }
+    for (QPushButton* button : {form.BitBtn1, form.BitBtn2}) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        const int frame = 2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin, &option, button);
+        const int room = button->width() - frame - button->iconSize().width() - 4;
+        check(button, button->text(), QFontMetrics(button->font()).horizontalAdvance(button->text()), room);
+    }
+    {
+        QStyleOptionButton option;
+        option.initFrom(form.CheckBox1);
+        const QStyle* style = form.CheckBox1->style();
+        const int room = form.CheckBox1->width() - style->pixelMetric(QStyle::PM_IndicatorWidth, &option) -
+                         style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option);
+        check(form.CheckBox1, form.CheckBox1->text(), QFontMetrics(form.CheckBox1->font()).horizontalAdvance(form.CheckBox1->text()),
+              room);
+    }
+    for (RadioGroup* group : form.findChildren<RadioGroup*>()) {
+        QStyleOptionGroupBox box;
+        box.initFrom(group);
+        box.text = group->title();
+        box.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+        box.textAlignment = group->alignment();
+        const QStyle* style = group->style();
+        const QRect label = style->subControlRect(QStyle::CC_GroupBox, &box, QStyle::SC_GroupBoxLabel, group);
+        check(group, group->title(), QFontMetrics(group->font()).horizontalAdvance(group->title()),
+              std::min(label.right(), group->width() - 1) - std::max(label.left(), 0) + 1);
+        // Below the title, and inside the frame's one-pixel lines.
+        const QRect contents = group->rect().adjusted(1, group->contentsRect().top(), -1, -1);
+        const bool strip = group->height() < 10;  // the thin strips show no items
+        for (int i = 0; i < group->ItemCount(); ++i) {
+            QRadioButton* item = group->Item(i);
+            QStyleOptionButton option;
+            option.initFrom(item);
+            const int room = item->width() - item->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, &option) -
+                             item->style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, &option);
+            check(item, group->objectName() + "/" + item->text(), QFontMetrics(item->font()).horizontalAdvance(item->text()),
+                  room);
+            if (strip) continue;
+            // Inside the frame, below its title, and within the box.
+            if (!contents.contains(item->geometry())) {
+                misfits.push_back(group->objectName().toStdString() + "/" + item->text().toStdString() +
+                                  " lies outside the group's frame");
+            }
+            const int indicator = item->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight, &option);
+            check(item, group->objectName() + "/" + item->text() + " (height)", indicator, item->height());
+        }
+    }
+    EXPECT_TRUE(misfits.empty()) << ::testing::PrintToString(misfits);
+}
+
+TEST_F(FormTest, TheNamedFacesResolveToTheirDebianSubstitutes) {
+    struct Face {
+        QString named;
+        bool bold;
+        const char* family;
+        int weight;
+    };
+    const Face faces[] = {{PGothic, false, "IPAPGothic", QFont::Normal},
+                          {Gothic, true, "IPAGothic", QFont::Bold},
+                          {QStringLiteral("Times New Roman"), true, "Liberation Serif", QFont::Bold},
+                          {QStringLiteral("Georgia"), true, "DejaVu Serif", QFont::Bold},
+                          {QStringLiteral("Arial Black"), false, "Roboto", QFont::Black}};
+    for (const Face& face : faces) {
+        const QFontInfo resolved(NamedFont(face.named, 16, face.bold));
+        EXPECT_EQ(resolved.family().toStdString(), face.family) << face.named.toStdString();
+        EXPECT_EQ(resolved.weight(), face.weight) << face.named.toStdString();
+    }
 }
 
 }  // namespace
