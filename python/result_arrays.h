@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include "impact_field.h"
+#include "round_metrics.h"
+#include "segregation_measures.h"
+#include "world_state.h"
+
+namespace vantiro::python {
+
+/// The grid as --grid-out writes it: [row - 1, col - 1] the group of the cell, 0 when empty.
+pybind11::array_t<uint8_t> GridArray(const WorldState& world);
+
+/// [a - 1] the row, column and group of agent a.
+pybind11::array_t<int32_t> AgentArray(const WorldState& world);
+
+/// [row - 1, col - 1] the impact at the cell, the model's exact double.
+pybind11::array_t<double> ImpactArray(const ImpactGrid& field);
+
+/// The --metrics rows as a structured array with the CSV's column names: "round" and "moves"
+/// int64, every other column float64, NaN where the CSV leaves the field empty. The values are
+/// read back from the rows' own text, so they are the CSV's, bit for bit.
+pybind11::array MetricsArray(const std::vector<RoundMetrics>& rows);
+
+/// The measures under their column names, "similar" to "isolation_<groupCount>".
+pybind11::dict MeasuresDict(const SegregationMeasures& measures, uint8_t groupCount);
+
+}  // namespace vantiro::python

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "random_source.h"
+#include "round_metrics.h"
+#include "run_driver.h"
+#include "run_log.h"
+#include "run_settings.h"
+#include "world_state.h"
+
+namespace vantiro::python {
+
+/// One agent's turn: where it stood and where it went (the same cell when it stayed).
+struct TurnPlayed {
+    int32_t Agent = 0;
+    CellPos From;
+    CellPos To;
+};
+
+/// How far a call to PlayTurns may go.
+enum class PlayLimit {
+    Turns,     ///< the turns asked for, or to the end of the run
+    RoundEnd,  ///< no further than the end of the round under way
+};
+
+/// A run as the Python module steps it: the driver with the world, the generator and the
+/// records that the run's Python attributes read (its log lines and its metrics rows), none of
+/// which needs the interpreter, so that it can play while the interpreter runs other threads.
+class Simulation {
+public:
+    /// Sets the run up: seeded with `seed` wherever the model seeds, the start prepared and
+    /// its metrics row recorded.
+    Simulation(const RunSettings& settings, uint32_t seed);
+    Simulation(const Simulation&) = delete;
+    Simulation& operator=(const Simulation&) = delete;
+
+    /// Plays at most `most` turns, fewer when the run ends or, with PlayLimit::RoundEnd, when
+    /// a round ends. Appends the turns whose agent moved to `moves` when given. Returns the
+    /// turns played. Only while the run is not finished.
+    int32_t PlayTurns(int32_t most, PlayLimit limit, std::vector<TurnPlayed>* moves);
+    /// The turn played last.
+    TurnPlayed LastTurn() const;
+
+    const RunDriver& Driver() const { return driver_; }
+    const WorldState& World() const { return *world_; }
+    const RunSettings& Settings() const { return driver_.Settings(); }
+    uint32_t Seed() const { return seed_; }
+    /// The log lines so far, as vantiro-run prints them.
+    const std::vector<std::string>& Log() const { return log_; }
+    /// The metrics of round 0 and of every round played to its end.
+    const std::vector<RoundMetrics>& Metrics() const { return metrics_; }
+
+private:
+    uint32_t seed_;
+    // Large: on the heap, like the driver's tables.
+    std::unique_ptr<WorldState> world_;
+    MersenneSource random_;
+    std::vector<std::string> log_;
+    RunLogLines logLines_;
+    std::vector<RoundMetrics> metrics_;
+    MetricsRecorder recorder_;
+    RunDriver driver_;
+};
+
+}  // namespace vantiro::python

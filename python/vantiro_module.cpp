@@ -1,0 +1,354 @@
+// The Python module: the model's run, stepped from a script or a notebook with the runner's
+// settings, log, grid, measures and impact field, and no logic of its own.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "exclusive_use.h"
+#include "impact_field.h"
+#include "result_arrays.h"
+#include "run_driver.h"
+#include "segregation_measures.h"
+#include "setting_arguments.h"
+#include "setting_choices.h"
+#include "simulation.h"
+
+namespace py = pybind11;
+
+namespace vantiro::python {
+namespace {
+
+/// Turns played between two looks at the interpreter's signals: a fifth of a round, so that
+/// Ctrl+C is felt within a millisecond or so, while taking the interpreter lock back stays a
+/// negligible share of the time.
+constexpr int32_t TurnsPerChunk = AgentCount / 5;
+
+/// A Simulation as Python holds it: the run and its one-thread-at-a-time mark.
+struct BoundSimulation {
+    explicit BoundSimulation(const RunArguments& arguments) : Run(arguments.Settings, arguments.Seed) {}
+    Simulation Run;
+    bool InUse = false;
+};
+
+std::unique_ptr<BoundSimulation> MakeSimulation(const RunArguments& arguments) {
+    py::gil_scoped_release released;
+    return std::make_unique<BoundSimulation>(arguments);
+}
+
+void RequireUnfinished(const Simulation& run) {
+    if (run.Driver().Finished()) {
+        throw std::runtime_error("the run has ended (" + std::string(StopReasonText(run.Driver().Outcome().Reason)) +
+                                 "); make a new Simulation to play another");
+    }
+}
+
+/// Plays in chunks without the interpreter lock, to the end of the run or, with
+/// PlayLimit::RoundEnd, of the round. Between chunks it takes the lock back and lets the
+/// interpreter handle its signals, so Ctrl+C stops it between two turns with KeyboardInterrupt,
+/// leaving a run that plays on from there.
+void PlayOn(Simulation& run, PlayLimit limit, std::vector<TurnPlayed>* moves) {
+    for (;;) {
+        {
+            py::gil_scoped_release released;
+            run.PlayTurns(TurnsPerChunk, limit, moves);
+        }
+        if (run.Driver().Finished() || (limit == PlayLimit::RoundEnd && run.Driver().BetweenRounds())) return;
+        if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+    }
+}
+
+py::object StopReasonOf(const Simulation& run) {
+    if (!run.Driver().Finished()) return py::none();
+    return py::str(std::string(StopReasonText(run.Driver().Outcome().Reason)));
+}
+
+py::tuple TurnTuple(const TurnPlayed& turn) {
+    return py::make_tuple(turn.Agent, py::make_tuple(turn.From.Row, turn.From.Col),
+                          py::make_tuple(turn.To.Row, turn.To.Col));
+}
+
+std::string SettingsText(const RunSettings& settings, uint32_t seed) {
+    return "groups=" + std::to_string(int{settings.GroupCount}) + ", discrimination='" +
+           std::string(LabelOf(DiscriminationChoices, settings.MinorityDiscrimination)) +
+           "', rounds=" + std::to_string(settings.RoundLimit) + ", search='" +
+           std::string(LabelOf(SearchChoices, SearchAreaOf(settings))) + "', decay='" +
+           std::string(LabelOf(DecayChoices, settings.DecayOption)) + "', shape='" +
+           std::string(LabelOf(ShapeChoices, settings.Shape)) + "', seed=" + std::to_string(seed);
+}
+
+std::string Signature(const std::string& name) {
+    std::string signature = name + "(";
+    for (const SettingKeyword& keyword : SettingKeywords()) {
+        if (signature.back() != '(') signature += ", ";
+        signature += keyword.Name + "=" + keyword.Default;
+    }
+    return signature + ")";
+}
+
+/// The settings as help() lists them, one per line.
+std::string KeywordTable() {
+    std::string table;
+    for (const SettingKeyword& keyword : SettingKeywords()) {
+        std::string head = "    " + keyword.Name;
+        head.resize(20, ' ');
+        table += head + keyword.Values + " (default " + keyword.Default + ")\n" + std::string(20, ' ') +
+                 keyword.Meaning + "\n";
+    }
+    return table;
+}
+
+std::string ModuleDoc() {
+    return R"(The residential movement model, run, stepped and inspected from Python.
+
+2,500 agents of two to four groups live on a 55 x 55 grid whose edges wrap
+round. In every round each agent, in a freshly shuffled order, rates the empty
+cells around it by how its group stands toward the neighbours there, and moves
+to a random one of the best cells. A run is a pure function of its settings
+and its seed: the same settings and seed give, line for line and bit for bit,
+the log, the grid, the measures and the impact field of vantiro-run.
+
+    import vantiro
+    sim = vantiro.run(groups=3, seed=7)     # a whole run
+    print("\n".join(sim.log))               # vantiro-run --groups 3 --seed 7
+    sim.metrics["dissimilarity"]            # per round, round 0 the start
+
+    sim = vantiro.Simulation(seed=7)        # a run to step
+    agent, start, end = sim.play_turn()
+    moved = sim.play_round()                # the turns of agents that moved
+    sim.run()                               # the rest: 'no moves'
+
+Simulation(...) makes a run to step; run(...) makes one and plays it to its end.
+)";
+}
+
+std::string SimulationDoc() {
+    return Signature("Simulation") + R"(
+
+One run of the model, which its caller steps.
+
+Making it sets the run up: round is 0, grid shows the start configuration and
+metrics holds row 0. play_turn() then plays one agent's turn, play_round() the
+rest of a round and run() the rest of the run. A run ends after the first
+round at whose end a stop rule holds, checked in this order: one group holds
+every agent ('one group'); two rounds in a row passed without a move, from
+round 5 on ('no moves'); the round limit is reached ('round limit').
+
+The settings are vantiro-run's options, with the same values and defaults. A
+value of the wrong type raises TypeError, one outside the choices ValueError:
+
+)" + KeywordTable() +
+           R"(
+seed=None takes one seed S from the clock, used wherever the model seeds;
+sim.seed is S, so Simulation(..., seed=sim.seed) repeats the run. The same
+settings and seed S give the run of vantiro-run --seed S.
+
+While it plays, a run lets other Python threads go on; Ctrl+C interrupts it
+between two turns with KeyboardInterrupt and leaves it ready to play on. A
+Simulation serves one thread at a time: another thread that uses it while it
+plays gets RuntimeError.
+)";
+}
+
+}  // namespace
+}  // namespace vantiro::python
+
+PYBIND11_MODULE(vantiro, module) {
+    using namespace vantiro;
+    using namespace vantiro::python;
+    py::options options;
+    options.disable_function_signatures();  // each docstring states its call, with the settings' labels
+    module.doc() = ModuleDoc();
+
+    py::class_<BoundSimulation> simulation(module, "Simulation", SimulationDoc().c_str());
+    simulation.def(py::init([](const py::args& args, const py::kwargs& kwargs) {
+                       return MakeSimulation(ReadRunArguments("Simulation", args, kwargs, false));
+                   }),
+                   (Signature("__init__") + "\n\nSets up a run; see help(vantiro.Simulation).").c_str());
+
+    simulation.def(
+        "play_turn",
+        [](BoundSimulation& self) {
+            const ExclusiveUse use(self.InUse);
+            RequireUnfinished(self.Run);
+            {
+                py::gil_scoped_release released;
+                self.Run.PlayTurns(1, PlayLimit::Turns, nullptr);
+            }
+            return TurnTuple(self.Run.LastTurn());
+        },
+        R"(play_turn() -> (agent, (row, col), (row, col))
+
+Plays the next agent's turn, beginning a round when none is under way (the
+shuffle of the visiting order). The round's 2,500th turn also ends it: the
+recount, its log line, the stop rules and its metrics row. Returns the agent
+(1 to 2500), the cell it stood on and the cell it went to (rows and columns 1
+to 55); the two cells are equal when it stayed. Raises RuntimeError once the
+run has ended.)");
+
+    simulation.def(
+        "play_round",
+        [](BoundSimulation& self) {
+            const ExclusiveUse use(self.InUse);
+            RequireUnfinished(self.Run);
+            std::vector<TurnPlayed> moves;
+            PlayOn(self.Run, PlayLimit::RoundEnd, &moves);
+            py::list moved(moves.size());
+            for (std::size_t i = 0; i < moves.size(); ++i) moved[i] = TurnTuple(moves[i]);
+            return moved;
+        },
+        R"(play_round() -> [(agent, (row, col), (row, col)), ...]
+
+Plays to the end of the round under way, or a whole round when none is, and
+returns play_turn()'s tuples for the agents that moved, in the order of their
+turns. Raises RuntimeError once the run has ended.)");
+
+    simulation.def(
+        "run",
+        [](BoundSimulation& self) {
+            const ExclusiveUse use(self.InUse);
+            RequireUnfinished(self.Run);
+            PlayOn(self.Run, PlayLimit::Turns, nullptr);
+            return StopReasonOf(self.Run);
+        },
+        R"(run() -> str
+
+Plays to the end of the run and returns its stop reason: 'one group', 'no
+moves' or 'round limit'. Raises RuntimeError once the run has ended.)");
+
+    simulation.def_property_readonly(
+        "finished",
+        [](BoundSimulation& self) {
+            const ExclusiveUse use(self.InUse);
+            return self.Run.Driver().Finished();
+        },
+        "Whether the run has ended.");
+    simulation.def_property_readonly(
+        "stop_reason",
+        [](BoundSimulation& self) {
+            const ExclusiveUse use(self.InUse);
+            return StopReasonOf(self.Run);
+        },
+        "Why the run ended: 'one group', 'no moves' or 'round limit'; None while it lasts.");
+    simulation.def_property_readonly(
+        "turn",
+        [](BoundSimulation& self) {
+            const ExclusiveUse use(self.InUse);
+            return self.Run.Driver().TurnsPlayed();
+        },
+        "Turns of the current round played: 0 after the start, 2500 once the round is over.");
+    simulation.def_property_readonly(
+        "round",
+        [](BoundSimulation& self) {
+            const ExclusiveUse use(self.InUse);
+            return self.Run.Driver().Round();
+        },
+        "Rounds begun: 0 after the start, then the number of the round under way or last played.");
+    simulation.def_property_readonly(
+        "seed",
+        [](BoundSimulation& self) {
+            const ExclusiveUse use(self.InUse);
+            return self.Run.Seed();
+        },
+        "The run's seed S, given or taken from the clock: Simulation(..., seed=S) repeats the run.");
+    simulation.def_property_readonly(
+        "grid",
+        [](BoundSimulation& self) {
+            const ExclusiveUse use(self.InUse);
+            return GridArray(self.Run.World());
+        },
+        R"(The grid now, as a new numpy uint8 array of shape (55, 55) on each access:
+grid[row - 1, col - 1] is the group on the cell, 0 when it is empty (what
+vantiro-run --grid-out writes, as an array).)");
+    simulation.def_property_readonly(
+        "agents",
+        [](BoundSimulation& self) {
+            const ExclusiveUse use(self.InUse);
+            return AgentArray(self.Run.World());
+        },
+        R"(The agents now, as a new numpy int32 array of shape (2500, 3) on each
+access: agents[a - 1] is the row, the column and the group of agent a.)");
+    simulation.def_property_readonly(
+        "log",
+        [](BoundSimulation& self) {
+            const ExclusiveUse use(self.InUse);
+            return self.Run.Log();
+        },
+        R"(The log lines so far, exactly as vantiro-run prints them: '#<round> : <moves>'
+and two spaces for each round played; after the end, 'Normal End of Job' and
+the social-distance matrix, one row per line.)");
+    simulation.def_property_readonly(
+        "metrics",
+        [](BoundSimulation& self) {
+            const ExclusiveUse use(self.InUse);
+            return MetricsArray(self.Run.Metrics());
+        },
+        R"(The rows of vantiro-run --metrics so far, as a numpy structured array with
+the CSV's column names: round 0 the start, then every round played to its end.
+'round' and 'moves' are int64; every other column is float64, NaN where the
+CSV leaves the field empty (the columns of groups the run does not have):
+count_1 .. count_4, similar, dissimilarity, information, isolation_1 ..
+isolation_4, as the README describes them.)");
+    simulation.def(
+        "measures",
+        [](BoundSimulation& self) {
+            const ExclusiveUse use(self.InUse);
+            return MeasuresDict(MeasureSegregation(self.Run.World()), self.Run.Settings().GroupCount);
+        },
+        R"(measures() -> dict
+
+The segregation measures of the grid now, under the metrics' column names:
+'similar', 'dissimilarity', 'information' and 'isolation_1' to 'isolation_N'
+for the run's N groups.)");
+    simulation.def(
+        "impact",
+        [](BoundSimulation& self, py::handle group) {
+            const ExclusiveUse use(self.InUse);
+            const uint8_t member = ReadGroup(group, self.Run.Settings().GroupCount);
+            auto field = std::make_unique<ImpactGrid>();
+            {
+                py::gil_scoped_release released;
+                ComputeImpactField(self.Run.World(), self.Run.Settings(), member, NoCell, *field);
+            }
+            return ImpactArray(*field);
+        },
+        py::arg("group"),
+        R"(impact(group) -> numpy.ndarray
+
+The impact that a member of group (1 to the run's groups) would feel at each
+cell of the grid now, every other cell as the grid holds it: a numpy float64
+array of shape (55, 55), [row - 1, col - 1] for the cell, bit for bit the
+values that vantiro-run --impact-out writes after a run.)");
+    simulation.def(
+        "__repr__",
+        [](BoundSimulation& self) {
+            const ExclusiveUse use(self.InUse);
+            const RunDriver& driver = self.Run.Driver();
+            const std::string state = driver.Finished() ? "ended after round " + std::to_string(driver.Round()) +
+                                                              " (" +
+                                                              std::string(StopReasonText(driver.Outcome().Reason)) + ")"
+                                                        : "round " + std::to_string(driver.Round()) + ", turn " +
+                                                              std::to_string(driver.TurnsPlayed());
+            return "<vantiro.Simulation(" + SettingsText(self.Run.Settings(), self.Run.Seed()) + "): " + state + ">";
+        },
+        "The settings with the seed, which repeat the run, and how far it has come.");
+
+    module.def(
+        "run",
+        [](const py::args& args, const py::kwargs& kwargs) {
+            auto made = MakeSimulation(ReadRunArguments("run", args, kwargs, true));
+            {
+                const ExclusiveUse use(made->InUse);
+                PlayOn(made->Run, PlayLimit::Turns, nullptr);
+            }
+            return made;
+        },
+        (Signature("run").insert(4, "*, ") + R"( -> Simulation
+
+A Simulation with these settings, played to its end: run(seed=7).log is the
+output of vantiro-run --seed 7. The settings are Simulation's, as keywords.)")
+            .c_str());
+}
