@@ -4,9 +4,8 @@
 
 namespace vantiro {
 
-CellPos ChooseDestination(const WorldState& world, const RunSettings& settings, RandomSource& random,
-                          int32_t agent, CellPos currentCell, int32_t searchDistance,
-                          CandidateList& candidates) {
+void BuildCandidates(const WorldState& world, const RunSettings& settings, int32_t agent, CellPos currentCell,
+                     int32_t searchDistance, CandidateList& candidates) {
     const auto group = static_cast<uint8_t>(world.AgentTable[agent].Group);
     auto examine = [&](CellPos cell) {
         candidates.Examine(ImpactAt(world, settings, cell.Row, cell.Col, group, currentCell), cell);
@@ -26,6 +25,12 @@ CellPos ChooseDestination(const WorldState& world, const RunSettings& settings, 
             }
         }
     }
+}
+
+CellPos ChooseDestination(const WorldState& world, const RunSettings& settings, RandomSource& random,
+                          int32_t agent, CellPos currentCell, int32_t searchDistance,
+                          CandidateList& candidates) {
+    BuildCandidates(world, settings, agent, currentCell, searchDistance, candidates);
     return candidates.Draw(random);
 }
 

@@ -52,9 +52,14 @@ struct CandidateList {
     }
 };
 
-/// The cell `agent` lives in after its turn: `currentCell` or an empty cell of the search area
-/// whose impact is the highest found and at least the current cell's. Rates every candidate
-/// term by term; changes nothing in the world.
+/// The list of equally good destinations of `agent`'s turn, as its turn builds it: the current
+/// cell, and the empty cells of the search area whose impact is the highest found and at least
+/// the current cell's. Rates every cell term by term; draws nothing and changes nothing.
+void BuildCandidates(const WorldState& world, const RunSettings& settings, int32_t agent, CellPos currentCell,
+                     int32_t searchDistance, CandidateList& candidates);
+
+/// The cell `agent` lives in after its turn: one draw over the list BuildCandidates makes (none
+/// when the current cell is alone on it). Changes nothing in the world.
 CellPos ChooseDestination(const WorldState& world, const RunSettings& settings, RandomSource& random,
                           int32_t agent, CellPos currentCell, int32_t searchDistance,
                           CandidateList& candidates);
