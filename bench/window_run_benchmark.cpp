@@ -46,12 +46,17 @@ void PlayInEventLoop(MainWindow& window) {
     }
 }
 
+/// state.range(0): the Measures window and the inspector open too.
 void WindowDefaultRun(benchmark::State& state) {
     const SteadyClock clock;
     MainWindow window(clock);
     window.SetSeed(Seed);
     window.PaceActions[3]->trigger();  // full speed
     window.show();
+    if (state.range(0) != 0) {
+        window.MeasuresAction->trigger();
+        window.InspectorAction->trigger();
+    }
     QCoreApplication::processEvents();
     for (auto _ : state) {
         window.Form().Memo1->clear();
@@ -80,7 +85,7 @@ void WindowNormalPaceAfterTwoSeconds(benchmark::State& state) {
 }
 
 BENCHMARK(HeadlessDefaultRun)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(WindowDefaultRun)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(WindowDefaultRun)->ArgName("views")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(WindowNormalPaceAfterTwoSeconds)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -14,12 +14,16 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
 #include "form.h"
+#include "impact_inspector.h"
+#include "map_view.h"
+#include "measures_window.h"
 #include "output_file.h"
 #include "paint_box.h"
 #include "radio_group.h"
@@ -44,7 +48,10 @@ QAction* AddAction(QMenu* menu, const QString& text, const QKeySequence& key = {
 }  // namespace
 
 MainWindow::MainWindow(const MonotonicClock& clock)
-    : form_(new TForm1(this)),
+    : clock_(clock),
+      form_(new TForm1(this)),
+      measuresWindow_(new MeasuresWindow(this)),
+      inspector_(new ImpactInspector(this)),
       player_(form_->World(), *form_, clock),
       recorder_([this](const RoundMetrics& round) { measures_.push_back(round); }) {
     setWindowTitle(QStringLiteral("Vantiro 2021"));
@@ -58,6 +65,27 @@ MainWindow::MainWindow(const MonotonicClock& clock)
     form_->StartClicked = [this] { StartRun(false); };
     player_.Shown = [this] { ShowRunState(); };
     form_->RadioGroup6->OnChosen([this](int item) { ShapeActions[static_cast<std::size_t>(item)]->setChecked(true); });
+    // With no run going, the options rate the world the inspector shows.
+    for (RadioGroup* option : {form_->RadioGroup5, form_->RadioGroup6, form_->RadioGroup9}) {
+        option->OnChosen([this](int) { RefreshViews(); });
+    }
+    // The main map can be pointed at too.
+    form_->MapBox->OnPointer([this](std::optional<QPoint> at) {
+        if (inspector_->isVisible()) inspector_->Hover(at ? CellAtPixel(*at) : std::nullopt);
+    });
+    form_->MapBox->Clicked = [this](QPoint at) {
+        if (const auto cell = CellAtPixel(at); cell && inspector_->isVisible()) inspector_->Click(*cell);
+    };
+    connect(measuresWindow_->SavePictureButton, &QPushButton::clicked, this, [this] {
+        const QString path = ChooseFile(QStringLiteral("Save picture of the measures"), QStringLiteral("vantiro-measures.png"));
+        if (path.isEmpty()) return;
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        measuresWindow_->Picture().save(&buffer, "PNG");
+        WriteFile(path, png.toStdString(), QStringLiteral("picture"));
+    });
+    connect(measuresWindow_->SaveMeasuresButton, &QPushButton::clicked, SaveMeasuresAction, &QAction::trigger);
     // The menu's keys work whatever has the focus, ahead of the text fields' own keys.
     for (QWidget* field : std::initializer_list<QWidget*>{form_->Edit1, form_->Edit2, form_->Memo1}) {
         field->installEventFilter(this);
@@ -139,8 +167,17 @@ void MainWindow::BuildMenus() {
     connect(SeedAction, &QAction::triggered, this, &MainWindow::ChooseSeed);
     connect(CopyCommandAction, &QAction::triggered, this, [this] { QGuiApplication::clipboard()->setText(RunCommand()); });
 
-    // View gets its windows in time; it stands in the menu's order now.
-    menuBar()->addMenu(QStringLiteral("&View"));
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    MeasuresAction = AddAction(view, QStringLiteral("&Measures"), QKeySequence(Qt::CTRL | Qt::Key_M));
+    InspectorAction = AddAction(view, QStringLiteral("&Impact inspector"), QKeySequence(Qt::CTRL | Qt::Key_I));
+    for (const auto& [action, window] : {std::pair<QAction*, QWidget*>{MeasuresAction, measuresWindow_},
+                                         std::pair<QAction*, QWidget*>{InspectorAction, inspector_}}) {
+        connect(action, &QAction::triggered, this, [this, window] {
+            window->show();
+            window->raise();
+            RefreshViews();
+        });
+    }
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     KeysAction = AddAction(help, QStringLiteral("&Keys"));
@@ -237,6 +274,33 @@ void MainWindow::ShowRunState() {
     StopAction->setEnabled(going);
     SaveMeasuresAction->setEnabled(lastRun_.has_value());
     CopyCommandAction->setEnabled(lastRun_.has_value());
+    measuresWindow_->SaveMeasuresButton->setEnabled(lastRun_.has_value());
+    RefreshViews();
+}
+
+RunSettings MainWindow::SettingsInForce() const {
+    const RunDriver* run = player_.Run();
+    return player_.CurrentState() != RunPlayer::State::Idle ? run->Settings() : form_->CurrentSettings();
+}
+
+void MainWindow::RefreshViews() {
+    const bool playing = player_.CurrentState() == RunPlayer::State::Playing;
+    if (playing && (measuresWindow_->isVisible() || inspector_->isVisible())) {
+        // Redrawing the views costs more than a frame of turns: while a run plays they follow
+        // it 30 times a second, and at a pace at least once a round; a pause, the end of a run
+        // and any other change show at once.
+        const auto now = clock_.Now();
+        const int32_t round = player_.Run()->Round();
+        const bool newRound = round != viewsShownRound_ && player_.CurrentPace() != Pace::FullSpeed;
+        if (!newRound && now - viewsShownAt_ < std::chrono::milliseconds(33)) return;
+        viewsShownAt_ = now;
+        viewsShownRound_ = round;
+    }
+    // A closed view costs nothing.
+    if (measuresWindow_->isVisible()) measuresWindow_->Show(measures_);
+    if (inspector_->isVisible()) {
+        inspector_->Show(form_->World(), SettingsInForce(), player_.CurrentState() != RunPlayer::State::Playing);
+    }
 }
 
 bool MainWindow::WriteFile(const QString& path, const std::string& content, const QString& what) {
@@ -338,6 +402,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
             QTimer::singleShot(0, this, [this] {
                 paintPending_ = false;
                 if (player_.CurrentState() == RunPlayer::State::Idle) form_->PaintB1();
+                RefreshViews();
             });
         }
         exposed_ = exposed;

@@ -20,6 +20,8 @@ class QLabel;
 
 namespace vantiro {
 
+class ImpactInspector;
+class MeasuresWindow;
 class TForm1;
 
 /// The program's window: the form between a menu bar and a status bar. It plays the runs that
@@ -31,6 +33,8 @@ public:
 
     TForm1& Form() { return *form_; }
     RunPlayer& Player() { return player_; }
+    MeasuresWindow& Measures() { return *measuresWindow_; }
+    ImpactInspector& Inspector() { return *inspector_; }
 
     /// The seed of every later run, and of the start configuration shown before it; none for
     /// one from the clock at every Start.
@@ -39,7 +43,7 @@ public:
     /// The vantiro-run command that repeats the current or last run; empty before the first.
     QString RunCommand() const;
     /// The measures of the current or last run so far, round 0 first.
-    const std::vector<RoundMetrics>& Measures() const { return measures_; }
+    const std::vector<RoundMetrics>& MeasuresSoFar() const { return measures_; }
 
     // The File menu's saves; each shows a message naming the file and the reason when it fails.
     bool SavePicture(const QString& path);
@@ -64,6 +68,8 @@ public:
     std::array<QAction*, 5> ShapeActions{};
     QAction* SeedAction;
     QAction* CopyCommandAction;
+    QAction* MeasuresAction;
+    QAction* InspectorAction;
     QAction* KeysAction;
     QAction* AboutAction;
 
@@ -87,12 +93,19 @@ private:
     void ChooseSeed();
     void SaveTo(const QString& title, const QString& suggestedName, bool (MainWindow::*save)(const QString&));
     bool WriteFile(const QString& path, const std::string& content, const QString& what);
-    /// Shows the state of the run in the status bar, the menu and the counters.
+    /// Shows the state of the run in the status bar, the menu, the counters and the open views.
     void ShowRunState();
+    /// The Measures window and the inspector show what the main window shows.
+    void RefreshViews();
+    /// The settings the world is rated by: the run's while one is going, else the options'.
+    RunSettings SettingsInForce() const;
     void ShowKeys();
     void ShowAbout();
 
+    const MonotonicClock& clock_;
     TForm1* form_;
+    MeasuresWindow* measuresWindow_;
+    ImpactInspector* inspector_;
     RunPlayer player_;
     MetricsRecorder recorder_;
     std::vector<RoundMetrics> measures_;
@@ -108,6 +121,9 @@ private:
     std::vector<std::pair<int, std::string>> logStarts_;
     bool exposed_ = false;
     bool paintPending_ = false;
+    /// When the open views last followed a playing run, and at which round.
+    MonotonicClock::TimePoint viewsShownAt_{};
+    int32_t viewsShownRound_ = -1;
 };
 
 }  // namespace vantiro

@@ -4,6 +4,11 @@
 
 namespace vantiro {
 
+std::optional<CellPos> CellAtPixel(QPoint pixel) {
+    if (pixel.x() < 0 || pixel.y() < 0 || pixel.x() >= MapWidth || pixel.y() >= MapHeight) return std::nullopt;
+    return CellPos{pixel.x() / 8 + 1, pixel.y() / 8 + 1};
+}
+
 void StrategyMap(Canvas& canvas, int formWidth, int formHeight) {
     canvas.PenColor = Qt::black;
     canvas.BrushColor = Qt::black;

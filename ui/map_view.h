@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QColor>
+#include <QPoint>
+
+#include <optional>
 
 #include "canvas.h"
 #include "world_state.h"
@@ -13,6 +16,9 @@ namespace vantiro {
 
 inline constexpr int MapWidth = 440;
 inline constexpr int MapHeight = 440;
+
+/// The cell whose square holds `pixel`, if any.
+std::optional<CellPos> CellAtPixel(QPoint pixel);
 
 /// The whole box black.
 void StrategyMap(Canvas& canvas, int formWidth, int formHeight);

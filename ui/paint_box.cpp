@@ -1,6 +1,7 @@
 #include "paint_box.h"
 
 #include <QPainter>
+#include <QMouseEvent>
 #include <QPaintEvent>
 
 namespace vantiro {
@@ -24,6 +25,26 @@ void PaintBox::SetSize(int width, int height) {
         painter.drawImage(0, 0, image_);
     }
     image_.swap(resized);
+}
+
+void PaintBox::OnPointer(std::function<void(std::optional<QPoint>)> moved) {
+    pointerMoved_ = std::move(moved);
+    setMouseTracking(true);
+}
+
+void PaintBox::mouseMoveEvent(QMouseEvent* event) {
+    if (pointerMoved_) pointerMoved_(event->position().toPoint());
+    QWidget::mouseMoveEvent(event);
+}
+
+void PaintBox::leaveEvent(QEvent* event) {
+    if (pointerMoved_) pointerMoved_(std::nullopt);
+    QWidget::leaveEvent(event);
+}
+
+void PaintBox::mousePressEvent(QMouseEvent* event) {
+    if (Clicked && event->button() == Qt::LeftButton) Clicked(event->position().toPoint());
+    QWidget::mousePressEvent(event);
 }
 
 void PaintBox::paintEvent(QPaintEvent* event) {

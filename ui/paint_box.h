@@ -3,6 +3,9 @@
 #include <QImage>
 #include <QWidget>
 
+#include <functional>
+#include <optional>
+
 #include "canvas.h"
 
 namespace vantiro {
@@ -21,12 +24,22 @@ public:
     /// Asks for the box to be shown anew; the window system decides when.
     void Changed() { update(); }
 
+    /// Told where the pointer is over the box, nothing when it leaves; setting it makes the box
+    /// follow the pointer.
+    void OnPointer(std::function<void(std::optional<QPoint>)> moved);
+    /// Told where the box is clicked.
+    std::function<void(QPoint)> Clicked;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     QColor colour_;
     QImage image_;
+    std::function<void(std::optional<QPoint>)> pointerMoved_;
     Canvas canvas_{image_};
 };
 

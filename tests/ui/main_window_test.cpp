@@ -24,6 +24,7 @@
 
 #include "command_line.h"
 #include "fake_clock.h"
+#include "window_fixture.h"
 #include "form.h"
 #include "group_colour.h"
 #include "main_window.h"
@@ -40,89 +41,13 @@ namespace vantiro {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::GridText;
+using testing::Headless;
+using testing::HeadlessRun;
+using testing::MemoLines;
+using testing::WindowTest;
 
-std::string GridText(const WorldState& world) {
-    std::string text;
-    for (int32_t row = 1; row <= GridSize; ++row) {
-        for (int32_t col = 1; col <= GridSize; ++col) text += static_cast<char>('0' + world.CellGrid[row][col].Group);
-        text += '\n';
-    }
-    return text;
-}
-
-/// The run of `settings` and `seed` without a window: its log lines and its final grid.
-struct Headless {
-    std::vector<std::string> Log;
-    std::string Grid;
-};
-
-Headless HeadlessRun(const RunSettings& settings, uint32_t seed) {
-    Headless run;
-    RunLogLines collector([&run](const std::string& line) { run.Log.push_back(line); });
-    auto world = std::make_unique<WorldState>();
-    MersenneSource random(seed);
-    ExecuteRun(settings, collector, *world, random);
-    run.Grid = GridText(*world);
-    return run;
-}
-
-std::vector<std::string> MemoLines(const TForm1& form) {
-    std::vector<std::string> lines;
-    if (form.Memo1->toPlainText().isEmpty()) return lines;
-    for (const QString& line : form.Memo1->toPlainText().split('\n')) lines.push_back(line.toStdString());
-    return lines;
-}
-
-class MainWindowTest : public ::testing::Test {
-protected:
-    MainWindowTest() : window(clock) {
-        QLocale::setDefault(QLocale::c());
-        window.ChooseFile = [this](const QString&, const QString&) { return chosenFile; };
-        window.Warn = [this](const QString& message) { warnings.push_back(message.toStdString()); };
-        // Short runs: 50 rounds, search distance 3, seed 7.
-        form().RadioGroup1->SetItemIndex(0);
-        form().RadioGroup9->SetItemIndex(0);
-        window.SetSeed(7);
-    }
-    ~MainWindowTest() override { QLocale::setDefault(QLocale::system()); }
-
-    TForm1& form() { return window.Form(); }
-    RunPlayer& player() { return window.Player(); }
-    RunPlayer::State state() { return player().CurrentState(); }
-    static void Settle() {
-        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-    }
-    /// Turns played since the run began.
-    int64_t Turns() {
-        const RunDriver* run = player().Run();
-        return run->Round() == 0 ? 0 : int64_t{run->Round() - 1} * AgentCount + run->TurnsPlayed();
-    }
-    /// Lets the fake clock run on and the player catch up with it.
-    void Wait(std::chrono::nanoseconds time) {
-        clock.Advance(time);
-        player().Tick();
-    }
-    /// The rest of the run at full speed.
-    void PlayToTheEnd() {
-        window.PaceActions[3]->trigger();
-        while (state() == RunPlayer::State::Playing) player().Tick();
-    }
-    std::string Status() { return window.RunStatus->text().toStdString(); }
-    /// Settings and a seed under which agents move in every round: runs last their limit.
-    void BusyRuns() {
-        form().RadioGroup6->SetItemIndex(0);  // d^2
-        form().RadioGroup5->SetItemIndex(0);  // nb
-        form().RadioGroup1->SetItemIndex(3);  // 500 rounds
-        window.SetSeed(5);
-    }
-
-    testing::FakeClock clock;
-    MainWindow window;
-    QString chosenFile;
-    std::vector<std::string> warnings;
-};
-
-TEST_F(MainWindowTest, TheFormSitsBetweenAMenuBarAndAStatusBar) {
+TEST_F(WindowTest, TheFormSitsBetweenAMenuBarAndAStatusBar) {
     window.show();
     Settle();
     EXPECT_EQ(window.windowTitle(), "Vantiro 2021");
@@ -138,7 +63,7 @@ TEST_F(MainWindowTest, TheFormSitsBetweenAMenuBarAndAStatusBar) {
     EXPECT_EQ(window.SeedStatus->text(), "Seed 7");
 }
 
-TEST_F(MainWindowTest, AStartPlaysTheRunAsTheRunnerDoes) {
+TEST_F(WindowTest, AStartPlaysTheRunAsTheRunnerDoes) {
     form().BitBtn1->click();
     EXPECT_EQ(state(), RunPlayer::State::Playing);
     EXPECT_FALSE(form().BitBtn1->isEnabled());
@@ -169,7 +94,7 @@ TEST_F(MainWindowTest, AStartPlaysTheRunAsTheRunnerDoes) {
     EXPECT_EQ(MemoLines(form()), twice);
 }
 
-TEST_F(MainWindowTest, ThePaceDecidesHowManyTurnsAreDone) {
+TEST_F(WindowTest, ThePaceDecidesHowManyTurnsAreDone) {
     BusyRuns();
     struct Case {
         std::size_t item;  // of the Pace menu
@@ -199,7 +124,7 @@ TEST_F(MainWindowTest, ThePaceDecidesHowManyTurnsAreDone) {
     EXPECT_EQ(window.PaceStatus->text(), "Pace: Fast");
 }
 
-TEST_F(MainWindowTest, ARunThatCannotKeepItsPaceSaysWhatItReaches) {
+TEST_F(WindowTest, ARunThatCannotKeepItsPaceSaysWhatItReaches) {
     BusyRuns();
     window.PaceActions[2]->trigger();  // 20 rounds a second
     window.StartAction->trigger();
@@ -216,7 +141,7 @@ TEST_F(MainWindowTest, ARunThatCannotKeepItsPaceSaysWhatItReaches) {
     EXPECT_EQ(window.PaceStatus->text(), "Pace: Slow");
 }
 
-TEST_F(MainWindowTest, APauseFreezesBetweenTwoTurns) {
+TEST_F(WindowTest, APauseFreezesBetweenTwoTurns) {
     BusyRuns();
     form().RadioGroup1->SetItemIndex(0);  // 50 rounds
     window.StartAction->trigger();
@@ -245,7 +170,7 @@ TEST_F(MainWindowTest, APauseFreezesBetweenTwoTurns) {
     EXPECT_EQ(GridText(form().World()), expected.Grid);
 }
 
-TEST_F(MainWindowTest, AStepPlaysExactlyOneRound) {
+TEST_F(WindowTest, AStepPlaysExactlyOneRound) {
     BusyRuns();
     // With no run going, a step starts one that pauses after its first round.
     window.StepAction->trigger();
@@ -272,7 +197,7 @@ TEST_F(MainWindowTest, AStepPlaysExactlyOneRound) {
     EXPECT_EQ(MemoLines(form()).size(), 3u);
 }
 
-TEST_F(MainWindowTest, AStopEndsTheRunAsTheRunnerWouldAtThatRound) {
+TEST_F(WindowTest, AStopEndsTheRunAsTheRunnerWouldAtThatRound) {
     BusyRuns();
     window.StartAction->trigger();
     Wait(550ms);  // round 3, turn 500
@@ -295,7 +220,7 @@ TEST_F(MainWindowTest, AStopEndsTheRunAsTheRunnerWouldAtThatRound) {
     EXPECT_EQ(Status(), "Finished after 1 round: stopped");
 }
 
-TEST_F(MainWindowTest, EndDuringARunClosesAtOnceWithNoFurtherLine) {
+TEST_F(WindowTest, EndDuringARunClosesAtOnceWithNoFurtherLine) {
     window.show();
     Settle();
     BusyRuns();
@@ -310,7 +235,7 @@ TEST_F(MainWindowTest, EndDuringARunClosesAtOnceWithNoFurtherLine) {
     EXPECT_EQ(MemoLines(form()), lines);
 }
 
-TEST_F(MainWindowTest, AnExposeDuringARunOrAPauseKeepsTheRunsPicture) {
+TEST_F(WindowTest, AnExposeDuringARunOrAPauseKeepsTheRunsPicture) {
     window.show();
     Settle();
     BusyRuns();
@@ -341,7 +266,7 @@ TEST_F(MainWindowTest, AnExposeDuringARunOrAPauseKeepsTheRunsPicture) {
     EXPECT_EQ(form().ProcessBox->image().pixel(14, 300) & 0xFFFFFF, 0xFFFFFFu);  // an empty chart
 }
 
-TEST_F(MainWindowTest, SavePictureWritesTheFormAsShown) {
+TEST_F(WindowTest, SavePictureWritesTheFormAsShown) {
     testing::ScratchFolder scratch;
     window.show();
     Settle();
@@ -363,7 +288,7 @@ TEST_F(MainWindowTest, SavePictureWritesTheFormAsShown) {
     }
 }
 
-TEST_F(MainWindowTest, AFailedSaveSaysWhichFileAndWhy) {
+TEST_F(WindowTest, AFailedSaveSaysWhichFileAndWhy) {
     chosenFile = "/no-such-folder/log.txt";
     window.SaveLogAction->trigger();
     ASSERT_EQ(warnings.size(), 1u);
@@ -371,7 +296,7 @@ TEST_F(MainWindowTest, AFailedSaveSaysWhichFileAndWhy) {
     EXPECT_NE(warnings[0].find("No such file or directory"), std::string::npos) << warnings[0];
 }
 
-TEST_F(MainWindowTest, TheSavedLogSaysHowToRepeatEachRun) {
+TEST_F(WindowTest, TheSavedLogSaysHowToRepeatEachRun) {
     testing::ScratchFolder scratch;
     window.StartAction->trigger();
     PlayToTheEnd();
@@ -406,7 +331,7 @@ std::vector<std::string> Arguments(const std::string& command) {
     return words;
 }
 
-TEST_F(MainWindowTest, EveryRunIsRepeatedByItsCommand) {
+TEST_F(WindowTest, EveryRunIsRepeatedByItsCommand) {
     testing::ScratchFolder scratch;
     form().RadioGroup6->SetItemIndex(3);  // 'd^1/4', which the shell needs quoted
     for (const std::optional<uint32_t> seed : {std::optional<uint32_t>(11), std::optional<uint32_t>()}) {
@@ -436,7 +361,7 @@ TEST_F(MainWindowTest, EveryRunIsRepeatedByItsCommand) {
     }
 }
 
-TEST_F(MainWindowTest, TheSeedDialogTakesDecimalDigitsOnly) {
+TEST_F(WindowTest, TheSeedDialogTakesDecimalDigitsOnly) {
     struct Case {
         const char* text;
         bool accepted;
@@ -459,7 +384,7 @@ TEST_F(MainWindowTest, TheSeedDialogTakesDecimalDigitsOnly) {
     }
 }
 
-TEST_F(MainWindowTest, TheMenusItemsAreThereWhenTheyApply) {
+TEST_F(WindowTest, TheMenusItemsAreThereWhenTheyApply) {
     const auto enabled = [this] {
         std::string shown;
         for (QAction* action : {window.StartAction, window.PauseAction, window.StepAction, window.StopAction,
@@ -481,7 +406,7 @@ TEST_F(MainWindowTest, TheMenusItemsAreThereWhenTheyApply) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), window.RunCommand());
 }
 
-TEST_F(MainWindowTest, TheImpactShapeMenuAndItsStripFollowEachOther) {
+TEST_F(WindowTest, TheImpactShapeMenuAndItsStripFollowEachOther) {
     EXPECT_TRUE(window.ShapeActions[1]->isChecked());  // d
     window.ShapeActions[0]->trigger();
     EXPECT_EQ(form().RadioGroup6->ItemIndex(), 0);
@@ -491,7 +416,7 @@ TEST_F(MainWindowTest, TheImpactShapeMenuAndItsStripFollowEachOther) {
     EXPECT_EQ(window.ShapeActions[4]->text(), "R U");
 }
 
-TEST_F(MainWindowTest, TheMenusKeysWorkWhateverHasTheFocus) {
+TEST_F(WindowTest, TheMenusKeysWorkWhateverHasTheFocus) {
     window.show();
     QApplication::setActiveWindow(&window);
     Settle();
@@ -509,7 +434,7 @@ TEST_F(MainWindowTest, TheMenusKeysWorkWhateverHasTheFocus) {
     EXPECT_EQ(state(), RunPlayer::State::Idle);
 }
 
-TEST_F(MainWindowTest, HelpListsEveryKey) {
+TEST_F(WindowTest, HelpListsEveryKey) {
     const auto table = window.KeyTable();
     const auto has = [&table](const char* item, const char* key) {
         for (const auto& [name, sequence] : table) {

@@ -1,0 +1,244 @@
+// The Measures window and the impact inspector: the model's own numbers, live, and looking
+// changes nothing.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLineSeries>
+#include <QPushButton>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "group_colour.h"
+#include "heat_scale.h"
+#include "impact_field.h"
+#include "impact_inspector.h"
+#include "measures_window.h"
+#include "paint_box.h"
+#include "run_command.h"
+#include "scratch_folder.h"
+#include "turn_preview.h"
+#include "window_fixture.h"
+
+namespace vantiro {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::GridText;
+using testing::HeadlessRun;
+using testing::MemoLines;
+using testing::WindowTest;
+
+/// The value of a measures line at row `row` of the CSV's columns, the way the window names them.
+double ValueOf(const RoundMetrics& row, const QString& line) {
+    if (line == "similar") return row.Measures.Similar;
+    if (line == "dissimilarity") return row.Measures.Dissimilarity;
+    if (line == "information") return row.Measures.Information;
+    return row.Measures.Isolation[static_cast<std::size_t>(line.section(' ', 1).toInt())];
+}
+
+TEST_F(WindowTest, TheMeasuresWindowDrawsTheRunnersMetrics) {
+    form().RadioGroup3->SetItemIndex(1);  // three groups
+    window.MeasuresAction->trigger();
+    EXPECT_EQ(window.Measures().windowTitle(), "Vantiro 2021: Measures");
+    window.StartAction->trigger();
+    // Opened mid-run, it shows the rounds so far.
+    PlayToTheEnd();
+    const std::vector<RoundMetrics>& rows = window.MeasuresSoFar();
+    ASSERT_GT(rows.size(), 2u);
+    const auto lines = window.Measures().Lines();
+    QStringList names;
+    for (const QLineSeries* line : lines) names << line->name();
+    EXPECT_EQ(names, (QStringList{"similar", "dissimilarity", "information", "isolation 1", "isolation 2", "isolation 3"}));
+    for (const QLineSeries* line : lines) {
+        ASSERT_EQ(static_cast<std::size_t>(line->count()), rows.size()) << line->name().toStdString();
+        for (int i = 0; i < line->count(); ++i) {
+            EXPECT_EQ(line->at(i).x(), rows[static_cast<std::size_t>(i)].Round);
+            EXPECT_EQ(line->at(i).y(), ValueOf(rows[static_cast<std::size_t>(i)], line->name()));
+        }
+    }
+    EXPECT_EQ(lines[1]->pen().color(), QColor(Qt::gray));
+    EXPECT_EQ(lines[3]->pen().color(), GroupColour(1));
+
+    // The rows are those of vantiro-run --metrics for the same run.
+    testing::ScratchFolder scratch;
+    ASSERT_TRUE(window.SaveMeasures(QString::fromStdString((scratch / "window.csv").string())));
+    std::vector<std::string> args{"--seed", "7", "--groups", "3", "--rounds", "50", "--search", "3",
+                                  "--metrics", (scratch / "runner.csv").string()};
+    const auto entry = [](int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+        return RunCommand(argc, argv, out, err);
+    };
+    ASSERT_EQ(testing::RunInProcess(entry, "vantiro-run", args).Status, 0);
+    EXPECT_EQ(*testing::ReadWholeFile(scratch / "window.csv"), *testing::ReadWholeFile(scratch / "runner.csv"));
+
+    // Kept after the run until the next Start, which begins anew.
+    EXPECT_EQ(static_cast<std::size_t>(window.Measures().Lines()[0]->count()), rows.size());
+    window.StepAction->trigger();
+    Wait(10s);
+    EXPECT_EQ(window.Measures().Lines()[0]->count(), 2);  // round 0 and round 1
+
+    // Its picture is saved as a PNG.
+    chosenFile = QString::fromStdString((scratch / "measures.png").string());
+    window.Measures().SavePictureButton->click();
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_FALSE(QImage(chosenFile).isNull());
+}
+
+TEST_F(WindowTest, TheMeasuresWindowFollowsARunRoundByRound) {
+    BusyRuns();
+    window.MeasuresAction->trigger();
+    window.PaceActions[2]->trigger();  // Fast: 20 rounds a second, 60 frames
+    window.StartAction->trigger();
+    for (int frame = 1; frame <= 30; ++frame) {
+        Wait(16ms);
+        // At least once a round: never more than a round behind the run.
+        EXPECT_GE(window.Measures().Lines()[0]->count(), player().Run()->Round()) << "frame " << frame;
+    }
+}
+
+class InspectorTest : public WindowTest {
+protected:
+    InspectorTest() {
+        window.InspectorAction->trigger();
+        window.SetSeed(11);
+        form().RadioGroup3->SetItemIndex(1);  // three groups
+        form().RadioGroup2->SetItemIndex(1);  // with discrimination
+    }
+    ImpactInspector& inspector() { return window.Inspector(); }
+    /// Starts a run and pauses it in its third round.
+    void PauseInTheThirdRound() {
+        window.StartAction->trigger();
+        Wait(600ms);
+        window.PauseAction->trigger();
+        ASSERT_EQ(player().Run()->Round(), 3);
+    }
+};
+
+TEST_F(InspectorTest, EachCellShowsTheColourOfItsImpactOnTheScale) {
+    EXPECT_EQ(inspector().windowTitle(), "Vantiro 2021: Impact");
+    PauseInTheThirdRound();
+    for (int group = 1; group <= 3; ++group) {
+        inspector().GroupChoice->setCurrentIndex(group - 1);
+        auto expected = std::make_unique<ImpactGrid>();
+        ComputeImpactField(form().World(), form().CurrentSettings(), static_cast<uint8_t>(group), NoCell, *expected);
+        const ImpactGrid& field = inspector().Field();
+        const HeatScale scale(inspector().Low(), inspector().High());
+        const QImage& map = inspector().HeatMap->image();
+        bool darkest = false, brightest = false;
+        for (int32_t row = 1; row <= GridSize; ++row) {
+            for (int32_t col = 1; col <= GridSize; ++col) {
+                ASSERT_EQ(field[row][col], (*expected)[row][col]);
+                const QRgb centre = map.pixel(8 * row - 4, 8 * col - 4);
+                ASSERT_EQ(centre, scale.ColourOf(field[row][col]).rgb()) << row << "," << col;
+                darkest |= centre == HeatScale::At(0).rgb();
+                brightest |= centre == HeatScale::At(1).rgb();
+            }
+        }
+        EXPECT_TRUE(darkest && brightest) << "group " << group;
+        EXPECT_EQ(inspector().ScaleLow->text(), QString::number(inspector().Low(), 'g', 4));
+        EXPECT_EQ(inspector().ScaleHigh->text(), QString::number(inspector().High(), 'g', 4));
+        EXPECT_EQ(inspector().ScaleTitle->text(), QStringLiteral("Impact for group %1").arg(group));
+    }
+    // Agents' cells wear their group's colour round the edge.
+    const Agent& agent = form().World().AgentTable[5];
+    EXPECT_EQ(inspector().HeatMap->image().pixel(8 * (agent.Row - 1), 8 * (agent.Col - 1)), GroupColour(agent.Group).rgb());
+}
+
+TEST_F(InspectorTest, APinnedAgentShowsHowItsNextTurnWouldDecide) {
+    PauseInTheThirdRound();
+    // An agent that has somewhere better to go.
+    const WorldState& world = form().World();
+    const RunSettings settings = player().Run()->Settings();
+    int32_t agent = 1;
+    for (; agent <= AgentCount; ++agent) {
+        const TurnPreview preview = PreviewTurn(world, settings, agent);
+        if (preview.BestImpact > preview.OwnImpact) break;
+    }
+    ASSERT_LE(agent, AgentCount);
+    const TurnPreview expected = PreviewTurn(world, settings, agent);
+    const CellPos cell = expected.Cell;
+    inspector().Click(cell);
+    EXPECT_EQ(inspector().Pinned(), cell);
+    // The field as its turn sees it: its group's, its own cell vacated.
+    auto seen = std::make_unique<ImpactGrid>();
+    ComputeImpactField(world, settings, expected.Group, cell, *seen);
+    EXPECT_EQ(inspector().Field(), *seen);
+    EXPECT_NE(inspector().ScaleTitle->text().indexOf(QStringLiteral("agent %1's turn sees it (its cell vacated)").arg(agent)), -1);
+    const std::string panel = inspector().Panel->text().toStdString();
+    const auto exact = [](double value) { return QString::number(value, 'g', 17).toStdString(); };
+    const auto shows = [&panel](const QString& text) { return panel.find(text.toStdString()) != std::string::npos; };
+    EXPECT_TRUE(shows(QStringLiteral("agent %1 of group %2").arg(agent).arg(expected.Group))) << panel;
+    EXPECT_TRUE(shows(QStringLiteral("impact at its own cell:  %1").arg(QString::fromStdString(exact(expected.OwnImpact)))))
+        << panel;
+    EXPECT_TRUE(shows(QString::fromStdString(exact(expected.BestImpact)))) << panel;
+    EXPECT_TRUE(shows(QStringLiteral("tied best cells: %1").arg(expected.Destinations.size()))) << panel;
+    EXPECT_TRUE(shows(QStringLiteral("(%1 entr").arg(expected.Candidates->Count))) << panel;
+    // Its destinations are framed in white inside their edge, their centres the field's.
+    for (const Destination& destination : expected.Destinations) {
+        const QImage& map = inspector().HeatMap->image();
+        EXPECT_EQ(map.pixel(8 * (destination.Cell.Row - 1) + 1, 8 * (destination.Cell.Col - 1) + 1), qRgb(255, 255, 255));
+        const QRgb centre = map.pixel(8 * destination.Cell.Row - 4, 8 * destination.Cell.Col - 4);
+        EXPECT_EQ(centre, HeatScale(inspector().Low(), inspector().High())
+                              .ColourOf(inspector().Field()[destination.Cell.Row][destination.Cell.Col])
+                              .rgb());
+    }
+    // The next click lets it go.
+    inspector().Click(cell);
+    EXPECT_FALSE(inspector().Pinned());
+}
+
+TEST_F(InspectorTest, LookingDrawsNothingAndChangesNothing) {
+    BusyRuns();
+    form().RadioGroup1->SetItemIndex(0);  // 50 rounds
+    window.show();
+    Settle();
+    PauseInTheThirdRound();
+    // Everywhere, on both maps, pinned and not.
+    for (int32_t row = 1; row <= GridSize; row += 4) {
+        for (int32_t col = 1; col <= GridSize; col += 6) {
+            inspector().Hover(CellPos{row, col});
+            form().MapBox->Clicked(QPoint(8 * row - 4, 8 * col - 4));
+            inspector().Click({col, row});
+        }
+    }
+    inspector().GroupChoice->setCurrentIndex(2);
+    window.PauseAction->trigger();  // resumes
+    PlayToTheEnd();
+    const auto expected = HeadlessRun(form().CurrentSettings(), 5);
+    EXPECT_EQ(MemoLines(form()), expected.Log);
+    EXPECT_EQ(GridText(form().World()), expected.Grid);
+}
+
+TEST_F(InspectorTest, ACellCanBeLookedIntoOnlyWhileNoRunPlays) {
+    inspector().Hover(CellPos{3, 4});
+    EXPECT_NE(inspector().Panel->text().indexOf("Cell (3, 4)"), -1);
+    BusyRuns();
+    window.StartAction->trigger();
+    Wait(100ms);
+    inspector().Click({5, 5});
+    EXPECT_FALSE(inspector().Pinned());
+    EXPECT_NE(inspector().Panel->text().indexOf("Pause the run"), -1);
+    // While it plays, the map still follows the world.
+    auto expected = std::make_unique<ImpactGrid>();
+    ComputeImpactField(form().World(), player().Run()->Settings(), 1, NoCell, *expected);
+    EXPECT_EQ(inspector().Field(), *expected);
+}
+
+TEST_F(InspectorTest, ItsKeysAreInTheKeyTable) {
+    const auto table = window.KeyTable();
+    const auto has = [&table](const char* item, const char* key) {
+        for (const auto& [name, sequence] : table) {
+            if (name == item && sequence == key) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(has("View > Measures", "Ctrl+M"));
+    EXPECT_TRUE(has("View > Impact inspector", "Ctrl+I"));
+}
+
+}  // namespace
+}  // namespace vantiro

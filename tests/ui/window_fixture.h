@@ -1,0 +1,109 @@
+#pragma once
+
+// A program window with a fake clock, and what its tests compare it with.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLocale>
+#include <QPlainTextEdit>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fake_clock.h"
+#include "form.h"
+#include "main_window.h"
+#include "radio_group.h"
+#include "run_driver.h"
+#include "run_log.h"
+
+namespace vantiro::testing {
+
+using namespace std::chrono_literals;
+
+inline std::string GridText(const WorldState& world) {
+    std::string text;
+    for (int32_t row = 1; row <= GridSize; ++row) {
+        for (int32_t col = 1; col <= GridSize; ++col) text += static_cast<char>('0' + world.CellGrid[row][col].Group);
+        text += '\n';
+    }
+    return text;
+}
+
+/// The run of `settings` and `seed` without a window: its log lines and its final grid.
+struct Headless {
+    std::vector<std::string> Log;
+    std::string Grid;
+};
+
+inline Headless HeadlessRun(const RunSettings& settings, uint32_t seed) {
+    Headless run;
+    RunLogLines collector([&run](const std::string& line) { run.Log.push_back(line); });
+    auto world = std::make_unique<WorldState>();
+    MersenneSource random(seed);
+    ExecuteRun(settings, collector, *world, random);
+    run.Grid = GridText(*world);
+    return run;
+}
+
+inline std::vector<std::string> MemoLines(const TForm1& form) {
+    std::vector<std::string> lines;
+    if (form.Memo1->toPlainText().isEmpty()) return lines;
+    for (const QString& line : form.Memo1->toPlainText().split('\n')) lines.push_back(line.toStdString());
+    return lines;
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    WindowTest() : window(clock) {
+        QLocale::setDefault(QLocale::c());
+        window.ChooseFile = [this](const QString&, const QString&) { return chosenFile; };
+        window.Warn = [this](const QString& message) { warnings.push_back(message.toStdString()); };
+        // Short runs: 50 rounds, search distance 3, seed 7.
+        form().RadioGroup1->SetItemIndex(0);
+        form().RadioGroup9->SetItemIndex(0);
+        window.SetSeed(7);
+    }
+    ~WindowTest() override { QLocale::setDefault(QLocale::system()); }
+
+    TForm1& form() { return window.Form(); }
+    RunPlayer& player() { return window.Player(); }
+    RunPlayer::State state() { return player().CurrentState(); }
+    static void Settle() {
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    }
+    /// Turns played since the run began.
+    int64_t Turns() {
+        const RunDriver* run = player().Run();
+        return run->Round() == 0 ? 0 : int64_t{run->Round() - 1} * AgentCount + run->TurnsPlayed();
+    }
+    /// Lets the fake clock run on and the player catch up with it.
+    void Wait(std::chrono::nanoseconds time) {
+        clock.Advance(time);
+        player().Tick();
+    }
+    /// The rest of the run at full speed.
+    void PlayToTheEnd() {
+        window.PaceActions[3]->trigger();
+        while (state() == RunPlayer::State::Playing) player().Tick();
+    }
+    std::string Status() { return window.RunStatus->text().toStdString(); }
+    /// Settings and a seed under which agents move in every round: runs last their limit.
+    void BusyRuns() {
+        form().RadioGroup6->SetItemIndex(0);  // d^2
+        form().RadioGroup5->SetItemIndex(0);  // nb
+        form().RadioGroup1->SetItemIndex(3);  // 500 rounds
+        window.SetSeed(5);
+    }
+
+    FakeClock clock;
+    MainWindow window;
+    QString chosenFile;
+    std::vector<std::string> warnings;
+};
+
+}  // namespace vantiro::testing

@@ -1,0 +1,222 @@
+#include "impact_inspector.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "group_colour.h"
+#include "heat_scale.h"
+#include "map_view.h"
+#include "paint_box.h"
+
+namespace vantiro {
+namespace {
+
+/// A model double as the panel prints it: 17 significant digits, enough to tell any two apart.
+QString Exact(double value) { return QString::number(value, 'g', 17); }
+
+QString Place(CellPos cell) { return QStringLiteral("(%1, %2)").arg(cell.Row).arg(cell.Col); }
+
+/// The candidate entries a panel lists before it summarises the rest.
+constexpr int32_t ListedEntries = 40;
+
+}  // namespace
+
+ImpactInspector::ImpactInspector(QWidget* parent)
+    : QWidget(parent, Qt::Window), field_(std::make_unique<ImpactGrid>()) {
+    setWindowTitle(QStringLiteral("Vantiro 2021: Impact"));
+    GroupChoice = new QComboBox(this);
+    OutlineAgents = new QCheckBox(QStringLiteral("Outline the agents"), this);
+    OutlineAgents->setChecked(true);
+    HeatMap = new PaintBox(this, Qt::black);
+    HeatMap->SetSize(MapWidth, MapHeight);
+    HeatMap->setFixedSize(MapWidth, MapHeight);
+    ScaleTitle = new QLabel(this);
+    ScaleBar = new QLabel(this);
+    ScaleLow = new QLabel(this);
+    ScaleHigh = new QLabel(this);
+    ScaleHigh->setAlignment(Qt::AlignRight);
+    Panel = new QLabel(this);
+    Panel->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    Panel->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    Panel->setMinimumWidth(420);
+    Panel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    QImage bar(MapWidth, 14, QImage::Format_RGB32);
+    for (int x = 0; x < bar.width(); ++x) {
+        const QRgb colour = HeatScale::At(static_cast<double>(x) / (bar.width() - 1)).rgb();
+        for (int y = 0; y < bar.height(); ++y) bar.setPixel(x, y, colour);
+    }
+    ScaleBar->setPixmap(QPixmap::fromImage(bar));
+
+    auto* controls = new QHBoxLayout;
+    controls->addWidget(new QLabel(QStringLiteral("Group"), this));
+    controls->addWidget(GroupChoice);
+    controls->addStretch();
+    controls->addWidget(OutlineAgents);
+    auto* ends = new QHBoxLayout;
+    ends->addWidget(ScaleLow);
+    ends->addWidget(ScaleHigh);
+    auto* left = new QVBoxLayout;
+    left->addLayout(controls);
+    left->addWidget(HeatMap);
+    left->addWidget(ScaleTitle);
+    left->addWidget(ScaleBar);
+    left->addLayout(ends);
+    left->addStretch();
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(left);
+    layout->addWidget(Panel, 1);
+
+    HeatMap->OnPointer([this](std::optional<QPoint> at) { Hover(at ? CellAtPixel(*at) : std::nullopt); });
+    HeatMap->Clicked = [this](QPoint at) {
+        if (const auto cell = CellAtPixel(at)) Click(*cell);
+    };
+    connect(GroupChoice, &QComboBox::currentIndexChanged, this, [this] { Redraw(); });
+    connect(OutlineAgents, &QCheckBox::toggled, this, [this] { DrawMap(); });
+}
+
+void ImpactInspector::Show(const WorldState& world, const RunSettings& settings, bool inspectable) {
+    world_ = &world;
+    settings_ = settings;
+    inspectable_ = inspectable;
+    if (!inspectable) {
+        hovered_.reset();
+        pinned_.reset();
+    }
+    // The groups of the world on the map, whose matrix the field reads.
+    if (GroupChoice->count() != world.GroupCount) {
+        const QSignalBlocker quiet(GroupChoice);
+        const int chosen = std::max(0, GroupChoice->currentIndex());
+        GroupChoice->clear();
+        for (int g = 1; g <= world.GroupCount; ++g) GroupChoice->addItem(QString::number(g));
+        GroupChoice->setCurrentIndex(std::min(chosen, world.GroupCount - 1));
+    }
+    Redraw();
+}
+
+void ImpactInspector::Hover(std::optional<CellPos> cell) {
+    if (!inspectable_ || world_ == nullptr || cell == hovered_) return;
+    hovered_ = cell;
+    Redraw();
+}
+
+void ImpactInspector::Click(CellPos cell) {
+    if (!inspectable_ || world_ == nullptr) return;
+    pinned_ = pinned_ == cell ? std::nullopt : std::optional<CellPos>(cell);
+    Redraw();
+}
+
+std::optional<CellPos> ImpactInspector::ShownCell() const { return pinned_ ? pinned_ : hovered_; }
+
+void ImpactInspector::Redraw() {
+    if (world_ == nullptr) return;
+    const WorldState& world = *world_;
+    const std::optional<CellPos> shown = ShownCell();
+    const int32_t agent = shown ? world.At(*shown).AgentNo : 0;
+    preview_.reset();
+    if (agent != 0) preview_ = PreviewTurn(world, settings_, agent);
+    // A pinned agent's field is the one its turn sees: its group's, its own cell vacated.
+    if (pinned_ && agent != 0) {
+        fieldGroup_ = preview_->Group;
+        vacated_ = preview_->Cell;
+        ScaleTitle->setText(QStringLiteral("Impact for group %1, as agent %2's turn sees it (its cell vacated)")
+                                .arg(fieldGroup_)
+                                .arg(agent));
+    } else {
+        fieldGroup_ = static_cast<uint8_t>(std::max(0, GroupChoice->currentIndex()) + 1);
+        vacated_ = NoCell;
+        ScaleTitle->setText(QStringLiteral("Impact for group %1").arg(fieldGroup_));
+    }
+    ComputeImpactField(world, settings_, fieldGroup_, vacated_, *field_);
+    low_ = high_ = (*field_)[1][1];
+    for (int32_t row = 1; row <= GridSize; ++row) {
+        for (int32_t col = 1; col <= GridSize; ++col) {
+            low_ = std::min(low_, (*field_)[row][col]);
+            high_ = std::max(high_, (*field_)[row][col]);
+        }
+    }
+    ScaleLow->setText(QString::number(low_, 'g', 4));
+    ScaleHigh->setText(QString::number(high_, 'g', 4));
+    DrawMap();
+    Panel->setText(PanelText());
+}
+
+void ImpactInspector::DrawMap() {
+    if (world_ == nullptr) return;
+    const HeatScale scale(low_, high_);
+    Canvas& canvas = HeatMap->canvas();
+    const bool outline = OutlineAgents->isChecked();
+    for (int32_t row = 1; row <= GridSize; ++row) {
+        for (int32_t col = 1; col <= GridSize; ++col) {
+            const int32_t group = world_->CellGrid[row][col].Group;
+            canvas.BrushColor = scale.ColourOf((*field_)[row][col]);
+            // An agent's cell wears its group's colour round the edge; the centre is the field's.
+            canvas.PenColor = outline && group != 0 ? GroupColour(group) : canvas.BrushColor;
+            canvas.Rectangle(8 * (row - 1), 8 * (col - 1), 8 * row, 8 * col);
+        }
+    }
+    // The cells a shown agent's turn may go to, framed in white inside their edge.
+    if (preview_) {
+        for (const Destination& destination : preview_->Destinations) {
+            const CellPos cell = destination.Cell;
+            canvas.PenColor = Qt::white;
+            canvas.BrushColor = scale.ColourOf((*field_)[cell.Row][cell.Col]);
+            canvas.Rectangle(8 * (cell.Row - 1) + 1, 8 * (cell.Col - 1) + 1, 8 * cell.Row - 1, 8 * cell.Col - 1);
+        }
+    }
+    HeatMap->Changed();
+}
+
+QString ImpactInspector::PanelText() const {
+    if (!inspectable_) return QStringLiteral("Pause the run, or let it end, to look into a cell.");
+    const std::optional<CellPos> shown = ShownCell();
+    if (!shown) return QStringLiteral("Point at a cell, here or on the main map;\nclick to pin it.");
+    const WorldState& world = *world_;
+    const Cell& cell = world.At(*shown);
+    QString text = QStringLiteral("Cell %1%2\n").arg(Place(*shown), pinned_ ? QStringLiteral(" (pinned)") : QString());
+    text += cell.AgentNo == 0 ? QStringLiteral("empty\n")
+                              : QStringLiteral("agent %1 of group %2\n").arg(cell.AgentNo).arg(cell.Group);
+    text += QStringLiteral("impact for group %1 here: %2\n").arg(fieldGroup_).arg(Exact((*field_)[shown->Row][shown->Col]));
+    if (!preview_) return text;
+
+    const TurnPreview& turn = *preview_;
+    const CandidateList& list = *turn.Candidates;
+    const QString area = settings_.GlobalSearch ? QStringLiteral("the whole grid")
+                                                : QStringLiteral("%1 rings").arg(settings_.SearchDistance);
+    text += QStringLiteral("\nIts next turn (its cell counted as vacated):\n");
+    text += QStringLiteral("  impact at its own cell:  %1\n").arg(Exact(turn.OwnImpact));
+    text += QStringLiteral("  best in its search area (%1): %2\n").arg(area, Exact(turn.BestImpact));
+    text += QStringLiteral("  tied best cells: %1\n   ").arg(turn.Destinations.size());
+    for (const Destination& destination : turn.Destinations) text += QStringLiteral(" ") + Place(destination.Cell);
+    text += QStringLiteral("\n  candidate list as its turn builds it (%1 %2):\n")
+                .arg(list.Count)
+                .arg(list.Count == 1 ? QStringLiteral("entry") : QStringLiteral("entries"));
+    const bool raised = turn.BestImpact > turn.OwnImpact;
+    for (int32_t i = 1; i <= std::min(list.Count, ListedEntries); ++i) {
+        const Candidate& entry = list.Entries[i];
+        text += QStringLiteral("    %1. %2 %3%4\n")
+                    .arg(i, 3)
+                    .arg(Place({entry.Row, entry.Col}), Exact(entry.Impact))
+                    .arg(raised && i <= 2 ? QStringLiteral("  (double entry)") : QString());
+    }
+    if (list.Count > ListedEntries) text += QStringLiteral("    ... and %1 more\n").arg(list.Count - ListedEntries);
+    text += QStringLiteral("  chance of each destination:\n");
+    for (const Destination& destination : turn.Destinations) {
+        text += QStringLiteral("    %1 %2/%3 = %4%5\n")
+                    .arg(Place(destination.Cell))
+                    .arg(destination.Entries)
+                    .arg(list.Count)
+                    .arg(destination.Chance, 0, 'f', 4)
+                    .arg(destination.Cell == turn.Cell ? QStringLiteral("  (stays)") : QString());
+    }
+    return text;
+}
+
+}  // namespace vantiro

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+#include "impact_field.h"
+#include "run_settings.h"
+#include "turn_preview.h"
+#include "world_state.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+
+namespace vantiro {
+
+class PaintBox;
+
+/// "Vantiro 2021: Impact": the impact field of a group as a heat map, in the map's
+/// orientation, and a panel that tells, for a cell under the pointer or pinned by a click, what
+/// lives there and, for an agent, how its next turn would decide. Every number is the model's
+/// own, worked out term by term; looking draws nothing and changes nothing.
+class ImpactInspector : public QWidget {
+public:
+    explicit ImpactInspector(QWidget* parent);
+
+    /// Shows `world` as `settings` rate it. Cells can be looked into only when `inspectable`
+    /// (no run playing): a playing run changes them under the pointer.
+    void Show(const WorldState& world, const RunSettings& settings, bool inspectable);
+    /// The cell under the pointer, here or on the main map; nothing when it left.
+    void Hover(std::optional<CellPos> cell);
+    /// A click pins its cell until the next click; a click on the pinned cell lets it go.
+    void Click(CellPos cell);
+
+    std::optional<CellPos> Pinned() const { return pinned_; }
+    /// The field the heat map shows, [Row][Col] from 1, and the ends of its scale.
+    const ImpactGrid& Field() const { return *field_; }
+    double Low() const { return low_; }
+    double High() const { return high_; }
+
+    PaintBox* HeatMap;
+    QComboBox* GroupChoice;
+    QCheckBox* OutlineAgents;
+    QLabel* ScaleTitle;
+    QLabel* ScaleBar;
+    QLabel* ScaleLow;
+    QLabel* ScaleHigh;
+    QLabel* Panel;
+
+private:
+    void Redraw();
+    void DrawMap();
+    QString PanelText() const;
+    /// The cell the panel tells of: the pinned one, else the one under the pointer.
+    std::optional<CellPos> ShownCell() const;
+
+    const WorldState* world_ = nullptr;
+    RunSettings settings_;
+    bool inspectable_ = false;
+    std::unique_ptr<ImpactGrid> field_;
+    double low_ = 0.0;
+    double high_ = 0.0;
+    /// The group the field is of, and the cell it counts as vacated.
+    uint8_t fieldGroup_ = 1;
+    CellPos vacated_ = NoCell;
+    std::optional<CellPos> hovered_;
+    std::optional<CellPos> pinned_;
+    std::optional<TurnPreview> preview_;
+};
+
+}  // namespace vantiro

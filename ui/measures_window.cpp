@@ -1,0 +1,101 @@
+#include "measures_window.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QHBoxLayout>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "group_colour.h"
+
+namespace vantiro {
+namespace {
+
+/// The value a line shows for a round.
+double LineValue(const RoundMetrics& row, std::size_t line) {
+    switch (line) {
+        case 0: return row.Measures.Similar;
+        case 1: return row.Measures.Dissimilarity;
+        case 2: return row.Measures.Information;
+        default: return row.Measures.Isolation[line - 2];
+    }
+}
+
+}  // namespace
+
+MeasuresWindow::MeasuresWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window), chart_(new QChart), view_(new QChartView(chart_, this)),
+      roundAxis_(new QValueAxis(this)), valueAxis_(new QValueAxis(this)) {
+    setWindowTitle(QStringLiteral("Vantiro 2021: Measures"));
+    roundAxis_->setTitleText(QStringLiteral("round"));
+    roundAxis_->setLabelFormat(QStringLiteral("%d"));
+    valueAxis_->setTitleText(QStringLiteral("value (0 to 1)"));
+    valueAxis_->setRange(0.0, 1.0);
+    chart_->addAxis(roundAxis_, Qt::AlignBottom);
+    chart_->addAxis(valueAxis_, Qt::AlignLeft);
+    chart_->legend()->setAlignment(Qt::AlignBottom);
+    view_->setRenderHint(QPainter::Antialiasing);
+    view_->setMinimumSize(640, 420);
+
+    SavePictureButton = new QPushButton(QStringLiteral("Save picture..."), this);
+    SaveMeasuresButton = new QPushButton(QStringLiteral("Save measures..."), this);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(SavePictureButton);
+    buttons->addWidget(SaveMeasuresButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(view_);
+    layout->addLayout(buttons);
+    StartOver(2);
+}
+
+void MeasuresWindow::StartOver(uint8_t groupCount) {
+    for (QLineSeries* line : lines_) {
+        chart_->removeSeries(line);
+        delete line;
+    }
+    lines_.clear();
+    groupCount_ = groupCount;
+    shown_ = 0;
+    const auto add = [this](const QString& name, const QColor& colour) {
+        auto* line = new QLineSeries;
+        line->setName(name);
+        line->setPen(QPen(colour, 2));
+        chart_->addSeries(line);
+        line->attachAxis(roundAxis_);
+        line->attachAxis(valueAxis_);
+        lines_.push_back(line);
+    };
+    add(QStringLiteral("similar"), Qt::black);
+    add(QStringLiteral("dissimilarity"), Qt::gray);
+    add(QStringLiteral("information"), QColor(0, 0, 128));
+    // Each group's isolation in the group's colour on the map.
+    for (int g = 1; g <= groupCount; ++g) add(QStringLiteral("isolation %1").arg(g), GroupColour(g));
+    roundAxis_->setRange(0, 1);
+}
+
+void MeasuresWindow::Show(const std::vector<RoundMetrics>& rows) {
+    if (rows.size() < shown_ || (!rows.empty() && rows.front().GroupCount != groupCount_) ||
+        (shown_ > 0 && rows.empty())) {
+        StartOver(rows.empty() ? groupCount_ : rows.front().GroupCount);
+    }
+    if (rows.size() == shown_) return;
+    for (std::size_t line = 0; line < lines_.size(); ++line) {
+        QList<QPointF> points;
+        for (std::size_t i = shown_; i < rows.size(); ++i) points.append({static_cast<double>(rows[i].Round), LineValue(rows[i], line)});
+        lines_[line]->append(points);
+    }
+    shown_ = rows.size();
+    roundAxis_->setRange(0, std::max(1, rows.back().Round));
+    roundAxis_->applyNiceNumbers();
+}
+
+std::vector<QLineSeries*> MeasuresWindow::Lines() const { return lines_; }
+
+QImage MeasuresWindow::Picture() const { return view_->grab().toImage(); }
+
+}  // namespace vantiro
