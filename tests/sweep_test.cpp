@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <random>
 #include <sstream>
 #include <string>
@@ -281,7 +283,7 @@ TEST_F(SweepTest, AnInterruptedJoinKeepsEverySavedRun) {
     SavedButNotJoined(out);
     const auto saved = Snapshot(out);
     // Every run is saved, so the stop is first asked for while the parts are joined.
-    int asked = 0;
+    std::atomic<int> asked{0};
     EXPECT_EQ(Sweep(Small, out, [&asked] { return ++asked > 3; }), 1);
     EXPECT_EQ(messages, "interrupted; repeat the command to resume\n");
     EXPECT_EQ(Snapshot(out), saved);
@@ -308,12 +310,16 @@ TEST_F(SweepTest, ItsOwnLeftoversGoAndTheUsersStay) {
 TEST_F(SweepTest, AFolderRenamedWhileItRunsIsStillTheOneItFinishes) {
     const auto& whole = Whole();
     const fs::path out = scratch / "renamed", moved = scratch / "moved";
+    // The sweep asks from more than one thread whether to stop.
+    std::mutex guard;
     bool renamed = false;
     std::vector<std::string> oneJob = Small;
     oneJob.insert(oneJob.end(), {"--jobs", "1"});
     ASSERT_EQ(Sweep(oneJob, out,
                     [&] {
-                        if (!renamed && fs::exists(out / ".vantiro-sweep" / "run-0.part")) {
+                        const std::lock_guard lock(guard);
+                        std::error_code ec;
+                        if (!renamed && fs::exists(out / ".vantiro-sweep" / "run-0.part", ec)) {
                             fs::rename(out, moved);
                             renamed = true;
                         }
