@@ -435,13 +435,7 @@ TEST_F(WindowTest, TheMenusKeysWorkWhateverHasTheFocus) {
 }
 
 TEST_F(WindowTest, HelpListsEveryKey) {
-    const auto table = window.KeyTable();
-    const auto has = [&table](const char* item, const char* key) {
-        for (const auto& [name, sequence] : table) {
-            if (name == item && sequence == key) return true;
-        }
-        return false;
-    };
+    const auto has = [this](const char* item, const char* key) { return testing::ListsKey(window, item, key); };
     EXPECT_TRUE(has("File > Save picture...", "Ctrl+S"));
     EXPECT_TRUE(has("File > Quit", "Ctrl+Q"));
     EXPECT_TRUE(has("Run > Start", "F5"));

@@ -229,13 +229,7 @@ TEST_F(InspectorTest, ACellCanBeLookedIntoOnlyWhileNoRunPlays) {
 }
 
 TEST_F(InspectorTest, ItsKeysAreInTheKeyTable) {
-    const auto table = window.KeyTable();
-    const auto has = [&table](const char* item, const char* key) {
-        for (const auto& [name, sequence] : table) {
-            if (name == item && sequence == key) return true;
-        }
-        return false;
-    };
+    const auto has = [this](const char* item, const char* key) { return testing::ListsKey(window, item, key); };
     EXPECT_TRUE(has("View > Measures", "Ctrl+M"));
     EXPECT_TRUE(has("View > Impact inspector", "Ctrl+I"));
 }

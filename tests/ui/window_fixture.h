@@ -106,4 +106,12 @@ protected:
     std::vector<std::string> warnings;
 };
 
+/// Whether Help > Keys lists `item` with `key`.
+inline bool ListsKey(const MainWindow& window, const char* item, const char* key) {
+    for (const auto& [name, sequence] : window.KeyTable()) {
+        if (name == item && sequence == key) return true;
+    }
+    return false;
+}
+
 }  // namespace vantiro::testing
