@@ -38,7 +38,7 @@ CLI::Validator FileName() {
             if (name.empty() || name.front() != '-') return {};
             return "'" + name + "' looks like an option, not a file name; to name such a file, write ./" + name;
         },
-        "FILE");
+        "");
 }
 
 CLI::Validator DecimalIn(uint64_t least, uint64_t most) {
@@ -63,7 +63,7 @@ CLI::Validator ListOf(const std::vector<std::string>& choices) {
             }
             return {};
         },
-        "LIST of " + Names(choices));
+        "of " + Names(choices));
 }
 
 CLI::Validator DecimalListIn(uint64_t least, uint64_t most) {
@@ -80,7 +80,7 @@ CLI::Validator DecimalListIn(uint64_t least, uint64_t most) {
             }
             return {};
         },
-        "LIST of " + Range(least, most));
+        "of " + Range(least, most));
 }
 
 std::optional<int> ParseOptions(CLI::App& app, int argc, const char* const* argv, std::ostream& out,

@@ -36,6 +36,7 @@ CLI::Option* AddChoiceOption(CLI::App& app, const std::string& name, const std::
         .add_option_function<std::string>(
             name, [&table, take](const std::string& label) { take(*ValueOfLabel(table, label)); }, help)
         ->check(CLI::IsMember(Labels(table)))
+        ->type_name("CHOICE")
         ->default_str(std::string(LabelOf(table, current)));
 }
 
@@ -55,6 +56,7 @@ CLI::Option* AddChoiceListOption(CLI::App& app, const std::string& name, const s
             },
             help)
         ->check(ListOf(Labels(table)))
+        ->type_name("LIST")
         ->default_str(defaults);
 }
 

@@ -75,6 +75,7 @@ std::optional<int> ParseRunRequest(int argc, const char* const* argv, std::ostre
            },
            "round limit")
         ->check(DecimalIn(1, std::numeric_limits<int32_t>::max()))
+        ->type_name("NUMBER")
         ->default_str(std::to_string(settings.RoundLimit));
     AddChoiceOption(app, "--search", SearchChoices, SearchAreaOf(settings),
                     [&](SearchArea area) { SetSearchArea(settings, area); }, "search distance in rings, or the whole grid");
@@ -88,25 +89,30 @@ std::optional<int> ParseRunRequest(int argc, const char* const* argv, std::ostre
                request.Seed = static_cast<uint32_t>(*ParseDecimal(text, 0, std::numeric_limits<uint32_t>::max()));
            },
            "random seed; taken from the clock and reported when absent")
-        ->check(DecimalIn(0, std::numeric_limits<uint32_t>::max()));
+        ->check(DecimalIn(0, std::numeric_limits<uint32_t>::max()))
+        ->type_name("NUMBER");
     app.add_option_function<std::string>(
            "--grid-out", [&](const std::string& path) { request.GridOut = path; },
            "write the final grid to this file (one digit per cell)")
-        ->check(FileName());
+        ->check(FileName())
+        ->type_name("FILE");
     app.add_option_function<std::string>(
            "--metrics", [&](const std::string& path) { request.MetricsOut = path; },
            "write the group sizes and segregation measures of every round to this CSV file")
-        ->check(FileName());
+        ->check(FileName())
+        ->type_name("FILE");
     CLI::Option* impactOut =
         app.add_option_function<std::string>(
                "--impact-out", [&](const std::string& path) { request.ImpactOut = path; },
                "after the run, write the impact field of --impact-group to this file (55 lines of 55 values)")
-            ->check(FileName());
+            ->check(FileName())
+        ->type_name("FILE");
     app.add_option_function<std::string>(
            "--impact-group",
            [&](const std::string& text) { request.ImpactGroup = static_cast<uint8_t>(*ParseDecimal(text, 1, 4)); },
            "the group whose impact field --impact-out writes, 1 to the number of groups")
         ->check(DecimalIn(1, 4))
+        ->type_name("GROUP")
         ->default_str("1")
         ->needs(impactOut);
     if (const auto status = ParseOptions(app, argc, argv, out, err)) return status;

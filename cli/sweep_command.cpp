@@ -99,18 +99,21 @@ std::optional<int> ParseRequest(int argc, const char* const* argv, std::ostream&
            },
            "round limits")
         ->check(DecimalListIn(1, std::numeric_limits<int32_t>::max()))
+        ->type_name("LIST")
         ->default_str(std::to_string(plan.Rounds.front()));
     AddChoiceListOption(app, "--search", SearchChoices, plan.Search, "search distances");
     AddChoiceListOption(app, "--decay", DecayChoices, plan.Decays, "distance decays");
     AddChoiceListOption(app, "--shape", ShapeChoices, plan.Shapes, "impact shapes");
     app.add_option("--replicates", replicates, "runs of every point, replicate k with seed S + k")
-        ->check(DecimalIn(1, MaxReplicates))->capture_default_str();
+        ->check(DecimalIn(1, MaxReplicates))->type_name("NUMBER")->capture_default_str();
     app.add_option("--seed", seed, "the seed S; taken from the clock and reported when absent")
-        ->check(DecimalIn(0, std::numeric_limits<uint32_t>::max()));
-    app.add_option("--jobs", jobs, "runs at once in this process")->check(DecimalIn(1, 4096))->capture_default_str();
+        ->check(DecimalIn(0, std::numeric_limits<uint32_t>::max()))->type_name("NUMBER");
+    app.add_option("--jobs", jobs, "runs at once in this process")
+        ->check(DecimalIn(1, 4096))->type_name("NUMBER")->capture_default_str();
     app.add_option("--out", request.Out, "folder for the results; a repeated sweep resumes in it")
         ->required()
-        ->check(FileName());
+        ->check(FileName())
+        ->type_name("FOLDER");
     if (const auto status = ParseOptions(app, argc, argv, out, err)) return status;
 
     plan.Replicates = static_cast<int32_t>(*ParseDecimal(replicates, 1, MaxReplicates));

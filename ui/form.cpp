@@ -224,10 +224,16 @@ void TForm1::SetStartSeed(std::optional<uint32_t> seed) {
 }
 
 void TForm1::SetRunGoing(bool going) {
+    if (going == runGoing_) return;
     runGoing_ = going;
     BitBtn1->setEnabled(!going);
-    // Away from "End", so that Enter cannot end a run by accident.
-    if (going) MapBox->setFocus(Qt::OtherFocusReason);
+    // Away from "End" while a run lasts, so that Enter cannot end it by accident; back on
+    // "Start" afterwards, so that the Enter that began a run begins the next one.
+    if (going) {
+        MapBox->setFocus(Qt::OtherFocusReason);
+    } else if (MapBox->hasFocus()) {
+        BitBtn1->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 int TForm1::FormWidth() const { return frameGeometry().width(); }

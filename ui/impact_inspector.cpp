@@ -23,6 +23,9 @@ QString Exact(double value) { return QString::number(value, 'g', 17); }
 
 QString Place(CellPos cell) { return QStringLiteral("(%1, %2)").arg(cell.Row).arg(cell.Col); }
 
+/// A cell as the panel introduces it; the map runs along rows left to right, along columns down.
+QString Named(CellPos cell) { return QStringLiteral("row %1, column %2").arg(cell.Row).arg(cell.Col); }
+
 /// The candidate entries a panel lists before it summarises the rest.
 constexpr int32_t ListedEntries = 40;
 
@@ -123,8 +126,12 @@ void ImpactInspector::Redraw() {
     preview_.reset();
     if (agent != 0) preview_ = PreviewTurn(world, settings_, agent);
     // A pinned agent's field is the one its turn sees: its group's, its own cell vacated.
+    GroupChoice->setEnabled(!(pinned_ && agent != 0));
     if (pinned_ && agent != 0) {
         fieldGroup_ = preview_->Group;
+        // The choice shows the group whose field this is, until the agent is let go.
+        const QSignalBlocker quiet(GroupChoice);
+        GroupChoice->setCurrentIndex(fieldGroup_ - 1);
         vacated_ = preview_->Cell;
         ScaleTitle->setText(QStringLiteral("Impact for group %1, as agent %2's turn sees it (its cell vacated)")
                                 .arg(fieldGroup_)
@@ -180,7 +187,9 @@ QString ImpactInspector::PanelText() const {
     if (!shown) return QStringLiteral("Point at a cell, here or on the main map;\nclick to pin it.");
     const WorldState& world = *world_;
     const Cell& cell = world.At(*shown);
-    QString text = QStringLiteral("Cell %1%2\n").arg(Place(*shown), pinned_ ? QStringLiteral(" (pinned)") : QString());
+    QString text = QStringLiteral("Cell %1 %2%3\n")
+                       .arg(Place(*shown), QStringLiteral("(") + Named(*shown) + QStringLiteral(")"),
+                            pinned_ ? QStringLiteral(", pinned") : QString());
     text += cell.AgentNo == 0 ? QStringLiteral("empty\n")
                               : QStringLiteral("agent %1 of group %2\n").arg(cell.AgentNo).arg(cell.Group);
     text += QStringLiteral("impact for group %1 here: %2\n").arg(fieldGroup_).arg(Exact((*field_)[shown->Row][shown->Col]));

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -199,7 +200,10 @@ void MainWindow::SetSeed(std::optional<uint32_t> seed) {
     seed_ = seed;
     form_->SetStartSeed(seed);
     // The start configuration shown before a run comes from the run's seed.
-    if (player_.CurrentState() == RunPlayer::State::Idle) form_->PaintB1();
+    if (player_.CurrentState() == RunPlayer::State::Idle) {
+        form_->PaintB1();
+        startShown_ = true;
+    }
     ShowRunState();
 }
 
@@ -215,6 +219,7 @@ void MainWindow::StartRun(bool pauseAfterFirstRound) {
     const QPlainTextEdit* log = form_->Memo1;
     logStarts_.emplace_back(log->toPlainText().isEmpty() ? 0 : log->blockCount(), ReproducingCommand(settings, seed));
     measures_.clear();
+    startShown_ = false;
     form_->SetRunGoing(true);
     player_.Start(settings, seed, &recorder_, pauseAfterFirstRound);
 }
@@ -246,6 +251,11 @@ void MainWindow::ShowRunState() {
         text = QStringLiteral("Paused at round %1, turn %2").arg(run->Round()).arg(run->TurnsPlayed());
     } else if (run != nullptr && run->Finished()) {
         const RunOutcome outcome = run->Outcome();
+        // A stopped run is the run of its rounds played: its command says so, and repeats it.
+        if (outcome.Reason == StopReason::Stopped && lastRun_ && lastRun_->Settings.RoundLimit != outcome.RoundsPlayed) {
+            lastRun_->Settings.RoundLimit = outcome.RoundsPlayed;
+            logStarts_.back().second = ReproducingCommand(lastRun_->Settings, lastRun_->Seed);
+        }
         text = QStringLiteral("Finished after %1 %2: %3")
                    .arg(outcome.RoundsPlayed)
                    .arg(outcome.RoundsPlayed == 1 ? QStringLiteral("round") : QStringLiteral("rounds"))
@@ -259,7 +269,7 @@ void MainWindow::ShowRunState() {
     }
     PaceStatus->setText(pace);
 
-    if (lastRun_) {
+    if (lastRun_ && !startShown_) {
         SeedStatus->setText(QStringLiteral("Seed %1%2").arg(lastRun_->Seed).arg(lastRun_->SeedFromClock ? QStringLiteral(" (clock)") : QString()));
         SeedStatus->setToolTip(RunCommand());
     } else {
@@ -311,7 +321,7 @@ bool MainWindow::WriteFile(const QString& path, const std::string& content, cons
         file.Write(content);
         if (CommitOutputs(files, error)) return true;
     }
-    Warn(QStringLiteral("The %1 was not saved: %2.").arg(what, QString::fromStdString(error)));
+    Warn(QStringLiteral("The %1 was not saved to '%2': %3.").arg(what, path, QString::fromStdString(error)));
     return false;
 }
 
@@ -324,7 +334,8 @@ bool MainWindow::SavePicture(const QString& path) {
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    form_->grab().toImage().save(&buffer, "PNG");
+    // The form's own area: an enlarged window adds only empty space round it.
+    form_->grab(QRect(0, 0, FormClientWidth, FormClientHeight)).toImage().save(&buffer, "PNG");
     return WriteFile(path, png.toStdString(), QStringLiteral("picture"));
 }
 
@@ -375,12 +386,19 @@ void MainWindow::ShowKeys() {
     dialog.setWindowTitle(QStringLiteral("Vantiro 2021: Keys"));
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(new QLabel(QStringLiteral("<table cellspacing=6>%1</table>").arg(rows), &dialog));
+    auto* close = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+    connect(close, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(close);
     dialog.exec();
 }
 
 void MainWindow::ShowAbout() {
     QMessageBox::about(this, QStringLiteral("About Vantiro 2021"),
                        QStringLiteral("<p><b>Vantiro 2021</b> version %1</p>"
+                                      "<p>A simulation of residential movement: 2,500 agents of two to four "
+                                      "groups on a 55 x 55 grid whose edges wrap round, each moving in its turn "
+                                      "to a random one of the best cells by how its group stands toward the "
+                                      "neighbours there.</p>"
                                       "<p>A run is a pure function of its settings and its seed S. The random "
                                       "generator: %2. Every point where a run seeds, it seeds with S.</p>")
                            .arg(QStringLiteral(VANTIRO_VERSION), QString::fromUtf8(GeneratorDescription).toHtmlEscaped()));
@@ -401,8 +419,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
             paintPending_ = true;
             QTimer::singleShot(0, this, [this] {
                 paintPending_ = false;
-                if (player_.CurrentState() == RunPlayer::State::Idle) form_->PaintB1();
-                RefreshViews();
+                if (player_.CurrentState() == RunPlayer::State::Idle) {
+                    form_->PaintB1();
+                    startShown_ = true;
+                }
+                ShowRunState();
             });
         }
         exposed_ = exposed;

@@ -121,6 +121,8 @@ private:
     std::vector<std::pair<int, std::string>> logStarts_;
     bool exposed_ = false;
     bool paintPending_ = false;
+    /// The map shows a start configuration built since the last run began.
+    bool startShown_ = true;
     /// When the open views last followed a playing run, and at which round.
     MonotonicClock::TimePoint viewsShownAt_{};
     int32_t viewsShownRound_ = -1;

@@ -39,7 +39,7 @@ MeasuresWindow::MeasuresWindow(QWidget* parent)
     chart_->addAxis(valueAxis_, Qt::AlignLeft);
     chart_->legend()->setAlignment(Qt::AlignBottom);
     view_->setRenderHint(QPainter::Antialiasing);
-    view_->setMinimumSize(640, 420);
+    view_->setMinimumSize(760, 440);
 
     SavePictureButton = new QPushButton(QStringLiteral("Save picture..."), this);
     SaveMeasuresButton = new QPushButton(QStringLiteral("Save measures..."), this);
@@ -75,7 +75,23 @@ void MeasuresWindow::StartOver(uint8_t groupCount) {
     add(QStringLiteral("information"), QColor(0, 0, 128));
     // Each group's isolation in the group's colour on the map.
     for (int g = 1; g <= groupCount; ++g) add(QStringLiteral("isolation %1").arg(g), GroupColour(g));
-    roundAxis_->setRange(0, 1);
+    ShowRounds(1);
+}
+
+void MeasuresWindow::ShowRounds(int32_t last) {
+    // Whole rounds only, about five marks: a step of 1, 2 or 5 times a power of ten.
+    const int32_t rounds = std::max(1, last);
+    int32_t step = 1;
+    for (int32_t scale = 1; step * 5 < rounds; scale *= 10) {
+        for (const int32_t factor : {1, 2, 5}) {
+            step = factor * scale;
+            if (step * 5 >= rounds) break;
+        }
+    }
+    roundAxis_->setRange(0, static_cast<double>((rounds + step - 1) / step * step));
+    roundAxis_->setTickType(QValueAxis::TicksDynamic);
+    roundAxis_->setTickAnchor(0);
+    roundAxis_->setTickInterval(step);
 }
 
 void MeasuresWindow::Show(const std::vector<RoundMetrics>& rows) {
@@ -90,8 +106,7 @@ void MeasuresWindow::Show(const std::vector<RoundMetrics>& rows) {
         lines_[line]->append(points);
     }
     shown_ = rows.size();
-    roundAxis_->setRange(0, std::max(1, rows.back().Round));
-    roundAxis_->applyNiceNumbers();
+    ShowRounds(rows.back().Round);
 }
 
 std::vector<QLineSeries*> MeasuresWindow::Lines() const { return lines_; }

@@ -35,6 +35,8 @@ public:
 
 private:
     void StartOver(uint8_t groupCount);
+    /// The round axis from 0 to `last` rounds, marked at whole rounds.
+    void ShowRounds(int32_t last);
 
     QChart* chart_;
     QChartView* view_;

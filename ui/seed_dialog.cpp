@@ -20,6 +20,7 @@ SeedDialog::SeedDialog(std::optional<uint32_t> seed, QWidget* parent)
     field_->selectAll();
     layout->addWidget(field_);
     message_->setWordWrap(true);
+    setMinimumWidth(420);
     message_->hide();
     layout->addWidget(message_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -42,6 +43,8 @@ void SeedDialog::accept() {
                                          "digits, or nothing.")
                               .arg(field_->text()));
         message_->show();
+        // Room for the message, whatever its length.
+        adjustSize();
         field_->selectAll();
         field_->setFocus();
         return;

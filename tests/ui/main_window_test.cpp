@@ -209,6 +209,8 @@ TEST_F(WindowTest, AStopEndsTheRunAsTheRunnerWouldAtThatRound) {
     EXPECT_EQ(MemoLines(form()), expected.Log);
     EXPECT_EQ(GridText(form().World()), expected.Grid);
     EXPECT_EQ(Status(), "Finished after 3 rounds: stopped");
+    // Its command is that of its three rounds, and repeats it.
+    EXPECT_NE(window.RunCommand().indexOf("--rounds 3 "), -1) << window.RunCommand().toStdString();
 
     // Paused at a round's end, it ends at once; one round is one round.
     form().Memo1->clear();
@@ -218,6 +220,24 @@ TEST_F(WindowTest, AStopEndsTheRunAsTheRunnerWouldAtThatRound) {
     settings.RoundLimit = 1;
     EXPECT_EQ(MemoLines(form()), HeadlessRun(settings, 5).Log);
     EXPECT_EQ(Status(), "Finished after 1 round: stopped");
+}
+
+TEST_F(WindowTest, TheEnterThatBeganARunBeginsTheNextOne) {
+    window.show();
+    QApplication::setActiveWindow(&window);
+    Settle();
+    form().BitBtn1->setFocus();
+    QTest::keyClick(form().BitBtn1, Qt::Key_Return);
+    EXPECT_EQ(state(), RunPlayer::State::Playing);
+    EXPECT_EQ(QApplication::focusWidget(), form().MapBox);
+    // A stray Enter during the run does nothing.
+    QTest::keyClick(form().MapBox, Qt::Key_Return);
+    EXPECT_TRUE(window.isVisible());
+    PlayToTheEnd();
+    EXPECT_EQ(QApplication::focusWidget(), form().BitBtn1);
+    QTest::keyClick(form().BitBtn1, Qt::Key_Return);
+    EXPECT_EQ(state(), RunPlayer::State::Playing);
+    EXPECT_TRUE(window.isVisible());
 }
 
 TEST_F(WindowTest, EndDuringARunClosesAtOnceWithNoFurtherLine) {
@@ -274,6 +294,9 @@ TEST_F(WindowTest, SavePictureWritesTheFormAsShown) {
     PlayToTheEnd();
     Settle();
     chosenFile = QString::fromStdString((scratch / "form.png").string());
+    // An enlarged window adds space round the form, which the picture leaves out.
+    window.resize(window.width() + 300, window.height() + 200);
+    Settle();
     window.SavePictureAction->trigger();
     EXPECT_TRUE(warnings.empty());
     const QImage saved(chosenFile);
