@@ -13,6 +13,8 @@
 
 #include "anonymous_file.h"
 #include "decimal_number.h"
+#include "error_text.h"
+#include "file_descriptor.h"
 #include "round_metrics.h"
 #include "sweep_run.h"
 
@@ -29,11 +31,7 @@ constexpr const char* RoundsName = "rounds.csv";
 /// sweep.json is small; a larger file there is not ours.
 constexpr off_t MaxRecordBytes = 1 << 20;
 
-std::string Quoted(const fs::path& path) {
-    // Built by appending: GCC 12 warns falsely (-Wrestrict) on "literal" + std::string.
-    std::string quoted = "'";
-    return quoted.append(path.string()).append("'");
-}
+std::string Quoted(const fs::path& path) { return ErrorText({"'", path.string(), "'"}); }
 
 std::string Reason(int error) { return std::strerror(error); }
 
@@ -60,51 +58,50 @@ bool ListFolder(int folder, std::set<std::string>& names, int& error) {
     return error == 0;
 }
 
-/// The content of the regular file `name` in `folder`, up to `limit` bytes; an errno value
-/// when it cannot be read (ENOENT when it is missing, EFTYPE-like EINVAL when it is not a
-/// regular file or too large).
+/// The regular file `name` in `folder`, opened for reading without following a link, with its
+/// status; on failure an errno value in `error`: ENOENT when it is missing, EINVAL when it is
+/// not a plain file.
+FileDescriptor OpenRegularAt(int folder, const std::string& name, struct stat& status, int& error) {
+    FileDescriptor file(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    error = file.IsOpen() ? 0 : errno == ELOOP ? EINVAL : errno;
+    if (error == 0 && ::fstat(file.Get(), &status) != 0) error = errno;
+    if (error == 0 && !S_ISREG(status.st_mode)) error = EINVAL;
+    return file;
+}
+
+/// Reads the open file in pieces, handing each to `take`; an errno value when a read fails.
+template <typename Take>
+int ReadPieces(int fd, Take take) {
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return 0;
+        take(std::string_view(buffer, static_cast<std::size_t>(n)));
+    }
+}
+
+/// The content of the regular file `name` in `folder`, which may hold at most `limit` bytes;
+/// an errno value when it cannot be read (EINVAL too when it is larger).
 int ReadFileAt(int folder, const std::string& name, off_t limit, std::string& content) {
-    const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return errno == ELOOP ? EINVAL : errno;
     struct stat status {};
     int error = 0;
-    if (::fstat(fd, &status) != 0) {
-        error = errno;
-    } else if (!S_ISREG(status.st_mode) || status.st_size > limit) {
-        error = EINVAL;
-    } else {
-        content.resize(static_cast<std::size_t>(status.st_size));
-        std::size_t done = 0;
-        while (done < content.size()) {
-            const ssize_t n = ::read(fd, content.data() + done, content.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                error = n < 0 ? errno : EIO;  // shorter than it was a moment ago
-                break;
-            }
-            done += static_cast<std::size_t>(n);
-        }
-    }
-    ::close(fd);
-    return error;
+    const FileDescriptor file = OpenRegularAt(folder, name, status, error);
+    if (error != 0) return error;
+    if (status.st_size > limit) return EINVAL;
+    content.clear();
+    error = ReadPieces(file.Get(), [&content](std::string_view piece) { content.append(piece); });
+    // A file that grew while it was read is no longer what was checked.
+    return error != 0 ? error : static_cast<off_t>(content.size()) > limit ? EINVAL : 0;
 }
 
 /// The checksum of the regular file `name` in `folder`; an errno value when it cannot be read.
 int ChecksumAt(int folder, const std::string& name, Checksum& sum) {
-    const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return errno == ELOOP ? EINVAL : errno;
     struct stat status {};
-    int error = ::fstat(fd, &status) != 0 ? errno : S_ISREG(status.st_mode) ? 0 : EINVAL;
-    char buffer[1 << 16];
-    while (error == 0) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) error = errno;
-        if (n <= 0) break;
-        sum.Add({buffer, static_cast<std::size_t>(n)});
-    }
-    ::close(fd);
-    return error;
+    int error = 0;
+    const FileDescriptor file = OpenRegularAt(folder, name, status, error);
+    return error != 0 ? error : ReadPieces(file.Get(), [&sum](std::string_view piece) { sum.Add(piece); });
 }
 
 /// Removes `name` in the open folder `parent`, and everything in it when it is a folder,

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "run_driver.h"
+#include "run_display.h"
 #include "segregation_measures.h"
 
 namespace vantiro {

@@ -33,4 +33,13 @@ public:
     virtual void FinalReport(const WorldState& /*world*/) {}
 };
 
+/// Hears of the world after the run's preparation (round 0, no moves) and after the recount
+/// that ends each round, straight from the model: what needs the world round by round (the
+/// segregation measures) needs no display for it.
+class RoundObserver {
+public:
+    virtual ~RoundObserver() = default;
+    virtual void RoundEnded(const WorldState& world, int32_t round, int32_t moves) = 0;
+};
+
 }  // namespace vantiro

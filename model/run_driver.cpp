@@ -53,7 +53,6 @@ RunDriver::RunDriver(const RunSettings& settings, WorldState& world, RandomSourc
       world_(world),
       random_(random),
       display_(display),
-      method_(method),
       observer_(observer),
       stateTable_(std::make_unique<RunState>()),
       fast_(method == ChoiceMethod::Fast ? std::make_unique<FastRelocation>() : nullptr),

@@ -34,15 +34,6 @@ struct RunOutcome {
     friend bool operator==(const RunOutcome&, const RunOutcome&) = default;
 };
 
-/// Hears of the world after the run's preparation (round 0, no moves) and after the recount
-/// that ends each round, straight from the model: what needs the world round by round (the
-/// segregation measures) needs no display for it.
-class RoundObserver {
-public:
-    virtual ~RoundObserver() = default;
-    virtual void RoundEnded(const WorldState& world, int32_t round, int32_t moves) = 0;
-};
-
 /// The state of one run, as its steps share it.
 struct RunState {
     int32_t RoundLimit = 0;
@@ -120,7 +111,6 @@ private:
     WorldState& world_;
     RandomSource& random_;
     RunDisplay& display_;
-    ChoiceMethod method_;
     RoundObserver* observer_;
     bool started_ = false;
     bool finished_ = false;

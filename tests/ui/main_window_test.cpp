@@ -160,12 +160,18 @@ TEST_F(WindowTest, APauseFreezesBetweenTwoTurns) {
     EXPECT_EQ(form().MapBox->image(), map);
     EXPECT_EQ(GridText(form().World()), grid);
 
+    // Options changed meanwhile count from the next Start, not in this run.
+    const RunSettings settings = form().CurrentSettings();
+    form().RadioGroup3->SetItemIndex(2);
+    form().RadioGroup5->SetItemIndex(3);
+    window.ShapeActions[4]->trigger();
+
     // Resumed, the pace counts from then: the pause is not made up for.
     window.PauseAction->trigger();
     Wait(10ms);
     EXPECT_EQ(Turns(), 3100);
     PlayToTheEnd();
-    const Headless expected = HeadlessRun(form().CurrentSettings(), 5);
+    const Headless expected = HeadlessRun(settings, 5);
     EXPECT_EQ(MemoLines(form()), expected.Log);
     EXPECT_EQ(GridText(form().World()), expected.Grid);
 }

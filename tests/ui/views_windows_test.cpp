@@ -43,10 +43,12 @@ double ValueOf(const RoundMetrics& row, const QString& line) {
 
 TEST_F(WindowTest, TheMeasuresWindowDrawsTheRunnersMetrics) {
     form().RadioGroup3->SetItemIndex(1);  // three groups
+    window.StartAction->trigger();
+    Wait(300ms);  // round 2 under way
+    // Opened mid-run, it shows the rounds so far: the start and round 1.
     window.MeasuresAction->trigger();
     EXPECT_EQ(window.Measures().windowTitle(), "Vantiro 2021: Measures");
-    window.StartAction->trigger();
-    // Opened mid-run, it shows the rounds so far.
+    EXPECT_EQ(window.Measures().Lines()[0]->count(), 2);
     PlayToTheEnd();
     const std::vector<RoundMetrics>& rows = window.MeasuresSoFar();
     ASSERT_GT(rows.size(), 2u);
