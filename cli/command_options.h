@@ -8,6 +8,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "decimal_number.h"
 #include "setting_choices.h"
 
 namespace vantiro {
@@ -26,6 +27,18 @@ CLI::Validator FileName();
 
 /// The items of a comma-separated list.
 std::vector<std::string> SplitList(const std::string& list);
+
+/// Adds `name`, taking a whole number from `least` to `most` and handing it to `take`; one pair
+/// of bounds both checks and reads the number.
+template <typename Take>
+CLI::Option* AddDecimalOption(CLI::App& app, const std::string& name, uint64_t least, uint64_t most, Take take,
+                              const std::string& help) {
+    return app
+        .add_option_function<std::string>(
+            name, [least, most, take](const std::string& text) { take(*ParseDecimal(text, least, most)); }, help)
+        ->check(DecimalIn(least, most))
+        ->type_name("NUMBER");
+}
 
 /// Adds `name`, taking one label of `table` and handing its value to `take`; `current` is the
 /// value shown as the default.

@@ -68,14 +68,8 @@ std::optional<int> ParseRunRequest(int argc, const char* const* argv, std::ostre
                     "number of groups");
     AddChoiceOption(app, "--discrimination", DiscriminationChoices, settings.MinorityDiscrimination,
                     [&](bool v) { settings.MinorityDiscrimination = v; }, "minority discrimination");
-    app.add_option_function<std::string>(
-           "--rounds",
-           [&](const std::string& text) {
-               settings.RoundLimit = static_cast<int32_t>(*ParseDecimal(text, 1, std::numeric_limits<int32_t>::max()));
-           },
-           "round limit")
-        ->check(DecimalIn(1, std::numeric_limits<int32_t>::max()))
-        ->type_name("NUMBER")
+    AddDecimalOption(app, "--rounds", 1, std::numeric_limits<int32_t>::max(),
+                     [&](uint64_t v) { settings.RoundLimit = static_cast<int32_t>(v); }, "round limit")
         ->default_str(std::to_string(settings.RoundLimit));
     AddChoiceOption(app, "--search", SearchChoices, SearchAreaOf(settings),
                     [&](SearchArea area) { SetSearchArea(settings, area); }, "search distance in rings, or the whole grid");
@@ -83,14 +77,9 @@ std::optional<int> ParseRunRequest(int argc, const char* const* argv, std::ostre
                     "distance decay: nb or 0 for none, k to divide by r^k");
     AddChoiceOption(app, "--shape", ShapeChoices, settings.Shape, [&](ImpactShape v) { settings.Shape = v; },
                     "impact shape");
-    app.add_option_function<std::string>(
-           "--seed",
-           [&](const std::string& text) {
-               request.Seed = static_cast<uint32_t>(*ParseDecimal(text, 0, std::numeric_limits<uint32_t>::max()));
-           },
-           "random seed; taken from the clock and reported when absent")
-        ->check(DecimalIn(0, std::numeric_limits<uint32_t>::max()))
-        ->type_name("NUMBER");
+    AddDecimalOption(app, "--seed", 0, std::numeric_limits<uint32_t>::max(),
+                     [&](uint64_t v) { request.Seed = static_cast<uint32_t>(v); },
+                     "random seed; taken from the clock and reported when absent");
     app.add_option_function<std::string>(
            "--grid-out", [&](const std::string& path) { request.GridOut = path; },
            "write the final grid to this file (one digit per cell)")
@@ -107,11 +96,8 @@ std::optional<int> ParseRunRequest(int argc, const char* const* argv, std::ostre
                "after the run, write the impact field of --impact-group to this file (55 lines of 55 values)")
             ->check(FileName())
         ->type_name("FILE");
-    app.add_option_function<std::string>(
-           "--impact-group",
-           [&](const std::string& text) { request.ImpactGroup = static_cast<uint8_t>(*ParseDecimal(text, 1, 4)); },
-           "the group whose impact field --impact-out writes, 1 to the number of groups")
-        ->check(DecimalIn(1, 4))
+    AddDecimalOption(app, "--impact-group", 1, 4, [&](uint64_t v) { request.ImpactGroup = static_cast<uint8_t>(v); },
+                     "the group whose impact field --impact-out writes, 1 to the number of groups")
         ->type_name("GROUP")
         ->default_str("1")
         ->needs(impactOut);

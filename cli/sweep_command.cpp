@@ -86,7 +86,6 @@ std::optional<int> ParseRequest(int argc, const char* const* argv, std::ostream&
                  "vantiro-sweep"};
     app.set_version_flag("--version", VersionText("vantiro-sweep"));
     SweepPlan& plan = request.Plan;
-    std::string replicates = std::to_string(plan.Replicates), seed, jobs = std::to_string(request.Jobs);
     AddChoiceListOption(app, "--groups", GroupChoices, plan.Groups, "numbers of groups");
     AddChoiceListOption(app, "--discrimination", DiscriminationChoices, plan.Discrimination, "minority discrimination");
     app.add_option_function<std::string>(
@@ -104,21 +103,21 @@ std::optional<int> ParseRequest(int argc, const char* const* argv, std::ostream&
     AddChoiceListOption(app, "--search", SearchChoices, plan.Search, "search distances");
     AddChoiceListOption(app, "--decay", DecayChoices, plan.Decays, "distance decays");
     AddChoiceListOption(app, "--shape", ShapeChoices, plan.Shapes, "impact shapes");
-    app.add_option("--replicates", replicates, "runs of every point, replicate k with seed S + k")
-        ->check(DecimalIn(1, MaxReplicates))->type_name("NUMBER")->capture_default_str();
-    app.add_option("--seed", seed, "the seed S; taken from the clock and reported when absent")
-        ->check(DecimalIn(0, std::numeric_limits<uint32_t>::max()))->type_name("NUMBER");
-    app.add_option("--jobs", jobs, "runs at once in this process")
-        ->check(DecimalIn(1, 4096))->type_name("NUMBER")->capture_default_str();
+    AddDecimalOption(app, "--replicates", 1, MaxReplicates, [&plan](uint64_t v) { plan.Replicates = static_cast<int32_t>(v); },
+                     "runs of every point, replicate k with seed S + k")
+        ->default_str(std::to_string(plan.Replicates));
+    AddDecimalOption(app, "--seed", 0, std::numeric_limits<uint32_t>::max(),
+                     [&request](uint64_t v) { request.Seed = static_cast<uint32_t>(v); },
+                     "the seed S; taken from the clock and reported when absent");
+    AddDecimalOption(app, "--jobs", 1, 4096, [&request](uint64_t v) { request.Jobs = static_cast<int>(v); },
+                     "runs at once in this process")
+        ->default_str(std::to_string(request.Jobs));
     app.add_option("--out", request.Out, "folder for the results; a repeated sweep resumes in it")
         ->required()
         ->check(FileName())
         ->type_name("FOLDER");
     if (const auto status = ParseOptions(app, argc, argv, out, err)) return status;
 
-    plan.Replicates = static_cast<int32_t>(*ParseDecimal(replicates, 1, MaxReplicates));
-    if (!seed.empty()) request.Seed = static_cast<uint32_t>(*ParseDecimal(seed, 0, std::numeric_limits<uint32_t>::max()));
-    request.Jobs = static_cast<int>(*ParseDecimal(jobs, 1, 4096));
     if (!plan.RunCount()) {
         err << "vantiro-sweep: the sweep would hold more than " << MaxSweepRuns
             << " runs (the product of the list lengths and --replicates); list fewer values\n";
