@@ -2,8 +2,10 @@
 // reports rounds (or choices) per second; their ratio is the speed-up.
 #include <benchmark/benchmark.h>
 
+#include <limits>
 #include <memory>
 
+#include "default_world.h"
 #include "fast_relocation.h"
 #include "impact_field.h"
 #include "relocation_choice.h"
@@ -16,10 +18,10 @@ namespace {
 
 constexpr uint32_t Seed = 7;
 
+/// Searches of `distance` rings, 0 for "Global".
 RunSettings Search(int distance) {
     RunSettings settings;
-    SetSearchArea(settings, distance == 3 ? SearchArea::Rings3 : distance == 6 ? SearchArea::Rings6
-                            : distance == 9 ? SearchArea::Rings9 : SearchArea::Global);
+    settings.Search = distance == 0 ? GlobalSearch : SearchArea{distance};
     return settings;
 }
 
@@ -29,7 +31,7 @@ void OneImpact(benchmark::State& state) {
     const RunSettings settings;
     const auto world = StartWorld(settings);
     const auto method = static_cast<ChoiceMethod>(state.range(0));
-    auto fast = std::make_unique<FastRelocation>();
+    auto fast = std::make_unique<FastRelocation>(settings);
     fast->Prepare(*world, settings);
     const CellPos vacated{1, 1};
     int32_t row = 1;
@@ -46,7 +48,7 @@ void ChooseForEveryAgent(benchmark::State& state) {
     const auto method = static_cast<ChoiceMethod>(state.range(0));
     const RunSettings settings = Search(static_cast<int>(state.range(1)));
     const auto world = StartWorld(settings);
-    auto fast = std::make_unique<FastRelocation>();
+    auto fast = std::make_unique<FastRelocation>(settings);
     fast->Prepare(*world, settings);
     auto candidates = std::make_unique<CandidateList>();
     MersenneSource random(Seed);
@@ -56,9 +58,8 @@ void ChooseForEveryAgent(benchmark::State& state) {
             const CellPos current{world->AgentTable[agent].Row, world->AgentTable[agent].Col};
             benchmark::DoNotOptimize(
                 method == ChoiceMethod::Literal
-                    ? ChooseDestination(*world, settings, random, agent, current, settings.SearchDistance, *candidates)
-                    : fast->ChooseDestination(*world, settings, random, agent, current, settings.SearchDistance,
-                                              *candidates));
+                    ? ChooseDestination(*world, settings, random, agent, current, *candidates)
+                    : fast->ChooseDestination(*world, settings, random, agent, current, *candidates));
         }
     }
     // Every agent's choice once: the choices of one round.
@@ -82,6 +83,23 @@ void Run(benchmark::State& state) {
     state.counters["rounds_per_second"] = benchmark::Counter(static_cast<double>(counter.rounds), benchmark::Counter::kIsRate);
 }
 
+/// Rounds of a large world on the fast path: range(0) x range(0) cells at density 0.8, two
+/// groups, search 9, seed 1; the set-up is left out of the time.
+void LargeWorldRound(benchmark::State& state) {
+    RunSettings settings;
+    const auto side = static_cast<int32_t>(state.range(0));
+    settings.World.Rows = settings.World.Cols = side;
+    settings.World.Agents = static_cast<int32_t>(*AgentsOfDensity({8, 1}, int64_t{side} * side));
+    settings.RoundLimit = std::numeric_limits<int32_t>::max();
+    WorldState world;
+    MersenneSource random(1);
+    RunDisplay silent;
+    RunDriver run(settings, world, random, silent);
+    run.Start();
+    for (auto _ : state) run.PlayRound();
+    state.counters["agents"] = world.Agents;
+}
+
 constexpr int Literal = static_cast<int>(ChoiceMethod::Literal);
 constexpr int Fast = static_cast<int>(ChoiceMethod::Fast);
 
@@ -92,6 +110,7 @@ BENCHMARK(ChooseForEveryAgent)->ArgNames({"literal", "global"})->Args({Literal, 
 BENCHMARK(Run)->ArgNames({"literal", "rounds", "global"})->Args({Literal, 10, 0})->Args({Fast, 10, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(Run)->ArgNames({"literal", "rounds", "global"})->Args({Literal, 2, 1})->Args({Fast, 2, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(Run)->ArgNames({"literal", "rounds", "global"})->Args({Literal, 100, 0})->Args({Fast, 100, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(LargeWorldRound)->ArgName("side")->Arg(440)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 }  // namespace vantiro

@@ -19,15 +19,17 @@
 #include "run_driver.h"
 #include "run_log.h"
 #include "setting_choices.h"
+#include "setting_text.h"
+#include "world_options.h"
 
 namespace vantiro {
 namespace {
 
 std::string GridText(const WorldState& world) {
     std::string text;
-    text.reserve(GridSize * (GridSize + 1));
-    for (int32_t row = 1; row <= GridSize; ++row) {
-        for (int32_t col = 1; col <= GridSize; ++col) {
+    text.reserve(static_cast<std::size_t>(world.Rows) * static_cast<std::size_t>(world.Cols + 1));
+    for (int32_t row = 1; row <= world.Rows; ++row) {
+        for (int32_t col = 1; col <= world.Cols; ++col) {
             text += static_cast<char>('0' + world.CellGrid[row][col].Group);
         }
         text += '\n';
@@ -35,11 +37,12 @@ std::string GridText(const WorldState& world) {
     return text;
 }
 
-/// The impact field as 55 lines of 55 values, each the exact double as %.17g in the C locale.
+/// The impact field as a line per row of a value per column, each the exact double as %.17g in
+/// the C locale.
 std::string ImpactText(const ImpactGrid& field) {
     std::string text;
-    for (int32_t row = 1; row <= GridSize; ++row) {
-        for (int32_t col = 1; col <= GridSize; ++col) {
+    for (int32_t row = 1; row <= field.Rows(); ++row) {
+        for (int32_t col = 1; col <= field.Cols(); ++col) {
             if (col > 1) text += ' ';
             text += RealText(field[row][col]);
         }
@@ -71,8 +74,17 @@ std::optional<int> ParseRunRequest(int argc, const char* const* argv, std::ostre
     AddDecimalOption(app, "--rounds", 1, std::numeric_limits<int32_t>::max(),
                      [&](uint64_t v) { settings.RoundLimit = static_cast<int32_t>(v); }, "round limit")
         ->default_str(std::to_string(settings.RoundLimit));
-    AddChoiceOption(app, "--search", SearchChoices, SearchAreaOf(settings),
-                    [&](SearchArea area) { SetSearchArea(settings, area); }, "search distance in rings, or the whole grid");
+    app.add_option_function<std::string>(
+           "--search",
+           [&settings](const std::string& text) {
+               std::string error;
+               settings.Search = *ParseSearch(text, error);
+           },
+           "rings searched round the agent, 1 to " + std::to_string(MaxSearchRings) +
+               " and at most (the smaller side - 1) / 2, or global for the whole grid")
+        ->check(ParsedBy(ParseSearch, ""))
+        ->type_name("RINGS|global")
+        ->default_str(SearchLabel(settings.Search));
     AddChoiceOption(app, "--decay", DecayChoices, settings.DecayOption, [&](Decay v) { settings.DecayOption = v; },
                     "distance decay: nb or 0 for none, k to divide by r^k");
     AddChoiceOption(app, "--shape", ShapeChoices, settings.Shape, [&](ImpactShape v) { settings.Shape = v; },
@@ -93,15 +105,21 @@ std::optional<int> ParseRunRequest(int argc, const char* const* argv, std::ostre
     CLI::Option* impactOut =
         app.add_option_function<std::string>(
                "--impact-out", [&](const std::string& path) { request.ImpactOut = path; },
-               "after the run, write the impact field of --impact-group to this file (55 lines of 55 values)")
+               "after the run, write the impact field of --impact-group to this file (a line of values per row)")
             ->check(FileName())
         ->type_name("FILE");
-    AddDecimalOption(app, "--impact-group", 1, 4, [&](uint64_t v) { request.ImpactGroup = static_cast<uint8_t>(v); },
+    AddDecimalOption(app, "--impact-group", 1, MaxGroups, [&](uint64_t v) { request.ImpactGroup = static_cast<uint8_t>(v); },
                      "the group whose impact field --impact-out writes, 1 to the number of groups")
         ->type_name("GROUP")
         ->default_str("1")
         ->needs(impactOut);
+    WorldOptions world;
+    AddWorldOptions(app, world);
     if (const auto status = ParseOptions(app, argc, argv, out, err)) return status;
+    if (const auto problem = ApplyWorldOptions(world, app.count("--groups") > 0, settings)) {
+        err << "vantiro-run: " << *problem << "\n";
+        return Refused;
+    }
     if (request.ImpactGroup > settings.GroupCount) {
         err << "vantiro-run: --impact-group: the run has " << int{settings.GroupCount} << " groups; name one from 1 to "
             << int{settings.GroupCount} << "\n";
@@ -148,26 +166,26 @@ int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
         err << "seed: " << *request.Seed << std::endl;
         if (!err) return Failed;
     }
-    auto world = std::make_unique<WorldState>();
+    WorldState world;
     MersenneSource random(*request.Seed);
     RunLogLines printer([&out](const std::string& line) { out << line << '\n'; });
     // Rows go out as they come, so a long run's memory stays flat.
     std::optional<MetricsRecorder> recorder;
     if (metrics.Path) {
-        metrics.File.Write(std::string(MetricsHeader) + "\n");
+        metrics.File.Write(MetricsHeader() + "\n");
         recorder.emplace([&metrics](const RoundMetrics& round) { metrics.File.Write(MetricsRow(round) + "\n"); });
     }
-    ExecuteRun(request.Settings, printer, *world, random, ChoiceMethod::Fast, recorder ? &*recorder : nullptr);
+    ExecuteRun(request.Settings, printer, world, random, ChoiceMethod::Fast, recorder ? &*recorder : nullptr);
     out.flush();
     if (!out) {
         err << "vantiro-run: cannot write to standard output; no file written\n";
         return Failed;
     }
-    if (grid.Path) grid.File.Write(GridText(*world));
+    if (grid.Path) grid.File.Write(GridText(world));
     if (impact.Path) {
-        auto field = std::make_unique<ImpactGrid>();
-        ComputeImpactField(*world, request.Settings, request.ImpactGroup, NoCell, *field);
-        impact.File.Write(ImpactText(*field));
+        ImpactGrid field;
+        ComputeImpactField(world, request.Settings, request.ImpactGroup, NoCell, field);
+        impact.File.Write(ImpactText(field));
     }
 
     std::vector<OutputFile*> files;

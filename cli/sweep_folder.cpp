@@ -374,7 +374,7 @@ SweepFolder::JoinEnd SweepFolder::Join(const SweepPlan& plan, const std::functio
         return JoinEnd::Failed;
     }
     runs.Write(std::string(RunsHeader) + "\n");
-    rounds.Write("run," + std::string(MetricsHeader) + "\n");
+    rounds.Write("run," + MetricsHeader() + "\n");
     const int64_t runCount = *plan.RunCount();
     int64_t damaged = 0;
     std::string bytes;

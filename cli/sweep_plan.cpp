@@ -35,7 +35,7 @@ SweepPlan::Run SweepPlan::RunAt(int64_t id) const {
     RunSettings& settings = run.Settings;
     settings.Shape = take(Shapes);
     settings.DecayOption = take(Decays);
-    SetSearchArea(settings, take(Search));
+    settings.Search = take(Search);
     settings.RoundLimit = take(Rounds);
     settings.MinorityDiscrimination = take(Discrimination);
     settings.GroupCount = take(Groups);
@@ -46,7 +46,7 @@ std::string SweepPlan::Run::SettingsColumns() const {
     std::string columns(LabelOf(GroupChoices, Settings.GroupCount));
     columns.append(",").append(LabelOf(DiscriminationChoices, Settings.MinorityDiscrimination));
     columns.append(",").append(std::to_string(Settings.RoundLimit));
-    columns.append(",").append(LabelOf(SearchChoices, SearchAreaOf(Settings)));
+    columns.append(",").append(SearchLabel(Settings.Search));
     columns.append(",").append(LabelOf(DecayChoices, Settings.DecayOption));
     columns.append(",").append(LabelOf(ShapeChoices, Settings.Shape));
     return columns;

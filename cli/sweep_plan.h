@@ -23,7 +23,7 @@ struct SweepPlan {
     std::vector<uint8_t> Groups{RunSettings{}.GroupCount};
     std::vector<bool> Discrimination{RunSettings{}.MinorityDiscrimination};
     std::vector<int32_t> Rounds{RunSettings{}.RoundLimit};
-    std::vector<SearchArea> Search{SearchAreaOf(RunSettings{})};
+    std::vector<SearchArea> Search{RunSettings{}.Search};
     std::vector<Decay> Decays{RunSettings{}.DecayOption};
     std::vector<ImpactShape> Shapes{RunSettings{}.Shape};
     int32_t Replicates = 10;

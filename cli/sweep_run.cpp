@@ -35,7 +35,7 @@ std::optional<SweepRunRows> ExecuteSweepRun(const SweepPlan& plan, int64_t id,
                                       std::string(StopReasonText(outcome.Reason))}) {
         rows.Run.append(column).push_back(',');
     }
-    rows.Run.append(MeasuresColumns(last.Measures, last.GroupCount)).push_back('\n');
+    rows.Run.append(MetricsRow(last, MetricFields::MeasuresOnly)).push_back('\n');
     return rows;
 }
 

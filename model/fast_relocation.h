@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "impact_field.h"
 #include "random_source.h"
@@ -21,8 +22,8 @@ namespace vantiro {
 /// on the candidate list, and only when several can are their impacts summed term by term.
 class FastRelocation {
 public:
-    /// Groups the fast path has room for; the settings offer at most 4.
-    static constexpr int MaxGroups = 4;
+    /// Sizes its tables for the world of `settings`; the only step that allocates.
+    explicit FastRelocation(const RunSettings& settings);
 
     /// Takes the run's terms and builds every field from a freshly set-up world.
     void Prepare(const WorldState& world, const RunSettings& settings);
@@ -30,8 +31,7 @@ public:
     void AgentMoved(CellPos from, CellPos to, int32_t group);
 
     CellPos ChooseDestination(const WorldState& world, const RunSettings& settings, RandomSource& random,
-                              int32_t agent, CellPos currentCell, int32_t searchDistance,
-                              CandidateList& candidates);
+                              int32_t agent, CellPos currentCell, CandidateList& candidates);
 
     /// The impact exactly as ImpactAt gives it, summed from the run's terms.
     double ExactImpact(const WorldState& world, CellPos cell, uint8_t group, CellPos vacated) const;
@@ -43,49 +43,65 @@ public:
 
     static constexpr int FractionBits = 40;
 
-    /// Cells are numbered Row * Stride + Col, which is row-major order.
-    static constexpr int Stride = GridSize + 1;
-    static constexpr int Index(CellPos c) { return c.Row * Stride + c.Col; }
-    static constexpr CellPos CellAt(int index) { return {index / Stride, index % Stride}; }
-
 private:
-    /// A value for each cell of a diamond, row by row: [|row offset|][column offset + 15].
-    using DiamondRows = std::array<std::array<int64_t, 2 * ImpactRadius + 1>, ImpactRadius + 1>;
+    /// Cells are numbered Row * stride + Col, which is row-major order.
+    int32_t Index(CellPos c) const { return c.Row * stride_ + c.Col; }
+    CellPos CellAt(int32_t index) const { return {index / stride_, index % stride_}; }
+    /// The extended term of an agent of `viewer` for a cell of group `n` at ring r.
+    long double Term(int viewer, int n, int32_t r) const { return terms_[TermSlot(viewer, n) + r]; }
+    std::size_t TermSlot(int viewer, int n) const {
+        return (static_cast<std::size_t>(viewer) * MatrixSize + static_cast<std::size_t>(n)) * (radius_ + 1);
+    }
+    /// The diamond of what an agent of group n adds to the field of `viewer` round it, row by
+    /// row: [|row offset| * (2 radius + 1) + column offset + radius].
+    const int64_t* Diamond(int viewer, int n) const {
+        return occupantDiamond_.data() + (static_cast<std::size_t>(viewer) * MatrixSize + static_cast<std::size_t>(n)) *
+                                             diamondSize_;
+    }
+    /// Adds (or subtracts) `diamond` to the field of `viewer` round `centre`.
+    void AddDiamond(uint8_t viewer, CellPos centre, const int64_t* diamond, bool subtract);
+    /// Columns first..first + width - 1 (counted from 0, wrapping) of a row's empty cells, as
+    /// bits from bit 0; width at most 64.
+    uint64_t EmptyColumns(int32_t row, int32_t first, int32_t width) const;
+    void SetEmpty(CellPos cell, bool empty);
 
-    /// Adds (or subtracts) `rows` to the field of `viewer` round `centre`.
-    void AddDiamond(uint8_t viewer, CellPos centre, const DiamondRows& rows, bool subtract);
-
-
+    int32_t rows_;
+    int32_t cols_;
+    int32_t stride_;
+    int32_t radius_;
+    std::size_t diamondSize_;
+    int32_t wordsPerRow_;
     uint8_t groupCount_ = 0;
     int64_t bound_ = 0;
     /// (2 - shaped) / divisor for [own group][group on the cell][ring], in extended precision.
-    std::array<std::array<std::array<long double, ImpactRadius + 1>, MaxGroups + 1>, MaxGroups + 1> terms_{};
-    /// The same, rounded to fixed point.
-    std::array<std::array<std::array<int64_t, ImpactRadius + 1>, MaxGroups + 1>, MaxGroups + 1> fixedTerms_{};
-    /// What an agent of group n adds over an empty cell to the field of group g round it:
-    /// fixedTerms_[g][n] less fixedTerms_[g][0], laid out as [g][n] diamonds.
-    std::array<std::array<DiamondRows, MaxGroups + 1>, MaxGroups + 1> occupantDiamond_{};
-    /// [g][r]: fixedTerms_[g][0][r] less fixedTerms_[g][g][r] for r = 1..15, 0 beyond: what
-    /// the mover's own cell, counted as empty, changes at distance r.
-    std::array<std::array<int64_t, GridSize>, MaxGroups + 1> vacatedCorrection_{};
-    /// [Row]: bit Col - 1 is set when the cell is empty.
-    std::array<uint64_t, Stride> emptyColumns_{};
-    /// [viewer group][Row * Stride + Col]: the fixed-point impact with no cell vacated.
-    std::array<std::array<int64_t, Stride * Stride>, MaxGroups + 1> field_{};
-    /// The empty cells, in no order, and where each stands in that list. A run always has
-    /// EmptyCellCount of them; any number works.
+    std::vector<long double> terms_;
+    /// The diamonds of Diamond(), fixedTerms[g][n] less fixedTerms[g][0] at each offset.
+    std::vector<int64_t> occupantDiamond_;
+    /// [g][d]: fixedTerms[g][0][d] less fixedTerms[g][g][d] for d = 1..radius, 0 beyond: what
+    /// the mover's own cell, counted as empty, changes at torus distance d.
+    std::array<std::vector<int64_t>, MaxGroups + 1> vacatedCorrection_;
+    /// The distance along each axis for every coordinate difference, at [difference + side - 1].
+    std::vector<uint16_t> rowSteps_;
+    std::vector<uint16_t> colSteps_;
+    /// [Row * wordsPerRow_ + word]: bit (Col - 1) % 64 of word (Col - 1) / 64 is set when the
+    /// cell is empty.
+    std::vector<uint64_t> emptyBits_;
+    /// [viewer group][Row * stride + Col]: the fixed-point impact with no cell vacated.
+    std::array<std::vector<int64_t>, MaxGroups + 1> field_;
+    /// The empty cells, in no order, and where each stands in that list; room for every cell.
     struct EmptyCell {
-        int16_t Index;
-        int8_t Row;
-        int8_t Col;
+        int32_t Index;
+        int16_t Row;
+        int16_t Col;
     };
-    std::array<EmptyCell, CellCount> emptyCells_{};
-    int emptyCount_ = 0;
-    std::array<int16_t, Stride * Stride> emptySlot_{};
+    static_assert(MaxSide <= INT16_MAX);
+    std::vector<EmptyCell> emptyCells_;
+    std::size_t emptyCount_ = 0;
+    std::vector<int32_t> emptySlot_;
 
     /// Working lists of one turn: the examined cells and their field values.
-    std::array<int16_t, CellCount> examined_{};
-    std::array<int64_t, CellCount> examinedImpact_{};
+    std::vector<int32_t> examined_;
+    std::vector<int64_t> examinedImpact_;
 };
 
 }  // namespace vantiro

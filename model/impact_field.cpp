@@ -1,6 +1,8 @@
 #include "impact_field.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace vantiro {
 
@@ -33,7 +35,7 @@ double DecayDivisor(int32_t r, Decay decay) {
 double ImpactAt(const WorldState& world, const RunSettings& settings, int32_t row, int32_t col,
                 uint8_t group, CellPos vacated) {
     double sum = +0.0;
-    ForEachRingCell({row, col}, ImpactRadius, [&](CellPos cell, int32_t r) {
+    ForEachRingCell(world, {row, col}, settings.World.Radius, [&](CellPos cell, int32_t r) {
         const uint8_t n = cell == vacated ? 0 : static_cast<uint8_t>(world.At(cell).Group);
         const double shaped = ApplyShape(world.SocialDistance[group][n], settings.Shape);
         const double divisor = DecayDivisor(r, settings.DecayOption);
@@ -42,54 +44,50 @@ double ImpactAt(const WorldState& world, const RunSettings& settings, int32_t ro
     return sum;
 }
 
-namespace {
-
-/// The ring walk round a cell as offsets, in the walk's order: taken from RingCell round a cell
-/// far enough from the edges that nothing wraps, so the order is the one the sums rely on.
-struct RingStep {
-    int32_t Rows;
-    int32_t Cols;
-    int32_t Ring;
-};
-constexpr int32_t RingCells = 2 * ImpactRadius * (ImpactRadius + 1);
-constexpr auto RingSteps = [] {
-    std::array<RingStep, RingCells> steps{};
-    constexpr CellPos centre{ImpactRadius + 1, ImpactRadius + 1};
-    std::size_t i = 0;
-    ForEachRingCell(centre, ImpactRadius, [&](CellPos cell, int32_t r) {
-        steps[i++] = {cell.Row - centre.Row, cell.Col - centre.Col, r};
-    });
-    return steps;
-}();
-
-}  // namespace
-
 void ComputeImpactField(const WorldState& world, const RunSettings& settings, uint8_t group, CellPos vacated,
                         ImpactGrid& field) {
+    const int32_t radius = settings.World.Radius;
     // Each term, (2 - shaped) / divisor in extended precision, depends only on the group on the
     // cell and the ring: worked out once, it is the very value ImpactAt works out every time,
     // and the sums, added in the same order and rounded at the same points, are its sums.
-    std::array<std::array<long double, ImpactRadius + 1>, MatrixSize> terms{};
+    std::array<std::vector<long double>, MatrixSize> terms;
     for (int n = 0; n < MatrixSize; ++n) {
         const double shaped = ApplyShape(world.SocialDistance[group][n], settings.Shape);
-        for (int32_t r = 1; r <= ImpactRadius; ++r) terms[n][r] = (2.0L - shaped) / DecayDivisor(r, settings.DecayOption);
+        terms[n].assign(static_cast<std::size_t>(radius) + 1, 0.0L);
+        for (int32_t r = 1; r <= radius; ++r) terms[n][r] = (2.0L - shaped) / DecayDivisor(r, settings.DecayOption);
     }
+    // The ring walk round a cell as offsets, in the walk's order.
+    struct RingStep {
+        int32_t Rows;
+        int32_t Cols;
+        int32_t Ring;
+    };
+    std::vector<RingStep> steps;
+    for (int32_t r = 1; r <= radius; ++r) {
+        for (int32_t side = 1; side <= 4; ++side) {
+            for (int32_t m = 0; m < r; ++m) {
+                const CellPos offset = RingOffset({0, 0}, r, side, m);
+                steps.push_back({offset.Row, offset.Col, r});
+            }
+        }
+    }
+    field.Resize(world.Rows, world.Cols);
     // Each sum is a chain of dependent roundings; summing a few cells side by side lets the
     // processor work on their chains at once, and changes no sum.
     constexpr int32_t Together = 5;
-    static_assert(GridSize % Together == 0);
-    for (int32_t row = 1; row <= GridSize; ++row) {
-        for (int32_t first = 1; first <= GridSize; first += Together) {
+    for (int32_t row = 1; row <= world.Rows; ++row) {
+        for (int32_t first = 1; first <= world.Cols; first += Together) {
+            const int32_t count = std::min(Together, world.Cols - first + 1);
             std::array<double, Together> sums{};
-            for (const RingStep& step : RingSteps) {
-                const int32_t r = WrapCoord(row + step.Rows);
-                for (int32_t k = 0; k < Together; ++k) {
-                    const CellPos cell{r, WrapCoord(first + k + step.Cols)};
+            for (const RingStep& step : steps) {
+                const int32_t r = WorldState::WrapCoord(row + step.Rows, world.Rows);
+                for (int32_t k = 0; k < count; ++k) {
+                    const CellPos cell{r, WorldState::WrapCoord(first + k + step.Cols, world.Cols)};
                     const uint8_t n = cell == vacated ? 0 : static_cast<uint8_t>(world.At(cell).Group);
                     sums[k] = static_cast<double>(terms[n][step.Ring] + sums[k]);
                 }
             }
-            for (int32_t k = 0; k < Together; ++k) field[row][first + k] = sums[k];
+            for (int32_t k = 0; k < count; ++k) field[row][first + k] = sums[k];
         }
     }
 }

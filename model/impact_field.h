@@ -13,9 +13,6 @@ namespace vantiro {
 static_assert(std::numeric_limits<long double>::digits == 64,
               "impacts need the x87 extended format with a 64-bit significand");
 
-/// Rings 1..ImpactRadius round a cell contribute to its impact: 480 cells.
-inline constexpr int32_t ImpactRadius = 15;
-
 /// `shape` applied to a matrix entry d >= 0, evaluated in extended precision and rounded once
 /// to double.
 double ApplyShape(double d, ImpactShape shape);
@@ -24,7 +21,9 @@ double ApplyShape(double d, ImpactShape shape);
 double DecayDivisor(int32_t r, Decay decay);
 
 /// How attractive the surroundings of (row, col) are to a member of `group`, with the cell
-/// `vacated` counted as empty. Term by term, as written: the reference the fast paths match.
+/// `vacated` counted as empty: a term for each of the 2r(r + 1) cells of rings 1..r round it, r
+/// the world's field radius (480 cells for r = 15). Term by term, as written: the reference the
+/// fast paths match.
 double ImpactAt(const WorldState& world, const RunSettings& settings, int32_t row, int32_t col,
                 uint8_t group, CellPos vacated);
 
@@ -32,10 +31,10 @@ double ImpactAt(const WorldState& world, const RunSettings& settings, int32_t ro
 inline constexpr CellPos NoCell{0, 0};
 
 /// The impact of every cell, [Row][Col] from 1.
-using ImpactGrid = std::array<std::array<double, GridSize + 1>, GridSize + 1>;
+using ImpactGrid = CellTable<double>;
 
 /// The impact that a member of `group` would feel at every cell, with `vacated` counted as
-/// empty (NoCell for none): ImpactAt for each, term by term.
+/// empty (NoCell for none): ImpactAt for each, term by term. Sizes `field` to the world.
 void ComputeImpactField(const WorldState& world, const RunSettings& settings, uint8_t group, CellPos vacated,
                         ImpactGrid& field);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <array>
+#include <vector>
 
 #include "random_source.h"
 #include "run_settings.h"
@@ -14,15 +14,19 @@ struct Candidate {
     int32_t Col = 0;
 };
 
-/// Room for every entry a search can produce: the current cell plus all 525 empty cells, or a
-/// raising cell's two entries plus the 524 others. No entry is ever dropped.
-inline constexpr int32_t MaxCandidates = EmptyCellCount + 1;
-
 /// The list of equally good destinations of one turn, entries 1..Count.
 struct CandidateList {
-    std::array<Candidate, MaxCandidates + 1> Entries{};
+    std::vector<Candidate> Entries;
     int32_t Count = 0;
     double BestImpact = 0.0;
+
+    /// Makes room for every entry a search of `world` can produce: the current cell plus every
+    /// empty cell, or a raising cell's two entries plus the other empty cells. No entry is ever
+    /// dropped. Allocates only when the list has less room than that.
+    void SizeFor(const WorldState& world) {
+        const auto needed = static_cast<std::size_t>(world.CellCount() - world.Agents) + 2;
+        if (Entries.size() < needed) Entries.resize(needed);
+    }
 
     /// The list holds the current cell alone.
     void Start(double currentImpact, CellPos current) {
@@ -56,12 +60,11 @@ struct CandidateList {
 /// cell, and the empty cells of the search area whose impact is the highest found and at least
 /// the current cell's. Rates every cell term by term; draws nothing and changes nothing.
 void BuildCandidates(const WorldState& world, const RunSettings& settings, int32_t agent, CellPos currentCell,
-                     int32_t searchDistance, CandidateList& candidates);
+                     CandidateList& candidates);
 
 /// The cell `agent` lives in after its turn: one draw over the list BuildCandidates makes (none
 /// when the current cell is alone on it). Changes nothing in the world.
 CellPos ChooseDestination(const WorldState& world, const RunSettings& settings, RandomSource& random,
-                          int32_t agent, CellPos currentCell, int32_t searchDistance,
-                          CandidateList& candidates);
+                          int32_t agent, CellPos currentCell, CandidateList& candidates);
 
 }  // namespace vantiro

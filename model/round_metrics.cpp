@@ -10,36 +10,41 @@ std::string RealText(double value) {
     return {buffer, end};
 }
 
-std::string MeasuresColumns(const SegregationMeasures& measures, uint8_t groupCount) {
-    std::string row = RealText(measures.Similar);
-    row.append(",").append(RealText(measures.Dissimilarity));
-    row.append(",").append(RealText(measures.Information));
-    for (int g = 1; g <= MeasuredGroups; ++g) {
-        row += ',';
-        if (g <= groupCount) row += RealText(measures.Isolation[g]);
-    }
+std::string MetricField::Name() const {
+    std::string name(Column->Name);
+    if (Column->PerGroup) name.append("_").append(std::to_string(Group));
+    return name;
+}
+
+std::string MetricsHeader(MetricFields which) {
+    std::string header;
+    ForEachMetricField(which, [&header](const MetricField& field) {
+        header.append(header.empty() ? "" : ",").append(field.Name());
+    });
+    return header;
+}
+
+std::string MetricsRow(const RoundMetrics& metrics, MetricFields which) {
+    std::string row;
+    bool first = true;
+    ForEachMetricField(which, [&](const MetricField& field) {
+        if (!first) row += ',';
+        first = false;
+        if (!field.In(metrics.GroupCount)) return;
+        const double value = field.Column->Value(metrics, field.Group);
+        row += field.Column->Whole ? std::to_string(static_cast<int64_t>(value)) : RealText(value);
+    });
     return row;
 }
 
-std::string MetricsRow(const RoundMetrics& metrics) {
-    std::string row = std::to_string(metrics.Round);
-    row.append(",").append(std::to_string(metrics.Moves));
-    for (int g = 1; g <= MeasuredGroups; ++g) {
-        row += ',';
-        if (g <= metrics.GroupCount) row += std::to_string(metrics.Counts[g]);
-    }
-    row.append(",").append(MeasuresColumns(metrics.Measures, metrics.GroupCount));
-    return row;
-}
-
-void MetricsRecorder::RoundEnded(const WorldState& world, int32_t round, int32_t moves) {
+RoundMetrics MetricsOf(const WorldState& world, int32_t round, int32_t moves) {
     RoundMetrics metrics;
     metrics.Round = round;
     metrics.Moves = moves;
     metrics.GroupCount = world.GroupCount;
-    for (int g = 1; g <= MeasuredGroups; ++g) metrics.Counts[g] = world.GroupCounts[g];
+    for (int g = 1; g <= MaxGroups; ++g) metrics.Counts[g] = world.GroupCounts[g];
     metrics.Measures = MeasureSegregation(world);
-    sink_(metrics);
+    return metrics;
 }
 
 }  // namespace vantiro

@@ -9,20 +9,15 @@
 namespace vantiro {
 namespace {
 
-/// The one-group rule reads the counts of groups 1 to 16, more than the four a run can have.
-/// Counts above a run's groups keep what an earlier run with more groups left there; the rule
-/// reads them all the same, so a run stops when any of them holds every agent. Sixteen is the
-/// rule's own bound, which the count table is sized to reach.
-constexpr int OneGroupRuleGroups = 16;
-static_assert(OneGroupRuleGroups <= CountedGroups);
-
 /// Still rounds count only from this round on.
 constexpr int32_t FirstStillRound = 5;
 
 /// The first stop rule that holds after the round that `state` has just ended, if any.
 std::optional<StopReason> FirstRuleHolding(const WorldState& world, const RunState& state) {
-    for (int g = 1; g <= OneGroupRuleGroups; ++g) {
-        if (world.GroupCounts[g] == AgentCount) return StopReason::OneGroup;
+    // Every count is read, also those above the run's groups: they keep what an earlier run
+    // with more groups left there, and the rule reads them all the same.
+    for (int g = 1; g <= MaxGroups; ++g) {
+        if (world.GroupCounts[g] == world.Agents) return StopReason::OneGroup;
     }
     if (state.RoundNo >= FirstStillRound) {
         const auto& history = world.MoveHistory;
@@ -55,12 +50,16 @@ RunDriver::RunDriver(const RunSettings& settings, WorldState& world, RandomSourc
       display_(display),
       observer_(observer),
       stateTable_(std::make_unique<RunState>()),
-      fast_(method == ChoiceMethod::Fast ? std::make_unique<FastRelocation>() : nullptr),
-      state_(*stateTable_) {}
+      fast_(method == ChoiceMethod::Fast ? std::make_unique<FastRelocation>(settings) : nullptr),
+      state_(*stateTable_) {
+    assert(SettingsInRange(settings_));
+    world_.Reshape(RowsOf(settings_), ColsOf(settings_), AgentsOf(settings_));
+    state_.VisitOrder.resize(static_cast<std::size_t>(world_.Agents) + 1);
+    state_.Candidates.SizeFor(world_);
+}
 
 void RunDriver::Start() {
     assert(!started_);
-    assert(SettingsInRange(settings_));
     ReadRunSettings();
     PrepareRun();
     started_ = true;
@@ -72,7 +71,7 @@ void RunDriver::PlayTurn() {
     if (BetweenRounds()) BeginRound();
     ++state_.TurnNo;
     PlayTurnOfAgent();
-    if (state_.TurnNo < AgentCount) return;
+    if (state_.TurnNo < world_.Agents) return;
     RecountGroups();
     if (observer_) observer_->RoundEnded(world_, state_.RoundNo, state_.MovesThisRound);
     EndRound();
@@ -88,7 +87,7 @@ void RunDriver::PlayRound() {
 
 void RunDriver::RequestStop() {
     stopAsked_ = true;
-    if (started_ && !finished_ && state_.RoundNo >= 1 && state_.TurnNo == AgentCount) {
+    if (started_ && !finished_ && state_.RoundNo >= 1 && state_.TurnNo == world_.Agents) {
         state_.StopRequested = true;
         Finish();
     }
@@ -108,7 +107,6 @@ void RunDriver::Finish() {
 void RunDriver::ReadRunSettings() {
     random_.Reseed();
     state_.RoundLimit = settings_.RoundLimit;
-    state_.SearchDistance = settings_.SearchDistance;
 }
 
 void RunDriver::PrepareRun() {
@@ -133,11 +131,12 @@ void RunDriver::BeginRound() {
 
 void RunDriver::ShuffleOrder() {
     auto& order = state_.VisitOrder;
-    for (int32_t i = 1; i <= AgentCount; ++i) order[i] = i;
+    const int32_t agents = world_.Agents;
+    for (int32_t i = 1; i <= agents; ++i) order[i] = i;
     for (int pass = 0; pass < 10; ++pass) {
-        for (int32_t swap = 0; swap < AgentCount; ++swap) {
-            const int32_t p = random_.UniformInt(AgentCount) + 1;
-            const int32_t q = random_.UniformInt(AgentCount) + 1;
+        for (int32_t swap = 0; swap < agents; ++swap) {
+            const int32_t p = random_.UniformInt(agents) + 1;
+            const int32_t q = random_.UniformInt(agents) + 1;
             std::swap(order[p], order[q]);
         }
     }
@@ -150,9 +149,8 @@ void RunDriver::PlayTurnOfAgent() {
     state_.CurrentCell = {agent.Row, agent.Col};
     state_.Destination =
         fast_ ? fast_->ChooseDestination(world_, settings_, random_, state_.TurnAgent, state_.CurrentCell,
-                                         state_.SearchDistance, state_.Candidates)
-              : ChooseDestination(world_, settings_, random_, state_.TurnAgent, state_.CurrentCell,
-                                  state_.SearchDistance, state_.Candidates);
+                                         state_.Candidates)
+              : ChooseDestination(world_, settings_, random_, state_.TurnAgent, state_.CurrentCell, state_.Candidates);
     if (state_.Destination != state_.CurrentCell) {
         MoveAgent(state_.TurnAgent, state_.Destination, state_.CurrentCell);
     }
@@ -176,7 +174,7 @@ void RunDriver::MoveAgent(int32_t agent, CellPos to, CellPos from) {
 
 void RunDriver::CountGroups() {
     for (int g = 1; g <= world_.GroupCount; ++g) world_.GroupCounts[g] = 0;
-    for (int32_t a = 1; a <= AgentCount; ++a) ++world_.GroupCounts[world_.AgentTable[a].Group];
+    for (int32_t a = 1; a <= world_.Agents; ++a) ++world_.GroupCounts[world_.AgentTable[a].Group];
 }
 
 void RunDriver::RecountGroups() {

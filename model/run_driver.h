@@ -1,6 +1,6 @@
 #pragma once
 
-#include <array>
+#include <vector>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -37,13 +37,12 @@ struct RunOutcome {
 /// The state of one run, as its steps share it.
 struct RunState {
     int32_t RoundLimit = 0;
-    int32_t SearchDistance = 0;
     bool StopRequested = false;
     int32_t RoundNo = 0;
-    /// Agent numbers in the order of their turns, positions 1..AgentCount.
-    std::array<int32_t, AgentCount + 1> VisitOrder{};
+    /// Agent numbers in the order of their turns, positions 1..Agents.
+    std::vector<int32_t> VisitOrder;
     int32_t MovesThisRound = 0;
-    /// Position in VisitOrder of the turn played last; AgentCount once the round is over.
+    /// Position in VisitOrder of the turn played last; Agents once the round is over.
     int32_t TurnNo = 0;
     CellPos CurrentCell;
     CandidateList Candidates;
@@ -59,8 +58,8 @@ enum class ChoiceMethod { Fast, Literal };
 /// configuration to its final report. The runners loop over it; the window plays its turns at
 /// its own pace; the Python module steps it from a script.
 ///
-/// Its tables (a few hundred kilobytes) are allocated once, when it is made; starting and
-/// playing allocate nothing, and nothing in it grows with the number of rounds.
+/// Its tables, and the world's, are sized for the world of its settings once, when it is made;
+/// starting and playing allocate nothing, and nothing in it grows with the number of rounds.
 class RunDriver {
 public:
     RunDriver(const RunSettings& settings, WorldState& world, RandomSource& random, RunDisplay& display,
@@ -81,10 +80,10 @@ public:
     bool Started() const { return started_; }
     bool Finished() const { return finished_; }
     /// Whether no round is under way: after the start and after each round's end.
-    bool BetweenRounds() const { return state_.TurnNo == 0 || state_.TurnNo == AgentCount; }
+    bool BetweenRounds() const { return state_.TurnNo == 0 || state_.TurnNo == world_.Agents; }
     /// Rounds begun so far; 0 after the start.
     int32_t Round() const { return state_.RoundNo; }
-    /// Turns of the current round played; AgentCount once it is over.
+    /// Turns of the current round played; the world's agents once it is over.
     int32_t TurnsPlayed() const { return state_.TurnNo; }
     /// How the run ended; only once Finished().
     RunOutcome Outcome() const;

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
+
+#include "world_settings.h"
 
 namespace vantiro {
 
@@ -25,59 +29,54 @@ enum class Decay : int32_t {
     Power4 = 5,  ///< "4": by r^4
 };
 
+/// Where an agent looks for a better cell ("SearchDist"): the empty cells within Rings steps of
+/// its own, or every empty cell of the grid.
+struct SearchArea {
+    /// 1 to MaxSearchRings; 0 for the whole grid.
+    int32_t Rings = 9;
+    constexpr bool Global() const { return Rings == 0; }
+    friend bool operator==(SearchArea, SearchArea) = default;
+};
+inline constexpr SearchArea GlobalSearch{0};
+
 /// The parameters of a run. The values here are the defaults of every front end: the window's
 /// initial choices, the command line's and the sweep's defaults, the Python module's.
 struct RunSettings {
-    /// Number of groups, 2..4 ("N Groups").
+    /// Number of groups, MinGroups..MaxGroups ("N Groups").
     uint8_t GroupCount = 2;
     /// Minority groups see group 1 at distance 4 instead of 2 ("Minority Discr": "Exists").
     bool MinorityDiscrimination = false;
     /// Rounds after which the run ends at the latest, 1 or more (the window offers 50, 100, 150
     /// and 500).
     int32_t RoundLimit = 100;
-    /// Outermost ring of the local search, 3, 6 or 9; 9 with GlobalSearch. Set both through
-    /// SetSearchArea.
-    int32_t SearchDistance = 9;
-    /// Search the whole grid instead of the rings ("SearchDist": "Global").
-    bool GlobalSearch = false;
+    /// Where agents look for a better cell.
+    SearchArea Search;
     /// The decay of a term with its ring distance.
     Decay DecayOption = Decay::Power4;
     /// The shape of the social distance.
     ImpactShape Shape = ImpactShape::Linear;
+    /// The grid, its agents and the field radius.
+    WorldSettings World;
 
     friend bool operator==(const RunSettings&, const RunSettings&) = default;
 };
 
-/// Where an agent looks for a better cell, as every front end offers it ("SearchDist").
-enum class SearchArea {
-    Rings3,  ///< the cells within 3 steps
-    Rings6,
-    Rings9,
-    Global,  ///< every empty cell of the grid
+/// The rows, columns and agents of the run's world: the start map's when one is given.
+int32_t RowsOf(const RunSettings& settings);
+int32_t ColsOf(const RunSettings& settings);
+int32_t AgentsOf(const RunSettings& settings);
+/// The share of every group: the world's, or the defaults of the group count.
+GroupShares SharesOf(const RunSettings& settings);
+
+/// What is wrong with a combination of settings whose values each lie in their range: the
+/// setting to change ("rows", "agents", "shares", "search" ...) and why, in words.
+struct SettingProblem {
+    std::string Setting;
+    std::string Reason;
 };
+std::optional<SettingProblem> SettingsProblem(const RunSettings& settings);
 
-/// Fills SearchDistance and GlobalSearch for `area`.
-constexpr void SetSearchArea(RunSettings& settings, SearchArea area) {
-    settings.GlobalSearch = area == SearchArea::Global;
-    settings.SearchDistance = area == SearchArea::Rings3 ? 3 : area == SearchArea::Rings6 ? 6 : 9;
-}
-
-/// The area that SearchDistance and GlobalSearch stand for.
-constexpr SearchArea SearchAreaOf(const RunSettings& settings) {
-    if (settings.GlobalSearch) return SearchArea::Global;
-    return settings.SearchDistance == 3 ? SearchArea::Rings3
-           : settings.SearchDistance == 6 ? SearchArea::Rings6
-                                          : SearchArea::Rings9;
-}
-
-/// Whether every field lies in its range, as a run needs.
-constexpr bool SettingsInRange(const RunSettings& settings) {
-    const auto decay = static_cast<int32_t>(settings.DecayOption);
-    const auto shape = static_cast<int32_t>(settings.Shape);
-    return settings.GroupCount >= 2 && settings.GroupCount <= 4 && settings.RoundLimit >= 1 &&
-           (settings.SearchDistance == 3 || settings.SearchDistance == 6 || settings.SearchDistance == 9) &&
-           (!settings.GlobalSearch || settings.SearchDistance == 9) && decay >= 0 && decay <= 5 && shape >= 0 &&
-           shape <= 4;
-}
+/// Whether every field lies in its range and they agree, as a run needs.
+bool SettingsInRange(const RunSettings& settings);
 
 }  // namespace vantiro

@@ -3,13 +3,23 @@
 namespace vantiro {
 namespace {
 
-int32_t DrawGroup(uint8_t groupCount, RandomSource& random) {
-    if (groupCount == 2) return random.UniformReal() < 0.1 ? 2 : 1;
+/// A group drawn by the shares: with two groups one real against the minority's share (for
+/// 90/10 the comparison u < 0.1), with more one whole percent 1..100 laid over the shares in
+/// group order (70/15/15: 1..70, 71..85, 86..100).
+int32_t DrawGroup(uint8_t groupCount, const GroupShares& shares, RandomSource& random) {
+    if (groupCount == 2) return random.UniformReal() < shares[2] / 100.0 ? 2 : 1;
     const int32_t v = random.UniformInt(100) + 1;
-    if (v <= 70) return 1;
-    if (groupCount == 3) return v <= 85 ? 2 : 3;
-    if (v <= 80) return 2;
-    return v <= 90 ? 3 : 4;
+    int32_t upTo = 0;
+    for (int32_t g = 1; g < groupCount; ++g) {
+        upTo += shares[g];
+        if (v <= upTo) return g;
+    }
+    return groupCount;
+}
+
+void Place(WorldState& world, int32_t a, int32_t row, int32_t col, int32_t group) {
+    world.AgentTable[a] = {row, col, group};
+    world.CellGrid[row][col] = {a, group};
 }
 
 }  // namespace
@@ -31,30 +41,31 @@ void FillSocialDistance(WorldState& world, uint8_t groupCount, bool minorityDisc
 void DefaultValues(const RunSettings& settings, WorldState& world, RandomSource& random) {
     random.Reseed();
 
-    for (int32_t row = 1; row <= GridSize; ++row) {
-        for (int32_t col = 1; col <= GridSize; ++col) {
-            world.CellGrid[row][col].Group = 0;
-            world.CellGrid[row][col].AgentNo = 0;
-        }
+    world.Reshape(RowsOf(settings), ColsOf(settings), AgentsOf(settings));
+    for (int32_t row = 1; row <= world.Rows; ++row) {
+        for (int32_t col = 1; col <= world.Cols; ++col) world.CellGrid[row][col] = {};
     }
     world.GroupCount = settings.GroupCount;
 
-    // Rejection placement: at least 526 cells are free at every draw, so the loop ends.
-    for (int32_t a = 1; a <= AgentCount; ++a) {
-        Agent& agent = world.AgentTable[a];
-        for (;;) {
-            const int32_t row = random.UniformInt(GridSize) + 1;
-            const int32_t col = random.UniformInt(GridSize) + 1;
-            if (world.CellGrid[row][col].Group == 0) {
-                agent.Row = row;
-                agent.Col = col;
-                break;
+    if (const StartMap* map = settings.World.Start.get()) {
+        // A given start: agents numbered in reading order, and no draw at all.
+        int32_t a = 0;
+        for (int32_t row = 1; row <= world.Rows; ++row) {
+            for (int32_t col = 1; col <= world.Cols; ++col) {
+                if (const uint8_t group = map->At(row, col); group != 0) Place(world, ++a, row, col, group);
             }
         }
-        agent.Group = DrawGroup(world.GroupCount, random);
-        Cell& cell = world.CellGrid[agent.Row][agent.Col];
-        cell.AgentNo = a;
-        cell.Group = agent.Group;
+    } else {
+        // Rejection placement: at least one cell is free at every draw, so the loop ends.
+        const GroupShares shares = SharesOf(settings);
+        for (int32_t a = 1; a <= world.Agents; ++a) {
+            int32_t row = 0, col = 0;
+            do {
+                row = random.UniformInt(world.Rows) + 1;
+                col = random.UniformInt(world.Cols) + 1;
+            } while (world.CellGrid[row][col].Group != 0);
+            Place(world, a, row, col, DrawGroup(world.GroupCount, shares, random));
+        }
     }
 
     FillSocialDistance(world, world.GroupCount, settings.MinorityDiscrimination);

@@ -6,9 +6,10 @@
 
 namespace vantiro {
 
-/// Builds a fresh random start configuration: reseeds, clears the grid, places and groups the
-/// agents, fills the social-distance matrix and clears the move history. Reads only
-/// GroupCount and MinorityDiscrimination of the settings; leaves the group counts alone.
+/// Builds a fresh start configuration: reseeds, sizes and clears the grid, places and groups the
+/// agents (drawn by the world's shares, or taken from its start map without a draw), fills the
+/// social-distance matrix and clears the move history. Reads the group count, the
+/// discrimination and the world of the settings; leaves the group counts alone.
 void DefaultValues(const RunSettings& settings, WorldState& world, RandomSource& random);
 
 /// Writes the block [0..N][0..N] of SocialDistance for N groups; entries outside it are kept.

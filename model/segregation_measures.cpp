@@ -2,26 +2,29 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace vantiro {
 namespace {
 
-constexpr int32_t BlocksPerSide = GridSize / BlockSide;  // 11
-constexpr int32_t BlockCount = BlocksPerSide * BlocksPerSide;
 /// Group numbers the grid can hold, the empty cell's 0 aside.
-constexpr int Groups = MatrixSize - 1;
+constexpr int Groups = MaxGroups;
+
+/// Blocks along a side: the last one holds the 1 to 4 rows or columns left where the side is
+/// not a multiple of the block's.
+int32_t BlocksAlong(int32_t side) { return (side + BlockSide - 1) / BlockSide; }
 
 double Similar(const WorldState& world) {
     int64_t same = 0;
     int64_t occupied = 0;
-    for (int32_t row = 1; row <= GridSize; ++row) {
-        for (int32_t col = 1; col <= GridSize; ++col) {
+    for (int32_t row = 1; row <= world.Rows; ++row) {
+        for (int32_t col = 1; col <= world.Cols; ++col) {
             const int32_t group = world.CellGrid[row][col].Group;
             if (group == 0) continue;
             for (int32_t dr = -1; dr <= 1; ++dr) {
                 for (int32_t dc = -1; dc <= 1; ++dc) {
                     if (dr == 0 && dc == 0) continue;
-                    const int32_t neighbour = world.CellGrid[WrapCoord(row + dr)][WrapCoord(col + dc)].Group;
+                    const int32_t neighbour = world.At(world.Wrap(row + dr, col + dc)).Group;
                     occupied += neighbour != 0;
                     same += neighbour == group;
                 }
@@ -49,15 +52,17 @@ SegregationMeasures MeasureSegregation(const WorldState& world) {
     SegregationMeasures measures;
     measures.Similar = Similar(world);
 
-    std::array<std::array<int32_t, Groups + 1>, BlockCount> inBlock{};  // x_mi
-    std::array<int32_t, BlockCount> blockTotal{};                      // t_i
+    const int32_t blocksPerRow = BlocksAlong(world.Cols);
+    const auto blockCount = static_cast<std::size_t>(BlocksAlong(world.Rows) * blocksPerRow);
+    std::vector<std::array<int32_t, Groups + 1>> inBlock(blockCount);  // x_mi
+    std::vector<int32_t> blockTotal(blockCount);                       // t_i
     std::array<int32_t, Groups + 1> overall{};                         // X_m
     int32_t total = 0;                                                 // T
-    for (int32_t row = 1; row <= GridSize; ++row) {
-        for (int32_t col = 1; col <= GridSize; ++col) {
+    for (int32_t row = 1; row <= world.Rows; ++row) {
+        for (int32_t col = 1; col <= world.Cols; ++col) {
             const auto group = static_cast<uint8_t>(world.CellGrid[row][col].Group);
             if (group == 0 || group > Groups) continue;
-            const int32_t block = ((row - 1) / BlockSide) * BlocksPerSide + (col - 1) / BlockSide;
+            const auto block = static_cast<std::size_t>(((row - 1) / BlockSide) * blocksPerRow + (col - 1) / BlockSide);
             ++inBlock[block][group];
             ++blockTotal[block];
             ++overall[group];
@@ -75,7 +80,7 @@ SegregationMeasures MeasureSegregation(const WorldState& world) {
 
     double dissimilarity = 0.0;
     double information = 0.0;
-    for (int32_t i = 0; i < BlockCount; ++i) {
+    for (std::size_t i = 0; i < blockCount; ++i) {
         const int32_t t = blockTotal[i];
         if (t == 0) continue;
         for (int m = 1; m <= Groups; ++m) {
@@ -84,7 +89,7 @@ SegregationMeasures MeasureSegregation(const WorldState& world) {
             dissimilarity += t * std::fabs(blockShare - share);
         }
         information += t * (entropy - Entropy(inBlock[i], t));
-        for (int g = 1; g <= MeasuredGroups; ++g) {
+        for (int g = 1; g <= MaxGroups; ++g) {
             if (overall[g] == 0) continue;
             measures.Isolation[g] += (static_cast<double>(inBlock[i][g]) / overall[g]) *
                                      (static_cast<double>(inBlock[i][g]) / t);

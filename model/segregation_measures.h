@@ -6,13 +6,13 @@
 
 namespace vantiro {
 
-/// Groups whose isolation is reported, 1..MeasuredGroups.
-inline constexpr int MeasuredGroups = 4;
-/// Side of the square blocks that dissimilarity, information and isolation compare.
+/// Side of the square blocks that dissimilarity, information and isolation compare; they start
+/// at row 1, column 1.
 inline constexpr int32_t BlockSide = 5;
 
 /// How segregated a configuration is. T is the number of agents on the grid; the grid is cut
-/// into 5 x 5 blocks, and blocks without agents are left out.
+/// into 5 x 5 blocks (the last along a side holds what is left), and blocks without agents are
+/// left out.
 struct SegregationMeasures {
     /// Share of occupied neighbours (the 8 round each agent, wrapping) that are of the agent's
     /// own group; 0 when no agent has an occupied neighbour.
@@ -23,8 +23,8 @@ struct SegregationMeasures {
     /// Theil's information index: sum_i t_i (E - E_i) / (T E), E the entropy of the group
     /// shares; 0 when E is 0.
     double Information = 0.0;
-    /// [g], g = 1..MeasuredGroups: sum_i (x_gi / X_g) (x_gi / t_i); 0 when group g is absent.
-    std::array<double, MeasuredGroups + 1> Isolation{};
+    /// [g], g = 1..MaxGroups: sum_i (x_gi / X_g) (x_gi / t_i); 0 when group g is absent.
+    std::array<double, MaxGroups + 1> Isolation{};
 };
 
 /// The measures of the configuration on the grid (only the cells' groups are read).

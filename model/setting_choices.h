@@ -30,10 +30,12 @@ inline constexpr std::array<Choice<bool>, 2> DiscriminationChoices{{{"none", "No
 inline constexpr std::array<Choice<int32_t>, 4> RoundChoices{
     {{"50", "50", 50}, {"100", "100", 100}, {"150", "150", 150}, {"500", "500", 500}}};
 
-inline constexpr std::array<Choice<SearchArea>, 4> SearchChoices{{{"3", "3", SearchArea::Rings3},
-                                                                  {"6", "6", SearchArea::Rings6},
-                                                                  {"9", "9", SearchArea::Rings9},
-                                                                  {"global", "Global", SearchArea::Global}}};
+/// The window's search areas; the command line takes any number of rings the world allows, or
+/// "global".
+inline constexpr std::array<Choice<SearchArea>, 4> SearchChoices{{{"3", "3", SearchArea{3}},
+                                                                  {"6", "6", SearchArea{6}},
+                                                                  {"9", "9", SearchArea{9}},
+                                                                  {"global", "Global", GlobalSearch}}};
 
 inline constexpr std::array<Choice<Decay>, 6> DecayChoices{{{"nb", "nb", Decay::Nb},
                                                             {"0", "0", Decay::Power0},
@@ -47,6 +49,9 @@ inline constexpr std::array<Choice<ImpactShape>, 5> ShapeChoices{{{"d^2", "d^2",
                                                                   {"d^1/2", "d^1/2", ImpactShape::SquareRoot},
                                                                   {"d^1/4", "d^1/4", ImpactShape::FourthRoot},
                                                                   {"RU", "R U", ImpactShape::RiseAndFall}}};
+
+/// How the command line, the files and Python name a search area: its rings, or "global".
+inline std::string SearchLabel(SearchArea area) { return area.Global() ? "global" : std::to_string(area.Rings); }
 
 /// The value labelled `label`, if the table has one.
 template <typename T, std::size_t N>

@@ -15,7 +15,7 @@ TurnPreview PreviewTurn(const WorldState& world, const RunSettings& settings, in
     preview.OwnImpact = ImpactAt(world, settings, who.Row, who.Col, preview.Group, preview.Cell);
     preview.Candidates = std::make_unique<CandidateList>();
     const CandidateList& list = *preview.Candidates;
-    BuildCandidates(world, settings, agent, preview.Cell, settings.SearchDistance, *preview.Candidates);
+    BuildCandidates(world, settings, agent, preview.Cell, *preview.Candidates);
     preview.BestImpact = list.BestImpact;
     for (int32_t i = 1; i <= list.Count; ++i) {
         const CellPos cell{list.Entries[i].Row, list.Entries[i].Col};

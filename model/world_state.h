@@ -1,21 +1,19 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstdint>
+#include <vector>
+
+#include "world_settings.h"
 
 namespace vantiro {
 
-inline constexpr int32_t GridSize = 55;
-inline constexpr int32_t CellCount = GridSize * GridSize;
-inline constexpr int32_t AgentCount = 2500;
-inline constexpr int32_t EmptyCellCount = CellCount - AgentCount;
-/// Rows and columns of SocialDistance: index 0 is the empty cell, 1..10 the groups.
-inline constexpr int32_t MatrixSize = 11;
-/// Entries of GroupCounts and PrevGroupCounts, indexed 1..CountedGroups.
-inline constexpr int32_t CountedGroups = 100;
+/// Rows and columns of SocialDistance: index 0 is the empty cell, 1..MaxGroups the groups.
+inline constexpr int32_t MatrixSize = MaxGroups + 1;
 inline constexpr int32_t MoveHistoryLength = 5;
 
-/// A grid position; Row and Col are 1..GridSize.
+/// A grid position; Row is 1..Rows and Col 1..Cols of its world.
 struct CellPos {
     int32_t Row = 0;
     int32_t Col = 0;
@@ -23,7 +21,7 @@ struct CellPos {
 };
 
 struct Cell {
-    int32_t AgentNo = 0;  ///< 1..AgentCount, 0 when empty
+    int32_t AgentNo = 0;  ///< 1..Agents, 0 when empty
     int32_t Group = 0;    ///< 1..GroupCount, 0 when empty
     friend bool operator==(const Cell&, const Cell&) = default;
 };
@@ -34,56 +32,107 @@ struct Agent {
     int32_t Group = 0;
 };
 
-/// Everything the simulation keeps for the life of the program. Tables are indexed from 1,
-/// as the model's algorithms are written; index 0 of each table is unused unless stated.
+/// A value per cell of a rows x cols grid, indexed [Row][Col] from 1 as the model's algorithms
+/// are written; row 0 and column 0 are unused.
+template <typename T>
+class CellTable {
+public:
+    /// Makes room for rows x cols values, all T{}; allocates only when the size changes.
+    void Resize(int32_t rows, int32_t cols) {
+        if (rows == rows_ && cols == cols_) return;
+        rows_ = rows;
+        cols_ = cols;
+        values_.assign(static_cast<std::size_t>(rows + 1) * static_cast<std::size_t>(cols + 1), T{});
+    }
+    int32_t Rows() const { return rows_; }
+    int32_t Cols() const { return cols_; }
+
+    T* operator[](int32_t row) { return values_.data() + static_cast<std::ptrdiff_t>(row) * (cols_ + 1); }
+    const T* operator[](int32_t row) const { return values_.data() + static_cast<std::ptrdiff_t>(row) * (cols_ + 1); }
+
+    friend bool operator==(const CellTable&, const CellTable&) = default;
+
+private:
+    int32_t rows_ = 0;
+    int32_t cols_ = 0;
+    std::vector<T> values_;
+};
+
+/// Everything the simulation keeps of one world. Tables are indexed from 1, as the model's
+/// algorithms are written; index 0 of each table is unused unless stated. The grid and the agent
+/// table are sized by Reshape; the rest is the same for every world.
 struct WorldState {
-    /// [Row][Col], both 1..GridSize. The grid is a torus; readers wrap with WrapCoord.
-    std::array<std::array<Cell, GridSize + 1>, GridSize + 1> CellGrid{};
-    /// Agents 1..AgentCount.
-    std::array<Agent, AgentCount + 1> AgentTable{};
-    /// Groups in force, 2..4 once set up; 0 before the first set-up.
+    /// Rows and columns of the grid, and the agents on it.
+    int32_t Rows = 0;
+    int32_t Cols = 0;
+    int32_t Agents = 0;
+    /// [Row][Col]. The grid is a torus; readers wrap with Wrap.
+    CellTable<Cell> CellGrid;
+    /// Agents 1..Agents.
+    std::vector<Agent> AgentTable;
+    /// Groups in force, 2..MaxGroups once set up; 0 before the first set-up.
     uint8_t GroupCount = 0;
     /// [own group][group on a cell], column 0 for an empty cell.
     std::array<std::array<double, MatrixSize>, MatrixSize> SocialDistance{};
-    /// Agents per group at the latest recount, groups 1..CountedGroups.
-    std::array<int32_t, CountedGroups + 1> GroupCounts{};
+    /// Agents per group at the latest recount, groups 1..MaxGroups.
+    std::array<int32_t, MaxGroups + 1> GroupCounts{};
     /// Agents per group at the recount before the latest.
-    std::array<int32_t, CountedGroups + 1> PrevGroupCounts{};
+    std::array<int32_t, MaxGroups + 1> PrevGroupCounts{};
     /// Moves of the last five rounds, entry 1 the latest.
     std::array<int32_t, MoveHistoryLength + 1> MoveHistory{};
 
+    WorldState() = default;
+    WorldState(int32_t rows, int32_t cols, int32_t agents) { Reshape(rows, cols, agents); }
+
+    /// Sizes the grid and the agent table for a world of rows x cols cells and `agents` agents,
+    /// all empty when the size changes; what the tables hold stays when it does not, and the
+    /// counts, the matrix and the move history stay either way.
+    void Reshape(int32_t rows, int32_t cols, int32_t agents) {
+        Rows = rows;
+        Cols = cols;
+        Agents = agents;
+        CellGrid.Resize(rows, cols);
+        if (AgentTable.size() != static_cast<std::size_t>(agents) + 1) AgentTable.assign(static_cast<std::size_t>(agents) + 1, {});
+    }
+    int32_t CellCount() const { return Rows * Cols; }
+
     Cell& At(CellPos p) { return CellGrid[p.Row][p.Col]; }
     const Cell& At(CellPos p) const { return CellGrid[p.Row][p.Col]; }
+
+    /// A position that stepped at most one side off the grid, brought back onto it.
+    CellPos Wrap(int32_t row, int32_t col) const { return {WrapCoord(row, Rows), WrapCoord(col, Cols)}; }
+
+    /// Brings a coordinate that stepped at most one side off the edge back into 1..side.
+    static constexpr int32_t WrapCoord(int32_t coord, int32_t side) {
+        if (coord <= 0) return coord + side;
+        if (coord > side) return coord - side;
+        return coord;
+    }
 };
 
-/// Brings a coordinate that stepped at most one grid side off the edge back into 1..GridSize.
-constexpr int32_t WrapCoord(int32_t coord) {
-    if (coord <= 0) return coord + GridSize;
-    if (coord > GridSize) return coord - GridSize;
-    return coord;
-}
-
 /// The m-th cell (m = 0..r-1) of side s (1..4) of the ring at Manhattan distance r round
-/// `centre`, wrapped. Walking r ascending, then s, then m visits every ring cell once, in the
+/// `centre`, unwrapped. Walking r ascending, then s, then m visits every ring cell once, in the
 /// order both the impact sum and the local search rely on.
-constexpr CellPos RingCell(CellPos centre, int32_t r, int32_t side, int32_t m) {
-    int32_t row = 0;
-    int32_t col = 0;
+constexpr CellPos RingOffset(CellPos centre, int32_t r, int32_t side, int32_t m) {
     switch (side) {
-        case 1: row = centre.Row - r + m; col = centre.Col + m; break;
-        case 2: row = centre.Row + m; col = centre.Col + r - m; break;
-        case 3: row = centre.Row + r - m; col = centre.Col - m; break;
-        default: row = centre.Row - m; col = centre.Col - r + m; break;
+        case 1: return {centre.Row - r + m, centre.Col + m};
+        case 2: return {centre.Row + m, centre.Col + r - m};
+        case 3: return {centre.Row + r - m, centre.Col - m};
+        default: return {centre.Row - m, centre.Col - r + m};
     }
-    return {WrapCoord(row), WrapCoord(col)};
 }
 
-/// Calls visit(cell, r) for every cell of rings 1..radius round `centre`, in ring order.
+/// Calls visit(cell, r) for every cell of rings 1..radius round `centre` of `world`, wrapped,
+/// in ring order. The radius is at most (side - 1) / 2, so no ring meets itself.
 template <typename Visit>
-constexpr void ForEachRingCell(CellPos centre, int32_t radius, Visit&& visit) {
+constexpr void ForEachRingCell(const WorldState& world, CellPos centre, int32_t radius, Visit&& visit) {
+    assert(2 * radius < world.Rows && 2 * radius < world.Cols);
     for (int32_t r = 1; r <= radius; ++r) {
         for (int32_t side = 1; side <= 4; ++side) {
-            for (int32_t m = 0; m < r; ++m) visit(RingCell(centre, r, side, m), r);
+            for (int32_t m = 0; m < r; ++m) {
+                const CellPos cell = RingOffset(centre, r, side, m);
+                visit(world.Wrap(cell.Row, cell.Col), r);
+            }
         }
     }
 }

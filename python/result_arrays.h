@@ -24,10 +24,10 @@ pybind11::array_t<double> ImpactArray(const ImpactGrid& field);
 
 /// The --metrics rows as a structured array with the CSV's column names: "round" and "moves"
 /// int64, every other column float64, NaN where the CSV leaves the field empty. The values are
-/// read back from the rows' own text, so they are the CSV's, bit for bit.
+/// the very doubles the CSV writes with %.17g, so they read back bit for bit.
 pybind11::array MetricsArray(const std::vector<RoundMetrics>& rows);
 
-/// The measures under their column names, "similar" to "isolation_<groupCount>".
-pybind11::dict MeasuresDict(const SegregationMeasures& measures, uint8_t groupCount);
+/// The measures of `metrics` under their column names, "similar" to "isolation_<groups>".
+pybind11::dict MeasuresDict(const RoundMetrics& metrics);
 
 }  // namespace vantiro::python

@@ -22,10 +22,10 @@ namespace py = pybind11;
 namespace vantiro::python {
 namespace {
 
-/// Turns played between two looks at the interpreter's signals: a fifth of a round, so that
-/// Ctrl+C is felt within a millisecond or so, while taking the interpreter lock back stays a
-/// negligible share of the time.
-constexpr int32_t TurnsPerChunk = AgentCount / 5;
+/// Turns played between two looks at the interpreter's signals: a fifth of a default round, so
+/// that Ctrl+C is felt within a millisecond or so, while taking the interpreter lock back stays
+/// a negligible share of the time.
+constexpr int32_t TurnsPerChunk = 500;
 
 /// A Simulation as Python holds it: the run and its one-thread-at-a-time mark.
 struct BoundSimulation {
@@ -72,12 +72,28 @@ py::tuple TurnTuple(const TurnPlayed& turn) {
 }
 
 std::string SettingsText(const RunSettings& settings, uint32_t seed) {
-    return "groups=" + std::to_string(int{settings.GroupCount}) + ", discrimination='" +
-           std::string(LabelOf(DiscriminationChoices, settings.MinorityDiscrimination)) +
-           "', rounds=" + std::to_string(settings.RoundLimit) + ", search='" +
-           std::string(LabelOf(SearchChoices, SearchAreaOf(settings))) + "', decay='" +
-           std::string(LabelOf(DecayChoices, settings.DecayOption)) + "', shape='" +
-           std::string(LabelOf(ShapeChoices, settings.Shape)) + "', seed=" + std::to_string(seed);
+    std::string text = "groups=" + std::to_string(int{settings.GroupCount}) + ", discrimination='" +
+                       std::string(LabelOf(DiscriminationChoices, settings.MinorityDiscrimination)) +
+                       "', rounds=" + std::to_string(settings.RoundLimit) + ", search='" +
+                       SearchLabel(settings.Search) + "', decay='" +
+                       std::string(LabelOf(DecayChoices, settings.DecayOption)) + "', shape='" +
+                       std::string(LabelOf(ShapeChoices, settings.Shape)) + "', seed=" + std::to_string(seed);
+    // The world where it is not the default one.
+    const WorldSettings defaults;
+    if (RowsOf(settings) != defaults.Rows || ColsOf(settings) != defaults.Cols) {
+        text += ", rows=" + std::to_string(RowsOf(settings)) + ", cols=" + std::to_string(ColsOf(settings));
+    }
+    if (AgentsOf(settings) != DefaultAgents(RowsOf(settings), ColsOf(settings))) {
+        text += ", agents=" + std::to_string(AgentsOf(settings));
+    }
+    if (SharesOf(settings) != DefaultShares(settings.GroupCount)) {
+        text += ", shares=(";
+        for (int g = 1; g <= settings.GroupCount; ++g) text += (g > 1 ? ", " : "") + std::to_string(SharesOf(settings)[g]);
+        text += ")";
+    }
+    if (settings.World.Radius != defaults.Radius) text += ", radius=" + std::to_string(settings.World.Radius);
+    if (settings.World.Start) text += ", start=<map>";
+    return text;
 }
 
 std::string Signature(const std::string& name) {
@@ -104,8 +120,8 @@ std::string KeywordTable() {
 std::string ModuleDoc() {
     return R"(The residential movement model, run, stepped and inspected from Python.
 
-2,500 agents of two to four groups live on a 55 x 55 grid whose edges wrap
-round. In every round each agent, in a freshly shuffled order, rates the empty
+Agents of two to four groups live on a grid whose edges wrap round: by
+default 2,500 of them on 55 x 55 cells. In every round each agent, in a freshly shuffled order, rates the empty
 cells around it by how its group stands toward the neighbours there, and moves
 to a random one of the best cells. A run is a pure function of its settings
 and its seed: the same settings and seed give, line for line and bit for bit,
@@ -185,8 +201,8 @@ PYBIND11_MODULE(vantiro, module) {
 Plays the next agent's turn, beginning a round when none is under way (the
 shuffle of the visiting order). The round's 2,500th turn also ends it: the
 recount, its log line, the stop rules and its metrics row. Returns the agent
-(1 to 2500), the cell it stood on and the cell it went to (rows and columns 1
-to 55); the two cells are equal when it stayed. Raises RuntimeError once the
+(1 to the agents), the cell it stood on and the cell it went to (rows and
+columns counted from 1); the two cells are equal when it stayed. Raises RuntimeError once the
 run has ended.)");
 
     simulation.def(
@@ -239,7 +255,7 @@ moves' or 'round limit'. Raises RuntimeError once the run has ended.)");
             const ExclusiveUse use(self.InUse);
             return self.Run.Driver().TurnsPlayed();
         },
-        "Turns of the current round played: 0 after the start, 2500 once the round is over.");
+        "Turns of the current round played: 0 after the start, the agents once the round is over.");
     simulation.def_property_readonly(
         "round",
         [](BoundSimulation& self) {
@@ -260,7 +276,7 @@ moves' or 'round limit'. Raises RuntimeError once the run has ended.)");
             const ExclusiveUse use(self.InUse);
             return GridArray(self.Run.World());
         },
-        R"(The grid now, as a new numpy uint8 array of shape (55, 55) on each access:
+        R"(The grid now, as a new numpy uint8 array of shape (rows, cols) on each access:
 grid[row - 1, col - 1] is the group on the cell, 0 when it is empty (what
 vantiro-run --grid-out writes, as an array).)");
     simulation.def_property_readonly(
@@ -269,7 +285,7 @@ vantiro-run --grid-out writes, as an array).)");
             const ExclusiveUse use(self.InUse);
             return AgentArray(self.Run.World());
         },
-        R"(The agents now, as a new numpy int32 array of shape (2500, 3) on each
+        R"(The agents now, as a new numpy int32 array of shape (agents, 3) on each
 access: agents[a - 1] is the row, the column and the group of agent a.)");
     simulation.def_property_readonly(
         "log",
@@ -296,7 +312,7 @@ isolation_4, as the README describes them.)");
         "measures",
         [](BoundSimulation& self) {
             const ExclusiveUse use(self.InUse);
-            return MeasuresDict(MeasureSegregation(self.Run.World()), self.Run.Settings().GroupCount);
+            return MeasuresDict(MetricsOf(self.Run.World(), self.Run.Driver().Round(), 0));
         },
         R"(measures() -> dict
 
@@ -308,19 +324,19 @@ for the run's N groups.)");
         [](BoundSimulation& self, py::handle group) {
             const ExclusiveUse use(self.InUse);
             const uint8_t member = ReadGroup(group, self.Run.Settings().GroupCount);
-            auto field = std::make_unique<ImpactGrid>();
+            ImpactGrid field;
             {
                 py::gil_scoped_release released;
-                ComputeImpactField(self.Run.World(), self.Run.Settings(), member, NoCell, *field);
+                ComputeImpactField(self.Run.World(), self.Run.Settings(), member, NoCell, field);
             }
-            return ImpactArray(*field);
+            return ImpactArray(field);
         },
         py::arg("group"),
         R"(impact(group) -> numpy.ndarray
 
 The impact that a member of group (1 to the run's groups) would feel at each
 cell of the grid now, every other cell as the grid holds it: a numpy float64
-array of shape (55, 55), [row - 1, col - 1] for the cell, bit for bit the
+array of shape (rows, cols), [row - 1, col - 1] for the cell, bit for bit the
 values that vantiro-run --impact-out writes after a run.)");
     simulation.def(
         "__repr__",

@@ -36,7 +36,7 @@ TEST(RunDriver, AllocatesNothingOnceMadeOnEitherPath) {
         RunSettings settings;
         settings.Shape = ImpactShape::Squared;
         settings.DecayOption = Decay::Nb;
-        settings.SearchDistance = 3;
+        settings.Search = {3};
         settings.RoundLimit = method == ChoiceMethod::Fast ? 500 : 2;
         MersenneSource random(5);
         RunDriver run(settings, *world, random, silent, method);

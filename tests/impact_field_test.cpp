@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 #include "impact_field.h"
 #include "seeded_world.h"
@@ -80,10 +82,10 @@ TEST(ImpactAt, SumsInExtendedPrecisionNotInDoubles) {
     for (int shape = 0; shape < 5; ++shape) {
         for (int decay = 2; decay < 6; ++decay) {
             const RunSettings s = WithShapeAndDecay(shape, decay);
-            for (int32_t row = 1; row <= GridSize; row += 3) {
-                for (int32_t col = 1; col <= GridSize; col += 3) {
+            for (int32_t row = 1; row <= world->Rows; row += 3) {
+                for (int32_t col = 1; col <= world->Cols; col += 3) {
                     double inDoubles = 0.0;
-                    ForEachRingCell({row, col}, ImpactRadius, [&](CellPos c, int32_t r) {
+                    ForEachRingCell(*world, {row, col}, s.World.Radius, [&](CellPos c, int32_t r) {
                         const double shaped = ApplyShape(world->SocialDistance[2][world->At(c).Group], Shape(shape));
                         inDoubles += (2.0 - shaped) / DecayDivisor(r, DecayItem(decay));
                     });
@@ -101,8 +103,8 @@ TEST(ImpactAt, NbAndZeroDecayAgreeEverywhere) {
     settings.MinorityDiscrimination = true;
     const auto world = testing::SeededStartWorld(settings, 5);
     for (int shape = 0; shape < 5; ++shape) {
-        for (int32_t row = 1; row <= GridSize; row += 6) {
-            for (int32_t col = 1; col <= GridSize; col += 4) {
+        for (int32_t row = 1; row <= world->Rows; row += 6) {
+            for (int32_t col = 1; col <= world->Cols; col += 4) {
                 for (uint8_t group = 1; group <= 3; ++group) {
                     EXPECT_EQ(ImpactAt(*world, WithShapeAndDecay(shape, 0), row, col, group, {row, col}),
                               ImpactAt(*world, WithShapeAndDecay(shape, 1), row, col, group, {row, col}));
@@ -132,37 +134,48 @@ TEST(ImpactAt, RUWeighsADiscriminatedNeighbourLikeAnEmptyCell) {
     EXPECT_EQ(ImpactAt(*majority, WithShapeAndDecay(1, 0), 7, 9, 2, FarAway), -960.0);
 }
 
-TEST(RingCell, WrapsRoundTheCornerInSideOrder) {
-    const CellPos corner{1, 1};
-    EXPECT_EQ(RingCell(corner, 1, 1, 0), (CellPos{55, 1}));
-    EXPECT_EQ(RingCell(corner, 1, 2, 0), (CellPos{1, 2}));
-    EXPECT_EQ(RingCell(corner, 1, 3, 0), (CellPos{2, 1}));
-    EXPECT_EQ(RingCell(corner, 1, 4, 0), (CellPos{1, 55}));
-    EXPECT_EQ(RingCell({55, 55}, 15, 3, 0), (CellPos{15, 55}));
+TEST(ForEachRingCell, WrapsRoundTheCornerInSideOrder) {
+    const WorldState world(55, 55, 1);
+    std::vector<CellPos> ring;
+    ForEachRingCell(world, {1, 1}, 1, [&ring](CellPos c, int32_t) { ring.push_back(c); });
+    EXPECT_EQ(ring, (std::vector<CellPos>{{55, 1}, {1, 2}, {2, 1}, {1, 55}}));
+    std::vector<CellPos> far;
+    ForEachRingCell(world, {55, 55}, 15, [&far](CellPos c, int32_t r) {
+        if (r == 15) far.push_back(c);
+    });
+    EXPECT_EQ(far[30], (CellPos{15, 55}));  // the first cell of side 3
 }
 
-TEST(ForEachRingCell, FifteenRingsCoverTheDiamondOnceRingByRing) {
-    int seen[GridSize + 1][GridSize + 1] = {};
-    const CellPos centre{3, 50};
-    ForEachRingCell(centre, ImpactRadius, [&](CellPos c, int32_t r) {
-        ++seen[c.Row][c.Col];
+// (rows, cols, radius): the default, the smallest world a radius allows, sides that are not
+// equal, the widest radius.
+class RingWalk : public ::testing::TestWithParam<std::tuple<int32_t, int32_t, int32_t>> {};
+
+TEST_P(RingWalk, CoversTheDiamondOnceRingByRing) {
+    const auto [rows, cols, radius] = GetParam();
+    const WorldState world(rows, cols, 1);
+    std::vector<std::vector<int>> seen(static_cast<std::size_t>(rows) + 1, std::vector<int>(static_cast<std::size_t>(cols) + 1));
+    const CellPos centre{std::min(3, rows), std::max(1, cols - 5)};
+    const auto step = [](int32_t a, int32_t b, int32_t side) { return std::min(std::abs(a - b), side - std::abs(a - b)); };
+    ForEachRingCell(world, centre, radius, [&](CellPos c, int32_t r) {
+        ++seen[static_cast<std::size_t>(c.Row)][static_cast<std::size_t>(c.Col)];
         // Each ring holds exactly the cells at its distance.
-        const int dr = std::min(std::abs(c.Row - centre.Row), GridSize - std::abs(c.Row - centre.Row));
-        const int dc = std::min(std::abs(c.Col - centre.Col), GridSize - std::abs(c.Col - centre.Col));
-        EXPECT_EQ(dr + dc, r);
+        EXPECT_EQ(step(c.Row, centre.Row, rows) + step(c.Col, centre.Col, cols), r);
     });
     int cells = 0;
-    for (int row = 1; row <= GridSize; ++row) {
-        for (int col = 1; col <= GridSize; ++col) {
-            const int dr = std::min(std::abs(row - centre.Row), GridSize - std::abs(row - centre.Row));
-            const int dc = std::min(std::abs(col - centre.Col), GridSize - std::abs(col - centre.Col));
-            const bool inside = dr + dc >= 1 && dr + dc <= ImpactRadius;
-            EXPECT_EQ(seen[row][col], inside ? 1 : 0) << row << "," << col;
-            cells += seen[row][col];
+    for (int32_t row = 1; row <= rows; ++row) {
+        for (int32_t col = 1; col <= cols; ++col) {
+            const int32_t d = step(row, centre.Row, rows) + step(col, centre.Col, cols);
+            EXPECT_EQ(seen[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)], d >= 1 && d <= radius ? 1 : 0)
+                << row << "," << col;
+            cells += seen[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
         }
     }
-    EXPECT_EQ(cells, 480);
+    EXPECT_EQ(cells, 2 * radius * (radius + 1));
 }
+
+INSTANTIATE_TEST_SUITE_P(Worlds, RingWalk,
+                         ::testing::Values(std::tuple{55, 55, 15}, std::tuple{31, 31, 15}, std::tuple{3, 3, 1},
+                                           std::tuple{40, 90, 19}, std::tuple{61, 61, 30}));
 
 }  // namespace
 }  // namespace vantiro

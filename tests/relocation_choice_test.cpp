@@ -22,7 +22,7 @@ protected:
     void SetUp() override {
         settings.Shape = ImpactShape::Linear;
         settings.DecayOption = Decay::Nb;
-        settings.SearchDistance = 3;
+        settings.Search = {3};
         testing::PlaceMover(*world, mover, 1);
     }
 
@@ -32,10 +32,10 @@ protected:
 
     CellPos Choose() {
         if (GetParam() == ChoiceMethod::Literal) {
-            return ChooseDestination(*world, settings, random, 1, mover, settings.SearchDistance, candidates);
+            return ChooseDestination(*world, settings, random, 1, mover, candidates);
         }
         fast->Prepare(*world, settings);
-        return fast->ChooseDestination(*world, settings, random, 1, mover, settings.SearchDistance, candidates);
+        return fast->ChooseDestination(*world, settings, random, 1, mover, candidates);
     }
     CellPos ChooseWithDraw(int32_t k) {
         random.Ints = {k};
@@ -53,7 +53,7 @@ protected:
     RunSettings settings;
     testing::ScriptedRandom random;
     CandidateList candidates;
-    std::unique_ptr<FastRelocation> fast = std::make_unique<FastRelocation>();
+    std::unique_ptr<FastRelocation> fast = std::make_unique<FastRelocation>(RunSettings{});
     CellPos mover{28, 28};
 };
 
@@ -139,7 +139,7 @@ TEST_P(ChooseDestinationTest, TheLocalSearchWalksRingOneRoundTheCornerInOrder) {
 
 TEST_P(ChooseDestinationTest, TheLocalSearchReachesExactlyTheSearchDistance) {
     for (int32_t distance : {3, 6, 9}) {
-        settings.SearchDistance = distance;
+        settings.Search = {distance};
         for (int32_t away : {distance, distance + 1}) {
             world = testing::FilledWorld(1);
             testing::PlaceMover(*world, mover, 1);
@@ -153,7 +153,7 @@ TEST_P(ChooseDestinationTest, TheLocalSearchReachesExactlyTheSearchDistance) {
 }
 
 TEST_P(ChooseDestinationTest, TheGlobalSearchTakesTheWholeGridInRowOrder) {
-    settings.GlobalSearch = true;
+    settings.Search = GlobalSearch;
     const CellPos p{50, 50}, q{50, 52};
     Empty(q);
     Empty(p);
@@ -171,13 +171,13 @@ INSTANTIATE_TEST_SUITE_P(Methods, ChooseDestinationTest,
 
 TEST(ChooseDestination, GlobalSearchNeverReturnsAnOccupiedCell) {
     RunSettings settings;
-    SetSearchArea(settings, SearchArea::Global);
+    settings.Search = GlobalSearch;
     const auto world = testing::SeededStartWorld(settings, 8);
     MersenneSource random(8);
     CandidateList candidates;
-    for (int32_t agent = 1; agent <= AgentCount; agent += 97) {
+    for (int32_t agent = 1; agent <= world->Agents; agent += 97) {
         const CellPos current{world->AgentTable[agent].Row, world->AgentTable[agent].Col};
-        const CellPos to = ChooseDestination(*world, settings, random, agent, current, 9, candidates);
+        const CellPos to = ChooseDestination(*world, settings, random, agent, current, candidates);
         EXPECT_TRUE(to == current || world->At(to).Group == 0);
     }
 }

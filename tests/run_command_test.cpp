@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "default_world.h"
 #include "command_line.h"
 #include "forked_child.h"
 #include "impact_field.h"
@@ -111,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadInput{{"--colour", "red"}, "--colour"}, BadInput{{"stray"}, "stray"},
                       BadInput{{"--groups"}, "--groups"}, BadInput{{"--groups", "5"}, "--groups"},
                       BadInput{{"--rounds", "0"}, "--rounds"}, BadInput{{"--rounds", "2147483648"}, "--rounds"},
-                      BadInput{{"--search", "12"}, "--search"}, BadInput{{"--decay", "5"}, "--decay"},
+                      BadInput{{"--search", "28"}, "--search: 28 rings is outside 1 to 27"}, BadInput{{"--decay", "5"}, "--decay"},
                       BadInput{{"--shape", "d^3"}, "--shape"}, BadInput{{"--seed", "-1"}, "--seed"},
                       BadInput{{"--seed", "4294967296"}, "--seed"},
                       BadInput{{"--discrimination", "some"}, "--discrimination"},
@@ -128,7 +129,30 @@ INSTANTIATE_TEST_SUITE_P(
                       BadInput{{"--impact-out", "/tmp/x", "--impact-group", "3"}, "--impact-group"},
                       BadInput{{"--impact-out", "/tmp/x", "--groups", "3", "--impact-group", "5"}, "--impact-group"},
                       BadInput{{"--impact-out", "/tmp/x", "--impact-group", "0"}, "--impact-group"},
-                      BadInput{{"--grid-out", "--metrics"}, "looks like an option"}),
+                      BadInput{{"--grid-out", "--metrics"}, "looks like an option"},
+                      // The world: each value alone, then values that do not fit together.
+                      BadInput{{"--size", "2"}, "--size: '2' is neither N nor RxC"},
+                      BadInput{{"--size", "40x"}, "--size: '40x'"}, BadInput{{"--size", "2049"}, "--size"},
+                      BadInput{{"--rows", "-40"}, "--rows"}, BadInput{{"--radius", "31"}, "--radius: '31'"},
+                      BadInput{{"--radius", "0"}, "--radius"}, BadInput{{"--agents", "0"}, "--agents"},
+                      BadInput{{"--density", "1.0"}, "--density: '1.0' is not a decimal between 0 and 1"},
+                      BadInput{{"--density", "0"}, "--density"}, BadInput{{"--density", "0.5e1"}, "--density"},
+                      BadInput{{"--shares", "60/30"}, "--shares: '60/30' sums to 90, not 100"},
+                      BadInput{{"--shares", "100"}, "--shares: '100' gives 1 shares"},
+                      BadInput{{"--shares", "20/20/20/20/20"}, "--shares"},
+                      BadInput{{"--shares", "99/0/1"}, "--shares: '0'"}, BadInput{{"--shares", "60,40"}, "--shares"},
+                      BadInput{{"--shares", "60/40", "--groups", "3"}, "--shares: 60/40 gives 2 groups and groups 3"},
+                      BadInput{{"--size", "30"}, "--size: 30 is outside 31 to 2048"},
+                      BadInput{{"--size", "60x30"}, "--size: 30 is outside 31 to 2048"},
+                      BadInput{{"--radius", "5", "--size", "10"}, "--size: 10 is outside 11 to 2048"},
+                      BadInput{{"--size", "40", "--search", "20"}, "--search: 20 rings is outside 1 to 19"},
+                      BadInput{{"--agents", "3025"}, "--agents: 3025 is outside 1 to 3024"},
+                      BadInput{{"--agents", "10", "--density", "0.5"}, "agents and density both give the agents"},
+                      BadInput{{"--density", "0.0001"}, "--density: 0.0001 gives 0 agents on 3025 cells"},
+                      BadInput{{"--density", "0.9999"}, "--density: 0.9999 gives 3025 agents on 3025 cells"},
+                      BadInput{{"--size", "40", "--rows", "40"}, "--size: size and rows or cols both give"},
+                      BadInput{{"--start", "/nonexistent-folder/map.txt"}, "--start: cannot read"},
+                      BadInput{{"--start", "/"}, "--start: '/' is a folder"}),
     [](const auto& test) { return std::to_string(test.index) + "_" + testing::ArgumentsName(test.param.args); });
 
 TEST_F(ScratchFolder, GridOutWritesOneDigitPerCellRowByRow) {
@@ -251,7 +275,7 @@ TEST_F(ScratchFolder, ImpactOutWritesTheModelsOwnDoublesBitForBit) {
         ASSERT_EQ(r.Status, 0) << r.Err;
         // The world the run ended with, as far as the impact reads it: the cells' groups and
         // the matrix.
-        auto world = std::make_unique<WorldState>();
+        auto world = std::make_unique<WorldState>(GridSize, GridSize, AgentCount);
         const std::string cells = *testing::ReadWholeFile(grid);
         for (int32_t row = 1; row <= GridSize; ++row) {
             for (int32_t col = 1; col <= GridSize; ++col) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "default_world.h"
 #include "run_driver.h"
 #include "run_log.h"
 #include "scripted_random.h"
@@ -22,7 +23,7 @@ class Recorder final : public RunDisplay {
 public:
     std::vector<std::string> Calls;
     std::vector<std::string> Log;
-    std::array<std::array<Cell, GridSize + 1>, GridSize + 1> StartGrid{};
+    CellTable<Cell> StartGrid;
     int Turns = 0;
     int Repaints = 0;
     int BadRepaints = 0;
@@ -81,7 +82,7 @@ private:
 RunSettings ShortRun(int32_t rounds) {
     RunSettings settings;
     settings.RoundLimit = rounds;
-    settings.SearchDistance = 3;
+    settings.Search = {3};
     return settings;
 }
 
@@ -144,7 +145,7 @@ TEST(ExecuteRun, EveryStartBuildsAFreshConfiguration) {
 /// The log and final grid of a run with `settings` and `seed`, played by `play`.
 struct Played {
     std::vector<std::string> Log;
-    std::array<std::array<Cell, GridSize + 1>, GridSize + 1> Grid{};
+    CellTable<Cell> Grid;
     RunOutcome Outcome;
     bool operator==(const Played&) const = default;
 };
@@ -282,7 +283,7 @@ TEST(RunDriver, TheOutcomeNamesTheFirstRuleThatHolds) {
     // A count of every agent left above the run's groups by an earlier run ends it too, and
     // comes before the round limit.
     auto world = std::make_unique<WorldState>();
-    world->GroupCounts[16] = AgentCount;
+    world->GroupCounts[4] = AgentCount;
     MersenneSource random(7);
     RunDisplay silent;
     const RunOutcome oneGroup = ExecuteRun(ShortRun(1), silent, *world, random);
@@ -411,12 +412,12 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{"LimitAndStillRoundsTogether", 6, {9, 9, 9, 9, 0, 0, 0}, 6}),
     [](const auto& test) { return std::string(test.param.name); });
 
-TEST(StopRules, OneGroupHoldingEveryAgentIsReadOverSixteenEntries) {
+TEST(StopRules, OneGroupIsReadOverEveryGroupEvenAboveTheRunsWhereAnEarlierRunLeftItsCounts) {
     struct Case {
         int group;
         bool stops;
     };
-    for (const Case c : {Case{1, true}, Case{2, true}, Case{16, true}, Case{17, false}}) {
+    for (const Case c : {Case{1, true}, Case{2, true}, Case{3, true}, Case{MaxGroups, true}}) {
         auto world = std::make_unique<WorldState>();
         world->GroupCount = 2;
         world->GroupCounts[1] = 2250;

@@ -3,7 +3,9 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <vector>
 
+#include "default_world.h"
 #include "random_source.h"
 #include "run_setup.h"
 #include "scripted_random.h"
@@ -98,10 +100,11 @@ struct GroupDraw {
     double real;  // the draw for two groups
     int32_t draw;  // UniformInt(100), so v = draw + 1, for three and four groups
     int32_t expected;
+    GroupShares shares{};  // all 0: the defaults of the groups
 };
 
 void PrintTo(const GroupDraw& c, std::ostream* os) {
-    *os << c.groups << " groups, real " << c.real << ", draw " << c.draw;
+    *os << c.groups << " groups " << SharesText(c.shares, c.groups) << ", real " << c.real << ", draw " << c.draw;
 }
 
 class GroupThresholds : public ::testing::TestWithParam<GroupDraw> {};
@@ -117,6 +120,7 @@ TEST_P(GroupThresholds, PutTheAgentInTheGroupOfItsDraw) {
     }
     RunSettings settings;
     settings.GroupCount = static_cast<uint8_t>(c.groups);
+    settings.World.Shares = c.shares;
     auto world = std::make_unique<WorldState>();
     DefaultValues(settings, *world, random);
     EXPECT_EQ(world->AgentTable[1].Group, c.expected);
@@ -130,12 +134,85 @@ INSTANTIATE_TEST_SUITE_P(
                       GroupDraw{3, 0, 84, 2}, GroupDraw{3, 0, 85, 3}, GroupDraw{3, 0, 99, 3},
                       GroupDraw{4, 0, 69, 1}, GroupDraw{4, 0, 70, 2}, GroupDraw{4, 0, 79, 2},
                       GroupDraw{4, 0, 80, 3}, GroupDraw{4, 0, 89, 3}, GroupDraw{4, 0, 90, 4},
-                      GroupDraw{4, 0, 99, 4}),
+                      GroupDraw{4, 0, 99, 4},
+                      // Shares of one's own: two groups compare the real with the minority's
+                      // share; more lay the percentages over 1..100 in group order.
+                      GroupDraw{2, 0.3999999, 0, 2, {0, 60, 40}}, GroupDraw{2, 0.4, 0, 1, {0, 60, 40}},
+                      GroupDraw{2, 0.0, 0, 2, {0, 99, 1}}, GroupDraw{2, 0.01, 0, 1, {0, 99, 1}},
+                      GroupDraw{3, 0, 0, 1, {0, 1, 98, 1}}, GroupDraw{3, 0, 1, 2, {0, 1, 98, 1}},
+                      GroupDraw{3, 0, 98, 2, {0, 1, 98, 1}}, GroupDraw{3, 0, 99, 3, {0, 1, 98, 1}},
+                      GroupDraw{4, 0, 39, 1, {0, 40, 30, 20, 10}}, GroupDraw{4, 0, 40, 2, {0, 40, 30, 20, 10}},
+                      GroupDraw{4, 0, 69, 2, {0, 40, 30, 20, 10}}, GroupDraw{4, 0, 70, 3, {0, 40, 30, 20, 10}},
+                      GroupDraw{4, 0, 89, 3, {0, 40, 30, 20, 10}}, GroupDraw{4, 0, 90, 4, {0, 40, 30, 20, 10}}),
     [](const auto& test) {
         const GroupDraw& c = test.param;
-        return "Groups" + std::to_string(c.groups) + "_" +
+        std::string shares = SharesText(c.shares, c.shares[1] == 0 ? 0 : c.groups);
+        for (char& ch : shares) ch = ch == '/' ? '_' : ch;
+        return "Groups" + std::to_string(c.groups) + (shares.empty() ? "" : "Shares" + shares) + "_" +
                (c.groups == 2 ? "Real" + std::to_string(static_cast<int>(c.real * 1e7)) : "Draw" + std::to_string(c.draw));
     });
+
+TEST(DefaultValues, AStartMapIsTakenWithoutADrawAgentsNumberedInReadingOrder) {
+    auto map = std::make_shared<StartMap>();
+    map->Rows = 3;
+    map->Cols = 4;
+    map->Groups = {0, 2, 0, 1,  //
+                   3, 0, 0, 0,  //
+                   0, 0, 1, 2};
+    map->Agents = 5;
+    map->HighestGroup = 3;
+    RunSettings settings;
+    settings.GroupCount = 3;
+    settings.World.Radius = 1;
+    settings.World.Start = map;
+    ScriptedRandom random;
+    auto world = std::make_unique<WorldState>();
+    DefaultValues(settings, *world, random);
+
+    EXPECT_EQ(random.IntDraws + random.RealDraws, 0);
+    EXPECT_EQ(random.Reseeds, 1);
+    EXPECT_EQ(world->Rows, 3);
+    EXPECT_EQ(world->Cols, 4);
+    EXPECT_EQ(world->Agents, 5);
+    const std::vector<std::tuple<int32_t, int32_t, int32_t>> agents{{1, 2, 2}, {1, 4, 1}, {2, 1, 3}, {3, 3, 1}, {3, 4, 2}};
+    for (int32_t a = 1; a <= 5; ++a) {
+        const Agent& agent = world->AgentTable[static_cast<std::size_t>(a)];
+        EXPECT_EQ(std::tuple(agent.Row, agent.Col, agent.Group), agents[static_cast<std::size_t>(a - 1)]) << a;
+    }
+    EXPECT_TRUE(WorldIsConsistent(*world));
+}
+
+TEST(DefaultValues, AWorldOfAnySizeHoldsItsAgentsByItsShares) {
+    RunSettings settings;
+    settings.World = {.Rows = 41, .Cols = 90, .Agents = 3000, .Shares = {0, 30, 30, 40}, .Radius = 12, .Start = nullptr};
+    settings.GroupCount = 3;
+    MersenneSource random(4);
+    auto world = std::make_unique<WorldState>();
+    DefaultValues(settings, *world, random);
+    EXPECT_TRUE(WorldIsConsistent(*world));
+    int counts[4] = {};
+    for (int32_t a = 1; a <= world->Agents; ++a) ++counts[world->AgentTable[static_cast<std::size_t>(a)].Group];
+    // 30/30/40 %, with room for five standard deviations.
+    EXPECT_NEAR(counts[1], 900, 130);
+    EXPECT_NEAR(counts[2], 900, 130);
+    EXPECT_NEAR(counts[3], 1200, 135);
+}
+
+TEST(WorldSettings, TheDefaultAgentsAreTheCellsTimesHundredOver121RoundedHalfUp) {
+    EXPECT_EQ(DefaultAgents(55, 55), 2500);
+    EXPECT_EQ(DefaultAgents(110, 110), 10000);
+    EXPECT_EQ(DefaultAgents(3, 3), 7);      // 900 / 121 = 7.44
+    EXPECT_EQ(DefaultAgents(11, 12), 109);  // 13200 / 121 = 109.09
+    EXPECT_EQ(DefaultAgents(1, 121), 100);
+    EXPECT_EQ(DefaultAgents(2048, 2048), 3466367);  // 4194304 x 100 / 121 = 3466366.94
+}
+
+TEST(WorldSettings, AgentsOfADensityAreRoundedHalfUpFromItsDecimal) {
+    EXPECT_EQ(AgentsOfDensity({5, 1}, 3), 2);        // 1.5 rounds up
+    EXPECT_EQ(AgentsOfDensity({25, 2}, 10), 3);      // 2.5 rounds up
+    EXPECT_EQ(AgentsOfDensity({8, 1}, 1000000), 800000);
+    EXPECT_EQ(AgentsOfDensity({333333333333333333, 18}, 3), 1);  // 0.999... rounds down to 1
+}
 
 TEST(DefaultValues, EachAgentTakesTwoDrawsPerPairAndOneForItsGroup) {
     ScriptedRandom random;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "default_world.h"
 #include "segregation_measures.h"
 #include "world_state.h"
 
@@ -11,10 +12,11 @@ namespace {
 
 // Sums over 121 blocks gather a few ulps of rounding; 1e-12 is far below any real difference.
 
-std::unique_ptr<WorldState> Grid(const std::function<int32_t(int32_t row, int32_t col)>& groupAt) {
-    auto world = std::make_unique<WorldState>();
-    for (int32_t row = 1; row <= GridSize; ++row) {
-        for (int32_t col = 1; col <= GridSize; ++col) {
+std::unique_ptr<WorldState> Grid(const std::function<int32_t(int32_t row, int32_t col)>& groupAt,
+                                 int32_t rows = GridSize, int32_t cols = GridSize) {
+    auto world = std::make_unique<WorldState>(rows, cols, 1);
+    for (int32_t row = 1; row <= rows; ++row) {
+        for (int32_t col = 1; col <= cols; ++col) {
             const int32_t group = groupAt(row, col);
             world->CellGrid[row][col] = {group == 0 ? 0 : 1, group};
         }
@@ -66,6 +68,18 @@ TEST(MeasureSegregation, EmptyBlocksAreLeftOut) {
         if (row > 5) return 0;
         return col <= 5 ? 1 : col <= 10 ? 2 : 0;
     });
+    const SegregationMeasures m = MeasureSegregation(*world);
+    EXPECT_NEAR(m.Dissimilarity, 1.0, 1e-12);
+    EXPECT_NEAR(m.Information, 1.0, 1e-12);
+    EXPECT_NEAR(m.Isolation[1], 1.0, 1e-12);
+    EXPECT_NEAR(m.Isolation[2], 1.0, 1e-12);
+}
+
+TEST(MeasureSegregation, TheLastBlockAlongASideHoldsTheRowsOrColumnsLeft) {
+    // 7 x 12 cells: blocks of rows 1-5 and 6-7, of columns 1-5, 6-10 and 11-12. Group 2 fills
+    // the short blocks, group 1 the rest, so that every block is pure; a block that reached past
+    // the side or took cells of the next row of blocks would mix them.
+    const auto world = Grid([](int32_t row, int32_t col) { return row >= 6 || col >= 11 ? 2 : 1; }, 7, 12);
     const SegregationMeasures m = MeasureSegregation(*world);
     EXPECT_NEAR(m.Dissimilarity, 1.0, 1e-12);
     EXPECT_NEAR(m.Information, 1.0, 1e-12);

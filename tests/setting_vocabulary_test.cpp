@@ -76,19 +76,21 @@ TEST(SettingVocabulary, SearchAreasGiveTheirRings) {
     struct Row {
         const char* label;
         const char* caption;
-        int32_t rings;
-        bool global;
+        int32_t rings;  // 0 for the whole grid
     };
-    const std::vector<Row> rows{{"3", "3", 3, false}, {"6", "6", 6, false}, {"9", "9", 9, false}, {"global", "Global", 9, true}};
+    const std::vector<Row> rows{{"3", "3", 3}, {"6", "6", 6}, {"9", "9", 9}, {"global", "Global", 0}};
     ASSERT_EQ(rows.size(), SearchChoices.size());
     for (const Row& row : rows) {
         RunSettings captioned;
-        SetSearchArea(captioned, *ValueOfCaption(SearchChoices, row.caption));
+        captioned.Search = *ValueOfCaption(SearchChoices, row.caption);
         for (const RunSettings& settings : {FromCommandLine("--search", row.label), captioned}) {
-            EXPECT_EQ(settings.SearchDistance, row.rings) << row.label;
-            EXPECT_EQ(settings.GlobalSearch, row.global) << row.label;
+            EXPECT_EQ(settings.Search.Rings, row.rings) << row.label;
+            EXPECT_EQ(settings.Search.Global(), row.rings == 0) << row.label;
+            EXPECT_EQ(SearchLabel(settings.Search), row.label);
         }
     }
+    // The command line takes any number of rings the world allows, not only the window's.
+    EXPECT_EQ(FromCommandLine("--search", "14").Search.Rings, 14);
 }
 
 TEST(SettingVocabulary, GroupChoicesGiveTheirCounts) {

@@ -69,7 +69,7 @@ const std::vector<std::string> Small{"--groups", "2,3", "--search", "3", "--roun
 SweepPlan SmallPlan() {
     SweepPlan plan;
     plan.Groups = {2, 3};
-    plan.Search = {SearchArea::Rings3};
+    plan.Search = {SearchArea{3}};
     plan.Rounds = {6};
     plan.Decays = {Decay::Power0, Decay::Power4};
     plan.Replicates = 2;

@@ -9,14 +9,15 @@
 
 namespace vantiro::testing {
 
-/// A world whose every cell holds `group`, with the matrix of `groupCount` groups. It is not a
-/// valid start configuration (no agent table, no 525 empty cells), which the impact sum and
-/// the relocation choice do not need; tests carve out the cells they care about.
-inline std::unique_ptr<WorldState> FilledWorld(int32_t group, uint8_t groupCount = 2,
-                                               bool discrimination = false) {
-    auto world = std::make_unique<WorldState>();
-    for (int32_t row = 1; row <= GridSize; ++row) {
-        for (int32_t col = 1; col <= GridSize; ++col) world->CellGrid[row][col] = {0, group};
+/// A world of rows x cols cells whose every cell holds `group`, with the matrix of `groupCount`
+/// groups and room for one agent. It is not a valid start configuration (no agent table, no
+/// empty cells), which the impact sum and the relocation choice do not need; tests carve out the
+/// cells they care about.
+inline std::unique_ptr<WorldState> FilledWorld(int32_t group, uint8_t groupCount = 2, bool discrimination = false,
+                                               int32_t rows = 55, int32_t cols = 55) {
+    auto world = std::make_unique<WorldState>(rows, cols, 1);
+    for (int32_t row = 1; row <= rows; ++row) {
+        for (int32_t col = 1; col <= cols; ++col) world->CellGrid[row][col] = {0, group};
     }
     world->GroupCount = groupCount;
     FillSocialDistance(*world, groupCount, discrimination);
@@ -33,8 +34,8 @@ inline void PlaceMover(WorldState& world, CellPos cell, int32_t group) {
 /// other cell is empty in both fields.
 inline ::testing::AssertionResult WorldIsConsistent(const WorldState& world) {
     int occupied = 0;
-    for (int32_t row = 1; row <= GridSize; ++row) {
-        for (int32_t col = 1; col <= GridSize; ++col) {
+    for (int32_t row = 1; row <= world.Rows; ++row) {
+        for (int32_t col = 1; col <= world.Cols; ++col) {
             const Cell& cell = world.CellGrid[row][col];
             if ((cell.AgentNo == 0) != (cell.Group == 0)) {
                 return ::testing::AssertionFailure() << "half-empty cell " << row << "," << col;
@@ -48,8 +49,8 @@ inline ::testing::AssertionResult WorldIsConsistent(const WorldState& world) {
             }
         }
     }
-    if (occupied != AgentCount) return ::testing::AssertionFailure() << occupied << " occupied cells";
-    for (int32_t a = 1; a <= AgentCount; ++a) {
+    if (occupied != world.Agents) return ::testing::AssertionFailure() << occupied << " occupied cells";
+    for (int32_t a = 1; a <= world.Agents; ++a) {
         const Agent& agent = world.AgentTable[a];
         if (agent.Group < 1 || agent.Group > world.GroupCount) {
             return ::testing::AssertionFailure() << "agent " << a << " in group " << agent.Group;

@@ -14,7 +14,6 @@ namespace vantiro {
 namespace {
 
 TEST(TurnPreview, ListsWhatTheTurnWouldDrawFromOnEveryPath) {
-    auto fast = std::make_unique<FastRelocation>();
     auto literal = std::make_unique<CandidateList>();
     auto quick = std::make_unique<CandidateList>();
     int compared = 0, raised = 0;
@@ -22,24 +21,25 @@ TEST(TurnPreview, ListsWhatTheTurnWouldDrawFromOnEveryPath) {
         for (const auto& shape : ShapeChoices) {
             for (const auto& decay : DecayChoices) {
                 RunSettings settings;
-                SetSearchArea(settings, search.Value);
+                settings.Search = search.Value;
                 settings.Shape = shape.Value;
                 settings.DecayOption = decay.Value;
                 settings.GroupCount = static_cast<uint8_t>(2 + compared % 3);
                 settings.MinorityDiscrimination = compared % 2 == 1;
                 const auto world = testing::SeededStartWorld(settings, static_cast<uint32_t>(compared));
+                const auto fast = std::make_unique<FastRelocation>(settings);
                 fast->Prepare(*world, settings);
                 // Global searches are slow term by term: fewer agents for them.
-                const int agents = search.Value == SearchArea::Global ? 2 : 6;
+                const int agents = search.Value.Global() ? 2 : 6;
                 for (int k = 0; k < agents; ++k) {
-                    const int32_t agent = 1 + (compared * 389 + k * 977) % AgentCount;
+                    const int32_t agent = 1 + (compared * 389 + k * 977) % world->Agents;
                     const TurnPreview preview = PreviewTurn(*world, settings, agent);
                     const CellPos cell = preview.Cell;
                     ASSERT_EQ(cell, (CellPos{world->AgentTable[agent].Row, world->AgentTable[agent].Col}));
 
                     testing::ScriptedRandom draws;
-                    ChooseDestination(*world, settings, draws, agent, cell, settings.SearchDistance, *literal);
-                    fast->ChooseDestination(*world, settings, draws, agent, cell, settings.SearchDistance, *quick);
+                    ChooseDestination(*world, settings, draws, agent, cell, *literal);
+                    fast->ChooseDestination(*world, settings, draws, agent, cell, *quick);
                     const CandidateList& list = *preview.Candidates;
                     ASSERT_EQ(list.Count, literal->Count) << search.Label << shape.Label << decay.Label;
                     ASSERT_EQ(list.Count, quick->Count);
@@ -85,8 +85,8 @@ TEST(ImpactField, IsImpactAtForEveryCellWithAVacatedCell) {
             const Agent& agent = world->AgentTable[77];
             const CellPos vacated{agent.Row, agent.Col};
             ComputeImpactField(*world, settings, static_cast<uint8_t>(agent.Group), vacated, *field);
-            for (int32_t row = 1; row <= GridSize; ++row) {
-                for (int32_t col = 1; col <= GridSize; ++col) {
+            for (int32_t row = 1; row <= world->Rows; ++row) {
+                for (int32_t col = 1; col <= world->Cols; ++col) {
                     ASSERT_EQ((*field)[row][col], ImpactAt(*world, settings, row, col, static_cast<uint8_t>(agent.Group), vacated))
                         << shape.Label << " " << decay.Label << " at " << row << "," << col;
                 }

@@ -16,8 +16,13 @@ void DrawAxes(Canvas& canvas) {
     canvas.LineTo(AxisRight, AxisY);
 }
 
+/// The bands' full height: a tenth of the default 2,500 agents.
+constexpr int BandsHeight = 250;
+
 /// Each boundary comes from a cumulative count on its own, so rounding never accumulates.
-int BandY(int32_t cumulative) { return AxisY - AgentCount / 10 + cumulative / 10; }
+int BandY(int32_t cumulative, int32_t agents) {
+    return AxisY - BandsHeight + static_cast<int>(int64_t{cumulative} * BandsHeight / agents);
+}
 
 }  // namespace
 
@@ -53,12 +58,12 @@ void DrawProcess(Canvas& canvas, const WorldState& world, int32_t iRound) {
     // The highest group first, at the top; group 1 last, at the bottom.
     for (int g = world.GroupCount; g >= 1; --g) {
         if (world.GroupCounts[g] <= 0 && world.PrevGroupCounts[g] <= 0) continue;
-        const QPoint p0(xLeft, BandY(previous));
-        const QPoint p1(xRight, BandY(current));
+        const QPoint p0(xLeft, BandY(previous, world.Agents));
+        const QPoint p1(xRight, BandY(current, world.Agents));
         current += world.GroupCounts[g];
         previous += world.PrevGroupCounts[g];
-        const QPoint p2(xRight, BandY(current));
-        const QPoint p3(xLeft, BandY(previous));
+        const QPoint p2(xRight, BandY(current, world.Agents));
+        const QPoint p3(xLeft, BandY(previous, world.Agents));
         canvas.PenColor = GroupColour(g);
         canvas.BrushColor = GroupColour(g);
         canvas.Polygon({p0, p1, p2, p3});

@@ -177,7 +177,7 @@ void TForm1::BuildControls() {
                                QStringLiteral("1.0"), QStringLiteral("2.0")},
                               2, 2, {454, 622, 88, 5}, MedGray, PGothic);
     RadioGroup9 = OptionGroup(this, QStringLiteral("SearchDist"), Captions(SearchChoices), 2,
-                              ItemOf(SearchChoices, SearchAreaOf(defaults)), {345, 600, 133, 60}, Cream, PGothic);
+                              ItemOf(SearchChoices, defaults.Search), {345, 600, 133, 60}, Cream, PGothic);
 
     const std::pair<QWidget*, const char*> names[] = {
         {MapBox, "MapBox"},           {ProcessBox, "ProcessBox"},   {BitBtn1, "BitBtn1"},
@@ -213,7 +213,7 @@ RunSettings TForm1::CurrentSettings() const {
     settings.GroupCount = Chosen(GroupChoices, RadioGroup3);
     settings.MinorityDiscrimination = Chosen(DiscriminationChoices, RadioGroup2);
     settings.RoundLimit = Chosen(RoundChoices, RadioGroup1);
-    SetSearchArea(settings, Chosen(SearchChoices, RadioGroup9));
+    settings.Search = Chosen(SearchChoices, RadioGroup9);
     settings.DecayOption = Chosen(DecayChoices, RadioGroup5);
     settings.Shape = Chosen(ShapeChoices, RadioGroup6);
     return settings;
@@ -288,7 +288,7 @@ void TForm1::ShowTurn(int32_t turnNo) { turnShown_ = turnNo; }
 void TForm1::ShowTurnCounter() { Edit2->setText(QString::number(turnShown_)); }
 
 void TForm1::RepaintCell(int32_t row, int32_t col, int32_t group) {
-    vantiro::RepaintCell(MapBox->canvas(), row, col, group);
+    vantiro::RepaintCell(MapBox->canvas(), *world_, row, col, group);
     // One pending update of the whole box: collecting thousands of cell rectangles a round
     // would cost more than drawing the box.
     MapBox->Changed();

@@ -77,9 +77,10 @@ ImpactInspector::ImpactInspector(QWidget* parent)
     layout->addLayout(left);
     layout->addWidget(Panel, 1);
 
-    HeatMap->OnPointer([this](std::optional<QPoint> at) { Hover(at ? CellAtPixel(*at) : std::nullopt); });
+    HeatMap->OnPointer([this](std::optional<QPoint> at) { Hover(at && world_ ? Scale().CellAt(*at) : std::nullopt); });
     HeatMap->Clicked = [this](QPoint at) {
-        if (const auto cell = CellAtPixel(at)) Click(*cell);
+        if (!world_) return;
+        if (const auto cell = Scale().CellAt(at)) Click(*cell);
     };
     connect(GroupChoice, &QComboBox::currentIndexChanged, this, [this] { Redraw(); });
     connect(OutlineAgents, &QCheckBox::toggled, this, [this] { DrawMap(); });
@@ -143,8 +144,8 @@ void ImpactInspector::Redraw() {
     }
     ComputeImpactField(world, settings_, fieldGroup_, vacated_, *field_);
     low_ = high_ = (*field_)[1][1];
-    for (int32_t row = 1; row <= GridSize; ++row) {
-        for (int32_t col = 1; col <= GridSize; ++col) {
+    for (int32_t row = 1; row <= world.Rows; ++row) {
+        for (int32_t col = 1; col <= world.Cols; ++col) {
             low_ = std::min(low_, (*field_)[row][col]);
             high_ = std::max(high_, (*field_)[row][col]);
         }
@@ -159,23 +160,30 @@ void ImpactInspector::DrawMap() {
     if (world_ == nullptr) return;
     const HeatScale scale(low_, high_);
     Canvas& canvas = HeatMap->canvas();
-    const bool outline = OutlineAgents->isChecked();
-    for (int32_t row = 1; row <= GridSize; ++row) {
-        for (int32_t col = 1; col <= GridSize; ++col) {
+    const MapScale map = Scale();
+    // Small cells show their field alone: an outline would hide it.
+    const bool outline = OutlineAgents->isChecked() && map.CellPixels() >= 4;
+    canvas.PenColor = canvas.BrushColor = Qt::black;
+    canvas.Rectangle(0, 0, MapWidth, MapHeight);
+    for (int32_t row = 1; row <= world_->Rows; ++row) {
+        for (int32_t col = 1; col <= world_->Cols; ++col) {
             const int32_t group = world_->CellGrid[row][col].Group;
             canvas.BrushColor = scale.ColourOf((*field_)[row][col]);
             // An agent's cell wears its group's colour round the edge; the centre is the field's.
             canvas.PenColor = outline && group != 0 ? GroupColour(group) : canvas.BrushColor;
-            canvas.Rectangle(8 * (row - 1), 8 * (col - 1), 8 * row, 8 * col);
+            const QRect square = map.SquareOf({row, col});
+            canvas.Rectangle(square.left(), square.top(), square.left() + square.width(), square.top() + square.height());
         }
     }
     // The cells a shown agent's turn may go to, framed in white inside their edge.
-    if (preview_) {
+    if (preview_ && map.CellPixels() >= 4) {
         for (const Destination& destination : preview_->Destinations) {
             const CellPos cell = destination.Cell;
+            const QRect square = map.SquareOf(cell);
             canvas.PenColor = Qt::white;
             canvas.BrushColor = scale.ColourOf((*field_)[cell.Row][cell.Col]);
-            canvas.Rectangle(8 * (cell.Row - 1) + 1, 8 * (cell.Col - 1) + 1, 8 * cell.Row - 1, 8 * cell.Col - 1);
+            canvas.Rectangle(square.left() + 1, square.top() + 1, square.left() + square.width() - 1,
+                             square.top() + square.height() - 1);
         }
     }
     HeatMap->Changed();
@@ -197,8 +205,8 @@ QString ImpactInspector::PanelText() const {
 
     const TurnPreview& turn = *preview_;
     const CandidateList& list = *turn.Candidates;
-    const QString area = settings_.GlobalSearch ? QStringLiteral("the whole grid")
-                                                : QStringLiteral("%1 rings").arg(settings_.SearchDistance);
+    const QString area = settings_.Search.Global() ? QStringLiteral("the whole grid")
+                                                   : QStringLiteral("%1 rings").arg(settings_.Search.Rings);
     text += QStringLiteral("\nIts next turn (its cell counted as vacated):\n");
     text += QStringLiteral("  impact at its own cell:  %1\n").arg(Exact(turn.OwnImpact));
     text += QStringLiteral("  best in its search area (%1): %2\n").arg(area, Exact(turn.BestImpact));

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "impact_field.h"
+#include "map_view.h"
 #include "run_settings.h"
 #include "turn_preview.h"
 #include "world_state.h"
@@ -52,6 +53,8 @@ public:
 private:
     void Redraw();
     void DrawMap();
+    /// How the shown world fits the heat map.
+    MapScale Scale() const { return MapScale(world_->Rows, world_->Cols); }
     QString PanelText() const;
     /// The cell the panel tells of: the pinned one, else the one under the pointer.
     std::optional<CellPos> ShownCell() const;

@@ -72,10 +72,12 @@ MainWindow::MainWindow(const MonotonicClock& clock)
     }
     // The main map can be pointed at too.
     form_->MapBox->OnPointer([this](std::optional<QPoint> at) {
-        if (inspector_->isVisible()) inspector_->Hover(at ? CellAtPixel(*at) : std::nullopt);
+        const MapScale scale(form_->World().Rows, form_->World().Cols);
+        if (inspector_->isVisible()) inspector_->Hover(at ? scale.CellAt(*at) : std::nullopt);
     });
     form_->MapBox->Clicked = [this](QPoint at) {
-        if (const auto cell = CellAtPixel(at); cell && inspector_->isVisible()) inspector_->Click(*cell);
+        const MapScale scale(form_->World().Rows, form_->World().Cols);
+        if (const auto cell = scale.CellAt(at); cell && inspector_->isVisible()) inspector_->Click(*cell);
     };
     connect(measuresWindow_->SavePictureButton, &QPushButton::clicked, this, [this] {
         const QString path = ChooseFile(QStringLiteral("Save picture of the measures"), QStringLiteral("vantiro-measures.png"));
@@ -356,7 +358,7 @@ bool MainWindow::SaveLog(const QString& path) {
 }
 
 bool MainWindow::SaveMeasures(const QString& path) {
-    std::string text = std::string(MetricsHeader) + "\n";
+    std::string text = MetricsHeader() + "\n";
     for (const RoundMetrics& round : measures_) text.append(MetricsRow(round)).push_back('\n');
     return WriteFile(path, text, QStringLiteral("measures"));
 }

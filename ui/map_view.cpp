@@ -1,12 +1,80 @@
 #include "map_view.h"
 
+#include <QRect>
+
+#include <algorithm>
+#include <array>
+
 #include "group_colour.h"
 
 namespace vantiro {
+namespace {
 
-std::optional<CellPos> CellAtPixel(QPoint pixel) {
-    if (pixel.x() < 0 || pixel.y() < 0 || pixel.x() >= MapWidth || pixel.y() >= MapHeight) return std::nullopt;
-    return CellPos{pixel.x() / 8 + 1, pixel.y() / 8 + 1};
+/// Cells of this many pixels or more show their black outline; smaller ones would show little
+/// but the outline.
+constexpr int OutlinedCellPixels = 4;
+
+/// For each pixel along an axis of `side` cells shrunk into `box` pixels, the first cell (from
+/// 1) whose centre falls in it; the centre of cell c lies at (c - 1/2) x box / side.
+std::vector<int32_t> FirstCells(int32_t side, int box) {
+    std::vector<int32_t> first;
+    for (int32_t c = 1; c <= side; ++c) {
+        const auto pixel = static_cast<std::size_t>((int64_t{2} * c - 1) * box / (int64_t{2} * side));
+        if (pixel >= first.size()) first.resize(pixel + 1, c);
+    }
+    first.push_back(side + 1);
+    return first;
+}
+
+/// The colour a pooled pixel shows: the most frequent group among its cells, the empty cell's
+/// 0 included, ties to the lower number.
+int32_t PixelGroup(const MapScale& scale, const WorldState& world, QPoint pixel) {
+    std::array<int32_t, MaxGroups + 1> counts{};
+    const auto [firstRow, lastRow] = scale.RowsAt(pixel.x());
+    const auto [firstCol, lastCol] = scale.ColsAt(pixel.y());
+    for (int32_t row = firstRow; row <= lastRow; ++row) {
+        for (int32_t col = firstCol; col <= lastCol; ++col) ++counts[static_cast<std::size_t>(world.CellGrid[row][col].Group)];
+    }
+    return static_cast<int32_t>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+}
+
+void PaintPixel(Canvas& canvas, QPoint pixel, int32_t group) {
+    canvas.PenColor = canvas.BrushColor = GroupColour(group);
+    canvas.Rectangle(pixel.x(), pixel.y(), pixel.x() + 1, pixel.y() + 1);
+}
+
+}  // namespace
+
+MapScale::MapScale(int32_t rows, int32_t cols, int boxSize)
+    : rows_(rows), cols_(cols), cellPixels_(boxSize / std::max(rows, cols)) {
+    if (cellPixels_ > 0) {
+        width_ = cellPixels_ * rows;
+        height_ = cellPixels_ * cols;
+        return;
+    }
+    const int32_t longest = std::max(rows, cols);
+    firstRow_ = FirstCells(rows, static_cast<int>(int64_t{boxSize} * rows / longest));
+    firstCol_ = FirstCells(cols, static_cast<int>(int64_t{boxSize} * cols / longest));
+    width_ = static_cast<int>(firstRow_.size()) - 1;
+    height_ = static_cast<int>(firstCol_.size()) - 1;
+}
+
+std::optional<CellPos> MapScale::CellAt(QPoint pixel) const {
+    if (pixel.x() < 0 || pixel.y() < 0 || pixel.x() >= width_ || pixel.y() >= height_) return std::nullopt;
+    if (cellPixels_ > 0) return CellPos{pixel.x() / cellPixels_ + 1, pixel.y() / cellPixels_ + 1};
+    return CellPos{firstRow_[static_cast<std::size_t>(pixel.x())], firstCol_[static_cast<std::size_t>(pixel.y())]};
+}
+
+QRect MapScale::SquareOf(CellPos cell) const {
+    if (cellPixels_ == 0) return QRect(PixelOf(cell), QSize(1, 1));
+    return QRect(cellPixels_ * (cell.Row - 1), cellPixels_ * (cell.Col - 1), cellPixels_, cellPixels_);
+}
+
+QPoint MapScale::PixelOf(CellPos cell) const {
+    const auto pixelOf = [](const std::vector<int32_t>& first, int32_t c) {
+        return static_cast<int>(std::upper_bound(first.begin(), first.end(), c) - first.begin()) - 1;
+    };
+    return {pixelOf(firstRow_, cell.Row), pixelOf(firstCol_, cell.Col)};
 }
 
 void StrategyMap(Canvas& canvas, int formWidth, int formHeight) {
@@ -15,16 +83,30 @@ void StrategyMap(Canvas& canvas, int formWidth, int formHeight) {
     canvas.Rectangle(0, 0, formWidth, formHeight);
 }
 
-void RepaintCell(Canvas& canvas, int32_t row, int32_t col, int32_t group) {
-    canvas.PenColor = Qt::black;
+void RepaintCell(Canvas& canvas, const WorldState& world, int32_t row, int32_t col, int32_t group) {
+    const MapScale scale(world.Rows, world.Cols);
+    if (scale.CellPixels() == 0) {
+        const QPoint pixel = scale.PixelOf({row, col});
+        PaintPixel(canvas, pixel, PixelGroup(scale, world, pixel));
+        return;
+    }
+    const int k = scale.CellPixels();
     canvas.BrushColor = GroupColour(group);
-    canvas.Rectangle(8 * (row - 1), 8 * (col - 1), 8 * row, 8 * col);
+    canvas.PenColor = k >= OutlinedCellPixels ? QColor(Qt::black) : canvas.BrushColor;
+    canvas.Rectangle(k * (row - 1), k * (col - 1), k * row, k * col);
 }
 
 void DrawMap(Canvas& canvas, const WorldState& world) {
-    for (int32_t row = 1; row <= GridSize; ++row) {
-        for (int32_t col = 1; col <= GridSize; ++col) {
-            RepaintCell(canvas, row, col, world.CellGrid[row][col].Group);
+    const MapScale scale(world.Rows, world.Cols);
+    if (scale.CellPixels() == 0) {
+        for (int x = 0; x < scale.Width(); ++x) {
+            for (int y = 0; y < scale.Height(); ++y) PaintPixel(canvas, {x, y}, PixelGroup(scale, world, {x, y}));
+        }
+        return;
+    }
+    for (int32_t row = 1; row <= world.Rows; ++row) {
+        for (int32_t col = 1; col <= world.Cols; ++col) {
+            RepaintCell(canvas, world, row, col, world.CellGrid[row][col].Group);
         }
     }
 }

@@ -82,7 +82,7 @@ void RunPlayer::Tick() {
     const int64_t rate = ChoiceOf(pace_).RoundsPerSecond;
     // At a pace, t seconds after it was set, floor(t x rounds a second x turns a round) turns.
     const int64_t target = rate == 0 ? std::numeric_limits<int64_t>::max()
-                                     : anchorTurns_ + nanoseconds(start - anchorTime_).count() * rate * AgentCount /
+                                     : anchorTurns_ + nanoseconds(start - anchorTime_).count() * rate * world_.Agents /
                                                           nanoseconds(std::chrono::seconds(1)).count();
     const auto stepDone = [this] {
         return pauseAtRoundEndAfter_ && turns_ > *pauseAtRoundEndAfter_ && run_->BetweenRounds();
@@ -92,9 +92,9 @@ void RunPlayer::Tick() {
         ++turns_;
         if (turns_ % TurnsBetweenLooks == 0 && clock_.Now() - start >= FrameBudget) break;
     }
-    if (rate > 0 && target - turns_ > rate * AgentCount / BehindTenths) {
+    if (rate > 0 && target - turns_ > rate * world_.Agents / BehindTenths) {
         const double seconds = std::chrono::duration<double>(clock_.Now() - anchorTime_).count();
-        reached_ = seconds > 0 ? static_cast<double>(turns_ - anchorTurns_) / AgentCount / seconds : 0.0;
+        reached_ = seconds > 0 ? static_cast<double>(turns_ - anchorTurns_) / world_.Agents / seconds : 0.0;
     } else {
         reached_.reset();
     }

@@ -17,14 +17,32 @@ BAD_VALUES = [
     ("rounds", 0, "rounds: 0 is not a whole number from 1 to 2147483647"),
     ("rounds", 2**31, "rounds: 2147483648 is not a whole number from 1 to 2147483647"),
     ("rounds", -(10**30), "from 1 to 2147483647"),
-    ("search", "5", "search: '5' not in {'3', '6', '9', 'global'}"),
-    ("search", "Global", "{'3', '6', '9', 'global'}"),
+    ("search", "31", "search: '31' is neither a number of rings from 1 to 30 nor global"),
+    ("search", "Global", "search: 'Global' is neither a number of rings from 1 to 30 nor global"),
+    ("search", "28", "search: 28 rings is outside 1 to 27"),
     ("decay", "5", "decay: '5' not in {'nb', '0', '1', '2', '3', '4'}"),
     ("shape", "R U", "shape: 'R U' not in {'d^2', 'd', 'd^1/2', 'd^1/4', 'RU'}"),
     ("shape", "d\0", "{'d^2', 'd', 'd^1/2', 'd^1/4', 'RU'}"),
     ("shape", "\udc80", "{'d^2', 'd', 'd^1/2', 'd^1/4', 'RU'}"),
     ("seed", -1, "seed: -1 is not a whole number from 0 to 4294967295, or None"),
     ("seed", 2**32, "seed: 4294967296 is not a whole number from 0 to 4294967295, or None"),
+    # The world: each value alone, then with the others.
+    ("rows", 2, "rows: 2 is not a whole number from 3 to 2048"),
+    ("cols", 2049, "cols: 2049 is not a whole number from 3 to 2048"),
+    ("rows", 30, "rows: 30 is outside 31 to 2048 (at least 2 x radius + 1"),
+    ("agents", 3025, "agents: 3025 is outside 1 to 3024"),
+    ("agents", 0, "agents: 0 is not a whole number from 1"),
+    ("density", 1.0, "density: '1.0' is not a decimal between 0 and 1"),
+    ("density", 1e-05, "density: '1e-05' is not a decimal between 0 and 1"),
+    ("density", 0.0001, "density: 0.0001 gives 0 agents on 3025 cells"),
+    ("shares", [60, 30], "shares: '60/30' sums to 90, not 100"),
+    ("shares", [100], "shares: '100' gives 1 shares"),
+    ("shares", (50, 0, 50), "shares: '0' in '50/0/50' is not a whole percentage"),
+    ("radius", 31, "radius: 31 is not a whole number from 1 to 30"),
+    ("start", np.zeros((3, 3), np.uint8), "start: the map holds no agent"),
+    ("start", np.ones((3, 3), np.uint8), "start: the map holds no empty cell"),
+    ("start", np.array([[0, 1, 1], [1, 1, 1], [1, 1, 1]], np.uint8), "start: the map holds only group 1"),
+    ("start", np.array([[0, 1, 2], [1, 5, 1], [1, 1, 1]], np.uint8), "start: row 2, column 2: 5 is not a group"),
 ]
 
 BAD_TYPES = [
@@ -34,11 +52,19 @@ BAD_TYPES = [
     ("discrimination", False, "discrimination: False is of type bool; give a str in {'none', 'exists'}"),
     ("rounds", "100", "rounds: '100' is of type str; give an int from 1 to 2147483647"),
     ("rounds", None, "rounds: None is of type NoneType"),
-    ("search", 9, "search: 9 is of type int; give a str in {'3', '6', '9', 'global'}"),
+    ("search", 9, "search: 9 is of type int; give a str: a number of rings from '1' to '30', or 'global'"),
     ("decay", 4, "decay: 4 is of type int; give a str in {'nb', '0', '1', '2', '3', '4'}"),
     ("shape", b"d", "shape: b'd' is of type bytes"),
     ("seed", "7", "seed: '7' is of type str; give an int from 0 to 4294967295, or None"),
     ("seed", 7.5, "seed: 7.5 is of type float"),
+    ("rows", 55.0, "rows: 55.0 is of type float"),
+    ("agents", "2500", "agents: '2500' is of type str"),
+    ("density", 1, "density: 1 is of type int; give a float or str such as 0.8"),
+    ("shares", "60/40", "shares: '60/40' is of type str; give a list or tuple of ints such as [60, 40]"),
+    ("shares", [60.0, 40], "shares: 60.0 is of type float"),
+    ("start", [[0, 1], [1, 2]], "start: [[0, 1], [1, 2]] is of type list; give a 2-D numpy array of dtype uint8"),
+    ("start", np.zeros((3, 3), np.int64), "give a 2-D numpy array of dtype uint8"),
+    ("start", np.zeros(9, np.uint8), "give a 2-D numpy array of dtype uint8"),
 ]
 
 
@@ -58,10 +84,12 @@ def test_a_value_of_the_wrong_type_raises_type_error(make, keyword, value, words
 
 @pytest.mark.parametrize("call, words", [
     (lambda: vantiro.Simulation(group=3), "unexpected keyword argument 'group'; the keywords are groups, "
-                                          "discrimination, rounds, search, decay, shape, seed"),
+                                          "discrimination, rounds, search, decay, shape, seed, rows, cols, "
+                                          "agents, density, shares, radius, start"),
     (lambda: vantiro.run(3), "run() takes keyword arguments only"),
     (lambda: vantiro.Simulation(3, groups=3), "multiple values for argument 'groups'"),
-    (lambda: vantiro.Simulation(2, "none", 100, "9", "4", "d", None, 1), "at most 7 positional arguments (8 given)"),
+    (lambda: vantiro.Simulation(2, "none", 100, "9", "4", "d", None, 55, 55, None, None, None, 15, None, 1),
+     "at most 14 positional arguments (15 given)"),
 ])
 def test_a_call_with_unknown_or_repeated_arguments_raises_type_error(call, words):
     with pytest.raises(TypeError, match=re.escape(words)):
@@ -87,3 +115,21 @@ def test_positional_settings_and_numpy_integers_are_the_same_settings():
     assert positional.log == expected.log
     assert repr(positional) == ("<vantiro.Simulation(groups=3, discrimination='exists', rounds=4, search='6', "
                                 "decay='nb', shape='RU', seed=5): ended after round 4 (round limit)>")
+
+
+SMALL_MAP = np.array([[1, 0, 2], [1, 1, 0], [0, 2, 1]], np.uint8)
+
+
+@pytest.mark.parametrize("settings, words", [
+    (dict(agents=10, density=0.5), "density: agents and density both give the agents; give one of them"),
+    (dict(shares=[60, 40], groups=3), "shares: 60/40 gives 2 groups and groups 3"),
+    (dict(start=SMALL_MAP, rows=3), "rows: the start map fixes the size, the agents and the shares"),
+    (dict(start=SMALL_MAP, groups=3), "start: the map's highest group is 2, not groups 3"),
+    (dict(start=np.array([[1, 0, 4], [1, 1, 0], [0, 2, 1]], np.uint8), groups=3),
+     "start: row 1, column 3 holds group 4, above groups 3"),
+    (dict(start=SMALL_MAP), "start: the map's 3 rows are outside 31 to 2048"),
+    (dict(rows=40, search="20"), "search: 20 rings is outside 1 to 19"),
+])
+def test_world_settings_that_do_not_fit_together_raise_value_error(settings, words):
+    with pytest.raises(ValueError, match=re.escape(words)):
+        vantiro.Simulation(**settings)

@@ -134,7 +134,7 @@ TEST_F(FormTest, EachItemGivesTheSettingOfItsCaption) {
     check(form.RadioGroup3, GroupChoices, [](const RunSettings& s) { return s.GroupCount; });
     check(form.RadioGroup2, DiscriminationChoices, [](const RunSettings& s) { return s.MinorityDiscrimination; });
     check(form.RadioGroup1, RoundChoices, [](const RunSettings& s) { return s.RoundLimit; });
-    check(form.RadioGroup9, SearchChoices, [](const RunSettings& s) { return SearchAreaOf(s); });
+    check(form.RadioGroup9, SearchChoices, [](const RunSettings& s) { return s.Search; });
     check(form.RadioGroup5, DecayChoices, [](const RunSettings& s) { return s.DecayOption; });
     check(form.RadioGroup6, ShapeChoices, [](const RunSettings& s) { return s.Shape; });
 }
@@ -169,7 +169,7 @@ TEST_F(FormTest, AMoveRepaintsOnlyItsTwoCells) {
     } watch;
     RunSettings settings;
     settings.RoundLimit = 1;
-    SetSearchArea(settings, SearchArea::Rings3);
+    settings.Search = {3};
     MersenneSource random(3);
     ExecuteRun(settings, watch, watch.World(), random);
     EXPECT_GT(watch.moves, 20);
@@ -216,7 +216,7 @@ TEST_F(FormTest, TheFinalReportUsesTheLocalesDecimalSeparator) {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     RunSettings settings;
     settings.RoundLimit = 1;
-    SetSearchArea(settings, SearchArea::Rings3);
+    settings.Search = {3};
     MersenneSource random(7);
     ExecuteRun(settings, form, form.World(), random);
     EXPECT_TRUE(form.Memo1->toPlainText().endsWith(" 0,0 1,0 1,0\n 1,0 0,0 2,0\n 1,0 2,0 0,0"))

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "default_world.h"
 #include "command_line.h"
 #include "fake_clock.h"
 #include "window_fixture.h"

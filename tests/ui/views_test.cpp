@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 
+#include "default_world.h"
 #include "evolution_chart.h"
 #include "group_colour.h"
 #include "map_view.h"
@@ -28,11 +29,12 @@ protected:
 using MapViewTest = ViewTest;
 
 TEST_F(MapViewTest, CellsAreEightPixelSquaresWithRowAcrossAndColumnDown) {
+    const WorldState world(GridSize, GridSize, AgentCount);
     struct Case {
         int32_t row, col, x, y;
     };
     for (const Case c : {Case{1, 1, 0, 0}, Case{55, 1, 432, 0}, Case{1, 55, 0, 432}}) {
-        RepaintCell(canvas, c.row, c.col, 2);
+        RepaintCell(canvas, world, c.row, c.col, 2);
         for (int dy = 0; dy < 8; ++dy) {
             for (int dx = 0; dx < 8; ++dx) {
                 const bool frame = dx == 0 || dy == 0 || dx == 7 || dy == 7;
@@ -44,8 +46,9 @@ TEST_F(MapViewTest, CellsAreEightPixelSquaresWithRowAcrossAndColumnDown) {
 }
 
 TEST_F(MapViewTest, GroupZeroPaintsACellBlackWhateverItHeld) {
-    RepaintCell(canvas, 3, 4, 1);
-    RepaintCell(canvas, 3, 4, 0);
+    const WorldState world(GridSize, GridSize, AgentCount);
+    RepaintCell(canvas, world, 3, 4, 1);
+    RepaintCell(canvas, world, 3, 4, 0);
     for (int dy = 0; dy < 8; ++dy) {
         for (int dx = 0; dx < 8; ++dx) EXPECT_EQ(At(16 + dx, 24 + dy), Black);
     }
@@ -80,7 +83,7 @@ protected:
         world->GroupCounts = {0, g1, g2, g3};
         world->PrevGroupCounts = {0, g1, g2, g3};
     }
-    std::unique_ptr<WorldState> world = std::make_unique<WorldState>();
+    std::unique_ptr<WorldState> world = std::make_unique<WorldState>(GridSize, GridSize, AgentCount);
 };
 
 TEST_F(ChartTest, TheFrameIsWhiteWithATopAndLeftEdgeAndTwoAxes) {

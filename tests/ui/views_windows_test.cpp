@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "default_world.h"
 #include "command_line.h"
 #include "group_colour.h"
 #include "heat_scale.h"

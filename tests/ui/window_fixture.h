@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "default_world.h"
 #include "fake_clock.h"
 #include "form.h"
 #include "main_window.h"

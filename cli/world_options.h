@@ -1,0 +1,39 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "run_settings.h"
+#include "world_request.h"
+
+namespace vantiro {
+
+/// The world's options of a command line: what they give, and the start map's file.
+struct WorldOptions {
+    WorldRequest Request;
+    std::optional<std::string> StartFile;
+};
+
+/// Adds --size, --rows, --cols, --agents, --density, --shares, --radius and --start to `app`,
+/// read into `options`; their help names the ranges that check them.
+void AddWorldOptions(CLI::App& app, WorldOptions& options);
+
+/// Reads the start map's file, puts the world into `settings` and checks it with every other
+/// setting (ApplyWorld). The message when something does not fit, naming the option
+/// ("--shares: ...").
+std::optional<std::string> ApplyWorldOptions(WorldOptions& options, bool groupsGiven, RunSettings& settings);
+
+/// A validator that accepts what `parse(text, error)` reads, with its message otherwise.
+template <typename Parse>
+CLI::Validator ParsedBy(Parse parse, const std::string& description = "") {
+    return CLI::Validator(
+        [parse](std::string& text) -> std::string {
+            std::string error;
+            return parse(text, error) ? std::string() : error;
+        },
+        description);
+}
+
+}  // namespace vantiro
