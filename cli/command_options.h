@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
@@ -71,6 +72,46 @@ CLI::Option* AddChoiceListOption(CLI::App& app, const std::string& name, const s
         ->check(ListOf(Labels(table)))
         ->type_name("LIST")
         ->default_str(defaults);
+}
+
+/// Adds `name`, taking a comma-separated list of values that `parse(item, error)` reads, none
+/// twice (by value: "10,010" lists ten twice), into `values`, which holds the default.
+template <typename T, typename Parse>
+CLI::Option* AddParsedListOption(CLI::App& app, const std::string& name, std::vector<T>& values, Parse parse,
+                                 const std::string& type, const std::string& help) {
+    const auto read = [parse](const std::string& list, std::vector<T>& into, std::string& error) {
+        into.clear();
+        for (const std::string& item : SplitList(list)) {
+            if (item.empty()) {
+                error = "the list '" + list + "' has an empty item";
+                return false;
+            }
+            auto value = parse(item, error);
+            if (!value) return false;
+            if (std::find(into.begin(), into.end(), *value) != into.end()) {
+                error = "the list '" + list + "' names '" + item + "' twice";
+                return false;
+            }
+            into.push_back(*value);
+        }
+        return true;
+    };
+    return app
+        .add_option_function<std::string>(
+            name,
+            [&values, read](const std::string& list) {
+                std::string error;
+                read(list, values, error);
+            },
+            help)
+        ->check(CLI::Validator(
+            [read](std::string& list) -> std::string {
+                std::vector<T> ignored;
+                std::string error;
+                return read(list, ignored, error) ? std::string() : error;
+            },
+            ""))
+        ->type_name(type);
 }
 
 /// Parses the command line into `app`, which has a --version flag. Returns the exit status

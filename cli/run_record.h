@@ -15,7 +15,7 @@ namespace vantiro {
 struct RunRecord {
     int64_t Run = 0;
     uint32_t Seed = 0;
-    /// The run's settings as runs.csv writes them, groups to shape.
+    /// The run's settings as runs.csv writes them, groups to shape, then its world.
     std::string Settings;
     /// Its line of runs.csv, then its lines of rounds.csv, each ended by '\n'.
     std::string Rows;

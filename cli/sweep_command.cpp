@@ -27,6 +27,8 @@
 #include "sweep_frame.h"
 #include "sweep_plan.h"
 #include "sweep_run.h"
+#include "setting_text.h"
+#include "world_options.h"
 
 namespace vantiro {
 namespace {
@@ -74,6 +76,9 @@ struct SweepRequest {
     std::optional<uint32_t> Seed;
     int Jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     std::string Out;
+    /// The start map's file, read by process 0 alone and sent to the others.
+    std::optional<std::string> StartFile;
+    bool GroupsGiven = false;
 };
 
 /// Parses the command line into `request`; the exit status when there is nothing more to do.
@@ -100,7 +105,10 @@ std::optional<int> ParseRequest(int argc, const char* const* argv, std::ostream&
         ->check(DecimalListIn(1, std::numeric_limits<int32_t>::max()))
         ->type_name("LIST")
         ->default_str(std::to_string(plan.Rounds.front()));
-    AddChoiceListOption(app, "--search", SearchChoices, plan.Search, "search distances");
+    AddParsedListOption(app, "--search", plan.Search, ParseSearch, "LIST",
+                        "search distances, each a number of rings from 1 to " + std::to_string(MaxSearchRings) +
+                            " (at most (the smaller side - 1) / 2) or global")
+        ->default_str(SearchLabel(plan.Search.front()));
     AddChoiceListOption(app, "--decay", DecayChoices, plan.Decays, "distance decays");
     AddChoiceListOption(app, "--shape", ShapeChoices, plan.Shapes, "impact shapes");
     AddDecimalOption(app, "--replicates", 1, MaxReplicates, [&plan](uint64_t v) { plan.Replicates = static_cast<int32_t>(v); },
@@ -116,14 +124,53 @@ std::optional<int> ParseRequest(int argc, const char* const* argv, std::ostream&
         ->required()
         ->check(FileName())
         ->type_name("FOLDER");
+    WorldListOptions world;
+    AddWorldListOptions(app, world);
     if (const auto status = ParseOptions(app, argc, argv, out, err)) return status;
+    if (const auto problem = ApplyWorldListOptions(world, app.count("--groups") > 0, plan)) {
+        err << "vantiro-sweep: " << *problem << "\n";
+        return Refused;
+    }
+    request.StartFile = world.StartFile;
+    request.GroupsGiven = app.count("--groups") > 0;
 
     if (!plan.RunCount()) {
         err << "vantiro-sweep: the sweep would hold more than " << MaxSweepRuns
             << " runs (the product of the list lengths and --replicates); list fewer values\n";
         return Refused;
     }
+    // With a start map the worlds are checked once it is read.
+    if (!request.StartFile) {
+        if (const auto problem = plan.Problem()) {
+            err << "vantiro-sweep: --" << problem->Setting << ": " << problem->Reason << "\n";
+            return Refused;
+        }
+    }
     return std::nullopt;
+}
+
+/// Makes `bytes`, read from the start map's file `name`, the start of every run of `plan`, whose
+/// groups it fixes; the message when it cannot be, naming the option.
+std::optional<std::string> TakeStartMapBytes(const std::string& bytes, const std::string& name, bool groupsGiven,
+                                             SweepPlan& plan) {
+    std::string error;
+    const auto map = ParseStartMap(bytes, name, error);
+    if (!map) return "--start: '" + name + "': " + error;
+    if (groupsGiven && (plan.Groups.size() != 1 || plan.Groups.front() != map->HighestGroup)) {
+        return "--groups: the start map's highest group is " + std::to_string(map->HighestGroup) +
+               "; --groups must then be " + std::to_string(map->HighestGroup) + " alone, or be left out";
+    }
+    plan.Groups = {map->HighestGroup};
+    plan.Start = StartMapFile{name, Checksum::Of(bytes), map};
+    if (const auto problem = plan.Problem()) return "--" + problem->Setting + ": " + problem->Reason;
+    return std::nullopt;
+}
+
+/// Reads the start map's file and takes it as TakeStartMapBytes does, keeping its `bytes`.
+std::optional<std::string> TakeStartMap(const std::string& name, bool groupsGiven, SweepPlan& plan, std::string& bytes) {
+    std::string error;
+    if (!ReadStartMap(name, error, &bytes)) return "--start: " + error;
+    return TakeStartMapBytes(bytes, name, groupsGiven, plan);
 }
 
 /// What process 0 tells the others before any run: whether to run, with which seed, and which
@@ -308,16 +355,23 @@ int SweepCommand(int argc, const char* const* argv, std::ostream& out, std::ostr
     if (const auto status = ParseRequest(argc, argv, shownOut, shownErr, request)) return *status;
     SweepPlan& plan = request.Plan;
 
-    // The leader settles the seed and the folder, and tells the others which runs are left.
+    // The leader settles the start map, the seed and the folder, and tells the others which
+    // runs are left.
     SweepFolder folder;
-    std::string frame;
+    std::string frame, startBytes;
     if (leader) {
         Decision decision;
         plan.Seed = request.Seed ? *request.Seed : MersenneSource::ClockSeed();
         std::string error;
-        decision.Verdict = folder.Open(request.Out, plan, request.Seed.has_value(), err, error);
+        if (request.StartFile) {
+            if (const auto problem = TakeStartMap(*request.StartFile, request.GroupsGiven, plan, startBytes)) {
+                err << "vantiro-sweep: " << *problem << "\n";
+                decision.Verdict = Refused;
+            }
+        }
+        if (decision.Verdict == Success) decision.Verdict = folder.Open(request.Out, plan, request.Seed.has_value(), err, error);
         if (decision.Verdict != Success) {
-            err << "vantiro-sweep: --out: " << error << "\n";
+            if (!error.empty()) err << "vantiro-sweep: --out: " << error << "\n";
         } else {
             if (!request.Seed) err << "seed: " << plan.Seed << std::endl;
             // The seed is recorded in sweep.json too, but a message that cannot be written is
@@ -335,6 +389,14 @@ int SweepCommand(int argc, const char* const* argv, std::ostream& out, std::ostr
     if (decision->Verdict != Success) return decision->Verdict;
     if (decision->Finished) return Success;
     plan.Seed = decision->Seed;
+    if (request.StartFile) {
+        // The other processes need not see the file: the leader sends what it read.
+        std::string startFrame = leader ? EncodeFrame({"startmap", {}, startBytes}) : std::string();
+        cluster.Share(startFrame);
+        const auto shared = DecodeFrame(startFrame);
+        if (!shared || shared->Kind != "startmap") return Failed;
+        if (!leader && TakeStartMapBytes(shared->Payload, *request.StartFile, request.GroupsGiven, plan)) return Failed;
+    }
 
     const auto interrupted = [&shownErr] {
         shownErr << "interrupted; repeat the command to resume\n";

@@ -214,6 +214,12 @@ ExitStatus SweepFolder::Open(const std::string& path, SweepPlan& plan, bool seed
         return Refused;
     }
     if (!seedGiven) plan.Seed = recorded->Plan.Seed;
+    if (plan.Start && recorded->Plan.Start && !(*plan.Start == *recorded->Plan.Start)) {
+        error = "the start map " + Quoted(plan.Start->Name) + " is not the one " + Quoted(path_) +
+                " began with (sweep.json records " + std::to_string(recorded->Plan.Start->Sum.Bytes()) + " bytes with CRC-32 " +
+                recorded->Plan.Start->Sum.Crc32Text() + "); put that map back to resume, or name a new folder";
+        return Refused;
+    }
     const bool sameProgram = recorded->Format == SweepFormat && recorded->Version == wanted.Version;
     if (!recorded->SameSweep(SweepRecord::Of(plan))) {
         error = Quoted(path_) + " holds a different sweep; name a new or empty folder, or repeat that sweep to resume it";
@@ -373,7 +379,7 @@ SweepFolder::JoinEnd SweepFolder::Join(const SweepPlan& plan, const std::functio
         !rounds.File.Create(folder_, (path_ / RoundsName).string(), 0666, error)) {
         return JoinEnd::Failed;
     }
-    runs.Write(std::string(RunsHeader) + "\n");
+    runs.Write(RunsHeader() + "\n");
     rounds.Write("run," + MetricsHeader() + "\n");
     const int64_t runCount = *plan.RunCount();
     int64_t damaged = 0;

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "checksum.h"
 #include "run_settings.h"
 
 namespace vantiro {
@@ -15,9 +18,28 @@ inline constexpr int64_t MaxSweepRuns = 10'000'000;
 /// The most replicates of one point.
 inline constexpr int32_t MaxReplicates = 1'000'000;
 
+/// How many agents a point's world holds: a count, a density of its cells, or neither for the
+/// default of its size.
+struct AgentAmount {
+    int32_t Count = 0;
+    std::optional<DecimalFraction> Density;
+    friend bool operator==(const AgentAmount&, const AgentAmount&) = default;
+};
+
+/// The start map that every run of a sweep begins from: the file's name as given, the checksum
+/// of its bytes (what identifies it), and the map once read.
+struct StartMapFile {
+    std::string Name;
+    Checksum Sum;
+    std::shared_ptr<const StartMap> Map;
+    /// The same map: the same bytes, wherever they were read from.
+    friend bool operator==(const StartMapFile& a, const StartMapFile& b) { return a.Sum == b.Sum; }
+};
+
 /// A parameter sweep: every combination of the value lists (in the order of the fields, the
 /// last varying fastest) is a point, and every point is run Replicates times. Replicate k of
-/// every point uses the seed (Seed + k) mod 2^32.
+/// every point uses the seed (Seed + k) mod 2^32. The world's lists come after the others, so
+/// that a sweep of one world numbers its points as before there were worlds.
 struct SweepPlan {
     // One value each by default: the defaults of a run.
     std::vector<uint8_t> Groups{RunSettings{}.GroupCount};
@@ -26,6 +48,15 @@ struct SweepPlan {
     std::vector<SearchArea> Search{RunSettings{}.Search};
     std::vector<Decay> Decays{RunSettings{}.DecayOption};
     std::vector<ImpactShape> Shapes{RunSettings{}.Shape};
+    /// Rows and columns.
+    std::vector<std::pair<int32_t, int32_t>> Sizes{{RunSettings{}.World.Rows, RunSettings{}.World.Cols}};
+    std::vector<AgentAmount> Agents{AgentAmount{}};
+    /// All zero for the defaults of the groups; otherwise every item names as many groups as
+    /// Groups' one value.
+    std::vector<GroupShares> Shares{GroupShares{}};
+    std::vector<int32_t> Radii{RunSettings{}.World.Radius};
+    /// When given, every run starts from it: it fixes the size, the agents and the groups.
+    std::optional<StartMapFile> Start;
     int32_t Replicates = 10;
     uint32_t Seed = 0;
 
@@ -44,8 +75,18 @@ struct SweepPlan {
 
         /// The run's settings as runs.csv writes them: groups to shape, comma-separated.
         std::string SettingsColumns() const;
+        /// Its world as runs.csv writes it after the measures: rows, cols, agents, shares (empty
+        /// for a start map) and radius.
+        std::string WorldColumns() const;
     };
     Run RunAt(int64_t id) const;
+
+    /// The first point whose settings do not fit together, as the option to change and why,
+    /// naming the values of the other lists it met.
+    std::optional<SettingProblem> Problem() const;
 };
+
+/// The names of the world's columns of runs.csv: "rows,cols,agents,shares,radius".
+inline constexpr std::string_view WorldColumnsHeader = "rows,cols,agents,shares,radius";
 
 }  // namespace vantiro

@@ -7,6 +7,7 @@
 
 #include "random_source.h"
 #include "setting_choices.h"
+#include "setting_text.h"
 
 namespace vantiro {
 namespace {
@@ -41,6 +42,28 @@ bool ReadLabels(const json& values, const char* key, const std::array<Choice<T>,
     return true;
 }
 
+/// A list of `key` whose items `parse` reads from their text (a whole number read as its
+/// digits); a missing or null list when `optional` leaves `list` as it is.
+template <typename T, typename Parse>
+bool ReadTexts(const json& values, const char* key, bool optional, std::vector<T>& list, Parse parse) {
+    if (!values.contains(key) || values[key].is_null()) return optional;
+    if (!values[key].is_array() || values[key].empty()) return false;
+    list.clear();
+    for (const json& item : values[key]) {
+        if (!item.is_string() && !item.is_number_unsigned()) return false;
+        std::string error;
+        const auto value = parse(item.is_string() ? item.get<std::string>() : std::to_string(item.get<uint64_t>()), error);
+        if (!value) return false;
+        list.push_back(*value);
+    }
+    return true;
+}
+
+std::string SizeText(const std::pair<int32_t, int32_t>& size) {
+    return size.first == size.second ? std::to_string(size.first)
+                                     : std::to_string(size.first) + "x" + std::to_string(size.second);
+}
+
 bool ReadRounds(const json& values, std::vector<int32_t>& rounds) {
     if (!values.contains("rounds") || !values["rounds"].is_array() || values["rounds"].empty()) return false;
     rounds.clear();
@@ -64,13 +87,39 @@ SweepRecord SweepRecord::Of(const SweepPlan& plan) {
 }
 
 std::string SweepRecord::ToJson() const {
+    json search = json::array(), sizes = json::array(), radii = json::array();
+    for (const SearchArea area : Plan.Search) search.push_back(SearchLabel(area));
+    for (const auto& size : Plan.Sizes) sizes.push_back(SizeText(size));
+    for (const int32_t radius : Plan.Radii) radii.push_back(radius);
+    // The agents are counts, densities or the defaults of the sizes; the shares given or the
+    // defaults of the groups: each list is null for its defaults.
+    json agents = nullptr, density = nullptr, shares = nullptr;
+    if (Plan.Agents.front().Density) {
+        density = json::array();
+        for (const AgentAmount& amount : Plan.Agents) density.push_back(DensityText(*amount.Density));
+    } else if (Plan.Agents.front().Count != 0) {
+        agents = json::array();
+        for (const AgentAmount& amount : Plan.Agents) agents.push_back(amount.Count);
+    }
+    if (Plan.Shares.front() != GroupShares{}) {
+        shares = json::array();
+        for (const GroupShares& item : Plan.Shares) shares.push_back(SharesText(item, Plan.Groups.front()));
+    }
+    json start = nullptr;
+    if (Plan.Start) start = {{"file", Plan.Start->Name}, {"bytes", Plan.Start->Sum.Bytes()}, {"crc32", Plan.Start->Sum.Crc32Text()}};
     json record = {{"values",
                     {{"groups", LabelList(GroupChoices, Plan.Groups)},
                      {"discrimination", LabelList(DiscriminationChoices, Plan.Discrimination)},
                      {"rounds", Plan.Rounds},
-                     {"search", LabelList(SearchChoices, Plan.Search)},
+                     {"search", search},
                      {"decay", LabelList(DecayChoices, Plan.Decays)},
-                     {"shape", LabelList(ShapeChoices, Plan.Shapes)}}},
+                     {"shape", LabelList(ShapeChoices, Plan.Shapes)},
+                     {"size", sizes},
+                     {"agents", agents},
+                     {"density", density},
+                     {"shares", shares},
+                     {"radius", radii},
+                     {"start", start}}},
                    {"replicates", Plan.Replicates},
                    {"seed", Plan.Seed},
                    {"version", Version},
@@ -104,9 +153,36 @@ std::optional<SweepRecord> SweepRecord::FromJson(const std::string& text) {
     SweepPlan& plan = record.Plan;
     if (!ReadLabels(values, "groups", GroupChoices, plan.Groups) ||
         !ReadLabels(values, "discrimination", DiscriminationChoices, plan.Discrimination) ||
-        !ReadRounds(values, plan.Rounds) || !ReadLabels(values, "search", SearchChoices, plan.Search) ||
+        !ReadRounds(values, plan.Rounds) || !ReadTexts(values, "search", false, plan.Search, ParseSearch) ||
         !ReadLabels(values, "decay", DecayChoices, plan.Decays) || !ReadLabels(values, "shape", ShapeChoices, plan.Shapes)) {
         return std::nullopt;
+    }
+    // Before format 2 every sweep had the default world, and its record names none.
+    const bool world = record.Format >= 2;
+    std::vector<int32_t> counts;
+    std::vector<DecimalFraction> densities;
+    int shareCount = 0;
+    const auto readShares = [&shareCount](const std::string& item, std::string& error) {
+        return ParseShares(item, shareCount, error);
+    };
+    if (!ReadTexts(values, "size", !world, plan.Sizes, ParseSize) || !ReadTexts(values, "agents", true, counts, ParseAgents) ||
+        !ReadTexts(values, "density", true, densities, ParseDensity) ||
+        !ReadTexts(values, "shares", true, plan.Shares, readShares) ||
+        !ReadTexts(values, "radius", !world, plan.Radii, ParseRadius) || (!counts.empty() && !densities.empty())) {
+        return std::nullopt;
+    }
+    if (!counts.empty() || !densities.empty()) plan.Agents.clear();
+    for (const int32_t count : counts) plan.Agents.push_back({count, std::nullopt});
+    for (const DecimalFraction& density : densities) plan.Agents.push_back({0, density});
+    if (values.contains("start") && !values["start"].is_null()) {
+        const json& start = values["start"];
+        StartMapFile file;
+        if (!start.is_object() || !start.contains("file") || !start["file"].is_string() ||
+            !ReadChecksum(start, file.Sum)) {
+            return std::nullopt;
+        }
+        file.Name = start["file"].get<std::string>();
+        plan.Start = std::move(file);
     }
     if (!parsed.contains("replicates") || !parsed["replicates"].is_number_unsigned() ||
         !parsed.contains("seed") || !parsed["seed"].is_number_unsigned() ||

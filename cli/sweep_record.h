@@ -8,8 +8,9 @@
 
 namespace vantiro {
 
-/// The layout of a sweep's folder and of sweep.json; raised whenever either changes.
-inline constexpr int SweepFormat = 1;
+/// The layout of a sweep's folder and of sweep.json; raised whenever either changes. Format 2
+/// added the world: its lists in sweep.json and its columns in runs.csv.
+inline constexpr int SweepFormat = 2;
 
 /// The checksums of a finished sweep's results.
 struct SweepResults {

@@ -3,9 +3,15 @@
 #include <memory>
 
 #include "round_metrics.h"
+#include "sweep_plan.h"
 #include "run_driver.h"
 
 namespace vantiro {
+
+std::string RunsHeader() {
+    return "run,point,replicate,seed,groups,discrimination,rounds,search,decay,shape,rounds_played,stop," +
+           MetricsHeader(MetricFields::MeasuresOnly) + "," + std::string(WorldColumnsHeader);
+}
 
 std::optional<SweepRunRows> ExecuteSweepRun(const SweepPlan& plan, int64_t id,
                                             const std::function<bool()>& stopRequested) {
@@ -35,7 +41,7 @@ std::optional<SweepRunRows> ExecuteSweepRun(const SweepPlan& plan, int64_t id,
                                       std::string(StopReasonText(outcome.Reason))}) {
         rows.Run.append(column).push_back(',');
     }
-    rows.Run.append(MetricsRow(last, MetricFields::MeasuresOnly)).push_back('\n');
+    rows.Run.append(MetricsRow(last, MetricFields::MeasuresOnly)).append(",").append(run.WorldColumns()).push_back('\n');
     return rows;
 }
 

@@ -10,9 +10,9 @@
 
 namespace vantiro {
 
-inline constexpr std::string_view RunsHeader =
-    "run,point,replicate,seed,groups,discrimination,rounds,search,decay,shape,rounds_played,stop,"
-    "similar,dissimilarity,information,isolation_1,isolation_2,isolation_3,isolation_4";
+/// The columns of runs.csv: the run, its settings, how it ended, the measures of its final
+/// configuration and its world.
+std::string RunsHeader();
 
 /// What one finished run of a sweep contributes: its row of runs.csv and its rows of
 /// rounds.csv, each line ended.

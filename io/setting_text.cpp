@@ -208,7 +208,7 @@ std::shared_ptr<const StartMap> ParseStartMap(std::string_view text, const std::
     return Finish(std::move(map), "line", error);
 }
 
-std::shared_ptr<const StartMap> ReadStartMap(const std::string& path, std::string& error) {
+std::shared_ptr<const StartMap> ReadStartMap(const std::string& path, std::string& error, std::string* bytes) {
     const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
     struct stat status {};
     if (!file.IsOpen() || ::fstat(file.Get(), &status) != 0) {
@@ -234,6 +234,7 @@ std::shared_ptr<const StartMap> ReadStartMap(const std::string& path, std::strin
     }
     std::shared_ptr<const StartMap> map = ParseStartMap(text, path, error);
     if (!map) error = ErrorText({"'", path, "': ", error});
+    if (bytes != nullptr) *bytes = std::move(text);
     return map;
 }
 

@@ -50,8 +50,8 @@ std::optional<int32_t> ParseRadius(std::string_view text, std::string& error);
 std::shared_ptr<const StartMap> ParseStartMap(std::string_view text, const std::string& source, std::string& error);
 
 /// The start map in the file `path`, read whole (a named pipe too) and parsed as above; the
-/// file is named in `error` when it cannot be read.
-std::shared_ptr<const StartMap> ReadStartMap(const std::string& path, std::string& error);
+/// file is named in `error` when it cannot be read. `bytes`, when given, receives what was read.
+std::shared_ptr<const StartMap> ReadStartMap(const std::string& path, std::string& error, std::string* bytes = nullptr);
 
 /// The same for a map given as `rows` x `cols` groups in reading order (the Python module's
 /// array); messages name a cell by its row and column.

@@ -60,22 +60,38 @@ INSTANTIATE_TEST_SUITE_P(
                   "a65fdf90", "caa06ea3", "d771a1ac"},
         GoldenRun{{"--seed", "99", "--groups", "2", "--discrimination", "exists", "--search", "3", "--decay", "3",
                    "--shape", "d^2", "--rounds", "25"},
-                  "0a49f95f", "d4a10439", "39a0ee3a"}),
+                  "0a49f95f", "d4a10439", "39a0ee3a"},
+        // Worlds other than the default one, pinned since they were first written.
+        GoldenRun{{"--seed", "21", "--size", "40x70", "--radius", "7", "--search", "12", "--shares", "60/25/15",
+                   "--rounds", "30"},
+                  "ec929f99", "95a4d930", "28ad39a9"},
+        GoldenRun{{"--seed", "22", "--size", "120", "--density", "0.85", "--decay", "2", "--shares", "50/50",
+                   "--rounds", "8"},
+                  "46e89e29", "cd892160", "af26e865"},
+        GoldenRun{{"--seed", "23", "--size", "31", "--agents", "700", "--search", "global", "--groups", "4",
+                   "--discrimination", "exists", "--rounds", "20"},
+                  "04f5ee93", "b39a16ef", "54a26eea"}),
     [](const auto& test) { return std::to_string(test.index); });
 
 TEST(GoldenSweeps, WriteTheirPinnedBytes) {
+    // runs.csv gained the world's columns, and sweep.json the world's lists, with folder format 2;
+    // rounds.csv is as it always was.
     struct Sweep {
         std::vector<std::string> args;
         const char* runs;
         const char* rounds;
+        const char* record;
     };
     const Sweep sweeps[] = {
         {{"--groups", "2,4", "--discrimination", "none,exists", "--rounds", "40", "--search", "6", "--replicates", "5",
           "--seed", "1"},
-         "6bd31c69", "6897ac5f"},
+         "0d095f7a", "6897ac5f", "b31e7731"},
         {{"--groups", "2,3", "--search", "3", "--rounds", "6", "--decay", "0,4", "--replicates", "2", "--seed",
           "4294967295"},
-         "dd1220e2", "3d75e3d0"},
+         "37225a85", "3d75e3d0", "1e3ca165"},
+        {{"--size", "40,41x50", "--density", "0.6,0.8", "--shares", "90/10,80/20", "--radius", "5,7", "--search",
+          "3,global", "--rounds", "5", "--replicates", "2", "--seed", "3"},
+         "e269a7f2", "fad7a63f", "4f503e2d"},
     };
     for (const Sweep& sweep : sweeps) {
         testing::ScratchFolder scratch;
@@ -88,6 +104,7 @@ TEST(GoldenSweeps, WriteTheirPinnedBytes) {
         ASSERT_EQ(result.Status, 0) << result.Err;
         EXPECT_EQ(Checksum::Of(*testing::ReadWholeFile(scratch / "runs.csv")).Crc32Text(), sweep.runs);
         EXPECT_EQ(Checksum::Of(*testing::ReadWholeFile(scratch / "rounds.csv")).Crc32Text(), sweep.rounds);
+        EXPECT_EQ(Checksum::Of(*testing::ReadWholeFile(scratch / "sweep.json")).Crc32Text(), sweep.record);
     }
 }
 

@@ -28,7 +28,7 @@ TEST(RunRecord, ComesBackAsItWasSent) {
     ASSERT_TRUE(received);
     EXPECT_EQ(received->Run, 3);
     EXPECT_EQ(received->Seed, 0u);  // replicate 1 of seed 2^32 - 1 wraps to 0
-    EXPECT_EQ(received->Settings, "3,none,6,9,4,d");
+    EXPECT_EQ(received->Settings, "3,none,6,9,4,d,55,55,2500,70/15/15,15");
     EXPECT_EQ(received->Rows, sent.Rows);
     EXPECT_TRUE(received->IsRunOf(TwoPointPlan(), 3));
     EXPECT_FALSE(received->IsRunOf(TwoPointPlan(), 2));

@@ -21,6 +21,7 @@
 
 #include "command_line.h"
 #include "forked_child.h"
+#include "run_command.h"
 #include "run_record.h"
 #include "scratch_folder.h"
 #include "sweep_command.h"
@@ -138,7 +139,8 @@ TEST_F(SweepTest, WritesOneRowPerRunInRunOrderWhateverTheJobs) {
     ASSERT_EQ(runs.size(), 1u + 8u);
     EXPECT_EQ(runs[0],
               "run,point,replicate,seed,groups,discrimination,rounds,search,decay,shape,rounds_played,stop,"
-              "similar,dissimilarity,information,isolation_1,isolation_2,isolation_3,isolation_4");
+              "similar,dissimilarity,information,isolation_1,isolation_2,isolation_3,isolation_4,"
+              "rows,cols,agents,shares,radius");
     // Points vary the decay fastest, then the groups; replicate k has seed S + k mod 2^32.
     const char* starts[] = {"0,0,0,4294967295,2,none,6,3,0,d,", "1,0,1,0,2,none,6,3,0,d,",
                             "2,1,0,4294967295,2,none,6,3,4,d,", "3,1,1,0,2,none,6,3,4,d,",
@@ -152,8 +154,12 @@ TEST_F(SweepTest, WritesOneRowPerRunInRunOrderWhateverTheJobs) {
                           row.find("one group") != std::string::npos;
         EXPECT_TRUE(stop) << row;
         roundRows += 1 + std::stoi(row.substr(std::string(starts[i]).size()));
-        // Two groups leave isolation_3 and isolation_4 empty, three only isolation_4.
-        EXPECT_EQ(row.substr(row.size() - (i < 4 ? 2 : 1)), i < 4 ? ",," : ",") << row;
+        // The world ends the row. Before it, two groups leave isolation_3 and isolation_4 empty,
+        // three only isolation_4.
+        const std::string world = i < 4 ? ",55,55,2500,90/10,15" : ",55,55,2500,70/15/15,15";
+        ASSERT_EQ(row.substr(row.size() - world.size()), world) << row;
+        const std::string measures = row.substr(0, row.size() - world.size());
+        EXPECT_EQ(measures.substr(measures.size() - (i < 4 ? 2 : 1)), i < 4 ? ",," : ",") << row;
     }
     const auto rounds = Lines(files.at("rounds.csv"));
     EXPECT_EQ(rounds[0], "run,round,moves,count_1,count_2,count_3,count_4,similar,dissimilarity,information,"
@@ -164,7 +170,7 @@ TEST_F(SweepTest, WritesOneRowPerRunInRunOrderWhateverTheJobs) {
     // sweep.json records the plan, the format and the results' checksums.
     const auto record = SweepRecord::FromJson(files.at("sweep.json"));
     ASSERT_TRUE(record);
-    EXPECT_EQ(record->Format, 1);
+    EXPECT_EQ(record->Format, 2);
     EXPECT_EQ(record->Plan, SmallPlan());
     ASSERT_TRUE(record->Results);
     EXPECT_EQ(record->Results->Runs, Checksum::Of(files.at("runs.csv")));
@@ -401,6 +407,75 @@ TEST_F(SweepTest, AFolderOfAnotherVersionIsOnlyVerified) {
     EXPECT_EQ(Snapshot(finished), done);
 }
 
+TEST_F(SweepTest, EachRunOfAWorldSweepIsTheRunThatVantiroRunMakesOfItsSettings) {
+    const fs::path map = scratch / "map.txt";
+    WriteFile(map, "0120\n1000\n0021\n");
+    const std::vector<std::vector<std::string>> sweeps{
+        {"--size", "21x30,25", "--density", "0.7", "--shares", "70/30", "--radius", "4,6", "--search", "3,global",
+         "--rounds", "4", "--replicates", "2", "--seed", "9"},
+        {"--start", map.string(), "--radius", "1", "--search", "1", "--rounds", "3", "--replicates", "2", "--seed", "4"}};
+    for (const auto& args : sweeps) {
+        const fs::path out = scratch / ("worlds-" + std::to_string(&args - sweeps.data()));
+        ASSERT_EQ(Sweep(args, out), 0) << messages;
+        const auto files = Snapshot(out);
+        const std::vector<std::string> runs = Lines(files.at("runs.csv")), rounds = Lines(files.at("rounds.csv"));
+        ASSERT_EQ(runs.size(), args.front() == "--start" ? 3u : 17u);
+        for (std::size_t i = 1; i < runs.size(); ++i) {
+            // The run's settings and world, as runs.csv names them, given to vantiro-run.
+            std::vector<std::string> columns;
+            std::istringstream row(runs[i]);
+            for (std::string field; std::getline(row, field, ',');) columns.push_back(field);
+            columns.resize(24);
+            std::vector<std::string> run{"--seed", columns[3], "--groups", columns[4], "--discrimination", columns[5],
+                                         "--rounds", columns[6], "--search", columns[7], "--decay", columns[8],
+                                         "--shape", columns[9], "--radius", columns[23], "--metrics",
+                                         (scratch / "metrics.csv").string()};
+            if (args.front() == "--start") {
+                run.insert(run.end(), {"--start", map.string()});
+            } else {
+                run.insert(run.end(), {"--size", columns[19] + "x" + columns[20], "--agents", columns[21], "--shares",
+                                       columns[22]});
+            }
+            const auto entry = [](int argc, const char* const* argv, std::ostream& o, std::ostream& e) {
+                return RunCommand(argc, argv, o, e);
+            };
+            const testing::CommandResult result = testing::RunInProcess(entry, "vantiro-run", run);
+            ASSERT_EQ(result.Status, 0) << result.Err;
+            const std::vector<std::string> expected = Lines(*testing::ReadWholeFile(scratch / "metrics.csv"));
+            std::vector<std::string> got;
+            for (const std::string& line : rounds) {
+                if (line.rfind(columns[0] + ",", 0) == 0) got.push_back(line.substr(columns[0].size() + 1));
+            }
+            EXPECT_EQ(got, std::vector<std::string>(expected.begin() + 1, expected.end())) << runs[i];
+        }
+    }
+}
+
+TEST_F(SweepTest, AFolderOfFormatOneWithoutWorldsIsVerifiedWhenFinishedAndRefusedWhenNot) {
+    // The Small sweep as vantiro-sweep 0.2.0 wrote it, before sweeps had worlds: its runs.csv
+    // has no world columns, and its sweep.json names no world.
+    const fs::path format1 = fs::path(VANTIRO_TEST_DATA) / "sweep-format-1";
+    const fs::path finished = scratch / "finished";
+    fs::copy(format1, finished);
+    const auto done = Snapshot(finished);
+    EXPECT_EQ(Sweep(Small, finished), 0) << messages;
+    EXPECT_EQ(Snapshot(finished), done);
+
+    const fs::path unfinished = scratch / "unfinished";
+    fs::create_directories(unfinished);
+    SweepRecord record = *SweepRecord::FromJson(*testing::ReadWholeFile(format1 / "sweep.json"));
+    EXPECT_EQ(record.Format, 1);
+    EXPECT_EQ(record.Plan, SmallPlan());  // the default world, though sweep.json names none
+    std::string json = *testing::ReadWholeFile(format1 / "sweep.json");
+    json.erase(json.find("  \"results\""), json.find("  \"seed\"") - json.find("  \"results\""));
+    WriteFile(unfinished / "sweep.json", json);
+    const auto before = Snapshot(unfinished);
+    EXPECT_EQ(Sweep(Small, unfinished), 2);
+    EXPECT_NE(messages.find("unfinished sweep of vantiro-sweep 0.2.0; finish it with that version"), std::string::npos)
+        << messages;
+    EXPECT_EQ(Snapshot(unfinished), before);
+}
+
 TEST_F(SweepTest, ADifferentSweepIsRefusedAndTheFolderLeftAsItWas) {
     Whole();
     const fs::path out = scratch / "whole";
@@ -525,7 +600,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadSweep{{"--colour", "red"}, "--colour"}, BadSweep{{"--groups", ""}, "empty item"},
                       BadSweep{{"--groups", "2,,4"}, "empty item"}, BadSweep{{"--decay", "4,"}, "empty item"},
                       BadSweep{{"--shape", "d,d^3"}, "d^3"}, BadSweep{{"--rounds", "10,0"}, "--rounds"},
-                      BadSweep{{"--search", "global,12"}, "12"}, BadSweep{{"--replicates", "0"}, "--replicates"},
+                      BadSweep{{"--search", "global,31"}, "'31' is neither a number of rings"}, BadSweep{{"--replicates", "0"}, "--replicates"},
                       BadSweep{{"--jobs", "0"}, "--jobs"}, BadSweep{{"--seed", "-3"}, "--seed"},
                       BadSweep{{"--seed", "0x10"}, "--seed"}, BadSweep{{"--seed", "+5"}, "--seed"},
                       BadSweep{{"--seed", " 5"}, "--seed"}, BadSweep{{"--rounds", "1e3"}, "--rounds"},
@@ -536,7 +611,24 @@ INSTANTIATE_TEST_SUITE_P(
                                 "--search", "3,6,9,global", "--replicates", "1000000"},
                                "more than 10000000 runs"},
                       BadSweep{{"--out", "/proc/no-such-folder/results"}, "--out"},
-                      BadSweep{{"--out", "/dev/null"}, "--out"}, BadSweep{{"--out", "--jobs"}, "looks like an option"}),
+                      BadSweep{{"--out", "/dev/null"}, "--out"}, BadSweep{{"--out", "--jobs"}, "looks like an option"},
+                      // The world's lists: each value, then every combination of them.
+                      BadSweep{{"--size", "55,2"}, "'2' is neither N nor RxC"},
+                      BadSweep{{"--shares", "90/10,90/10"}, "'90/10' twice"},
+                      BadSweep{{"--density", "0.8,0.80"}, "'0.80' twice"},
+                      BadSweep{{"--size", "40,30"}, "--size: 30 is outside 31 to 2048 (at least 2 x radius + 1"},
+                      BadSweep{{"--size", "40", "--radius", "5,20"}, "(with groups 2, search 9, size 40, radius 20)"},
+                      BadSweep{{"--size", "40,100", "--search", "9,20"},
+                               "--search: 20 rings is outside 1 to 19 (at most (the smaller side - 1) / 2 and 30) "
+                               "(with groups 2, search 20, size 40, radius 15)"},
+                      BadSweep{{"--shares", "90/10,70/15/15"}, "all of a sweep's shares give the same number of groups"},
+                      BadSweep{{"--shares", "60/40", "--groups", "2,3"}, "--groups must then be 2 alone"},
+                      BadSweep{{"--agents", "10", "--density", "0.5"}, "--agents and --density both give the agents"},
+                      BadSweep{{"--size", "55,40", "--agents", "2000"}, "--agents: 2000 is outside 1 to 1599"},
+                      BadSweep{{"--density", "0.0001"}, "--density: 0.0001 gives 0 agents on 3025 cells"},
+                      BadSweep{{"--size", "40", "--rows", "40"}, "--size and --rows or --cols both give the sizes"},
+                      BadSweep{{"--start", "/nonexistent-folder/map.txt"}, "--start: cannot read"},
+                      BadSweep{{"--start", "/nonexistent-folder/map.txt", "--size", "40"}, "--size: the start map fixes"}),
     [](const auto& test) { return std::to_string(test.index); });
 
 TEST_F(SweepTest, NumbersAreReadInDecimal) {

@@ -18,12 +18,22 @@ class Runner:
     def run(self, seed, impact_group=1, **settings):
         """stdout, the --grid-out grid, the --metrics CSV text and the --impact-out field."""
         grid, metrics, impact = (self.folder / name for name in ("grid.txt", "metrics.csv", "impact.txt"))
-        options = [f"--{name}={value}" for name, value in settings.items()]
+        options = [f"--{name}={self.option_text(name, value)}" for name, value in settings.items()]
         done = subprocess.run(
             [self.program, f"--seed={seed}", *options, f"--grid-out={grid}", f"--metrics={metrics}",
              f"--impact-out={impact}", f"--impact-group={impact_group}"],
             check=True, capture_output=True, text=True)
         return done.stdout, read_grid(grid), metrics.read_text(), read_impact(impact)
+
+    def option_text(self, name, value):
+        """A keyword's value as the command line takes it: shares with slashes, a start map in a file."""
+        if isinstance(value, np.ndarray):
+            path = self.folder / f"{name}.txt"
+            path.write_text("".join("".join(str(group) for group in row) + "\n" for row in value))
+            return path
+        if isinstance(value, (list, tuple)):
+            return "/".join(str(item) for item in value)
+        return value
 
 
 def read_grid(path):

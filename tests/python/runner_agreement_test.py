@@ -16,6 +16,11 @@ CASES = [
     (dict(groups=3, decay="0", shape="d^2", rounds=1), 12345, 1),
     (dict(groups=2, search="global", decay="2", shape="d^1/2", rounds=3), 99, 2),
     (dict(groups=2, decay="3", rounds=2147483647), 42, 1),
+    # Worlds other than the default one.
+    (dict(rows=40, cols=70, radius=7, search="12", shares=[60, 25, 15], rounds=30), 21, 3),
+    (dict(rows=120, cols=120, density=0.85, decay="2", shares=(50, 50), rounds=8), 22, 2),
+    (dict(rows=31, cols=31, agents=700, search="global", groups=4, discrimination="exists", rounds=20), 23, 4),
+    (dict(start=np.array([[0, 1, 2, 0, 1], [1, 0, 0, 2, 1], [2, 1, 0, 0, 0]], np.uint8), radius=1, search="1"), 24, 2),
 ]
 
 
@@ -25,7 +30,7 @@ def test_a_run_gives_the_runners_log_grid_metrics_and_impact(runner, settings, s
     sim = vantiro.run(seed=seed, **settings)
 
     assert "".join(line + "\n" for line in sim.log) == stdout
-    assert sim.grid.dtype == np.uint8 and sim.grid.shape == (55, 55)
+    assert sim.grid.dtype == np.uint8 and sim.grid.shape == grid.shape
     assert np.array_equal(sim.grid, grid)
     assert sim.impact(group).dtype == np.float64
     assert sim.impact(group).view(np.uint64).tolist() == impact.view(np.uint64).tolist()
