@@ -24,6 +24,15 @@ void AddParsed(CLI::App& app, const std::string& name, std::optional<T>& into, P
         ->type_name(type);
 }
 
+/// The default shares of every number of groups: "90/10, 70/15/15, 70/10/10/10".
+std::string DefaultSharesText() {
+    std::string text;
+    for (int groups = MinGroups; groups <= MaxGroups; ++groups) {
+        text.append(text.empty() ? "" : ", ").append(SharesText(DefaultShares(groups), groups));
+    }
+    return text;
+}
+
 }  // namespace
 
 void AddWorldOptions(CLI::App& app, WorldOptions& options) {
@@ -45,8 +54,8 @@ void AddWorldOptions(CLI::App& app, WorldOptions& options) {
                request.Shares = ParseShares(text, request.ShareCount, error);
            },
            "percent of the agents in each group, " + Range(MinGroups, MaxGroups) +
-               " whole numbers with slashes summing to 100; their count is the number of groups "
-               "[90/10, 70/15/15, 70/10/10/10]")
+               " whole numbers with slashes summing to 100; their count is the number of groups [" + DefaultSharesText() +
+               "]")
         ->check(ParsedBy([](const std::string& text, std::string& error) {
             int count = 0;
             return ParseShares(text, count, error).has_value();

@@ -154,8 +154,15 @@ void FastRelocation::SetEmpty(CellPos cell, bool empty) {
     word = empty ? word | bit : word & ~bit;
 }
 
-uint64_t FastRelocation::EmptyColumns(int32_t row, int32_t first, int32_t width) const {
+[[gnu::always_inline]] inline uint64_t FastRelocation::EmptyColumns(int32_t row, int32_t first, int32_t width) const {
     const uint64_t* words = emptyBits_.data() + static_cast<std::ptrdiff_t>(row) * wordsPerRow_;
+    if (wordsPerRow_ == 1) {
+        // A row in one word: rotate it so that column `first` comes first. The bits above the
+        // row's end are 0, and a search spans at most 61 columns.
+        const uint64_t columns = words[0];
+        const uint64_t rotated = first == 0 ? columns : (columns >> first) | (columns << (cols_ - first));
+        return rotated & ((uint64_t{2} << (width - 1)) - 1);
+    }
     // Bits first..first + width - 1 of the row, which do not pass its end.
     const auto straight = [words](int32_t from, int32_t count) {
         const int32_t shift = from % 64;
@@ -236,37 +243,43 @@ CellPos FastRelocation::ChooseDestination(const WorldState& world, const RunSett
     const int64_t* correction = vacatedCorrection_[group].data();
     const int64_t currentImpact = field[Index(currentCell)];
     candidates.SizeFor(world);
-    // Each scan notes the field value of every empty cell of the search area, in no order.
+    // Each scan notes the field value of every empty cell of the search area, in no order. The
+    // sizes are read once: the writes to the lists could otherwise be taken to change them.
     int64_t best = currentImpact;
     std::size_t examined = 0;
+    int32_t* examinedCells = examined_.data();
+    int64_t* examinedImpacts = examinedImpact_.data();
+    const int32_t rows = rows_, cols = cols_, stride = stride_;
     if (!settings.Search.Global()) {
         // Row by row through the diamond, taking the empty columns of each row from its bits.
         const int32_t distance = settings.Search.Rings;
         for (int32_t dr = -distance; dr <= distance; ++dr) {
             const int32_t halfWidth = distance - std::abs(dr);
-            const int32_t row = WorldState::WrapCoord(currentCell.Row + dr, rows_);
-            const int32_t first = WorldState::WrapCoord(currentCell.Col - halfWidth, cols_) - 1;
+            const int32_t row = WorldState::WrapCoord(currentCell.Row + dr, rows);
+            const int32_t first = WorldState::WrapCoord(currentCell.Col - halfWidth, cols) - 1;
             uint64_t empty = EmptyColumns(row, first, 2 * halfWidth + 1);
             while (empty != 0) {
                 const int32_t position = std::countr_zero(empty);
                 empty &= empty - 1;
                 const int32_t dc = position - halfWidth;
-                const int32_t index = row * stride_ + WorldState::WrapCoord(currentCell.Col + dc, cols_);
+                const int32_t index = row * stride + WorldState::WrapCoord(currentCell.Col + dc, cols);
                 const int64_t impact = field[index] + correction[std::abs(dr) + std::abs(dc)];
-                examined_[examined] = index;
-                examinedImpact_[examined++] = impact;
+                examinedCells[examined] = index;
+                examinedImpacts[examined++] = impact;
                 best = std::max(best, impact);
             }
         }
     } else {
-        const uint16_t* rowSteps = rowSteps_.data() + rows_ - 1;
-        const uint16_t* colSteps = colSteps_.data() + cols_ - 1;
-        for (std::size_t i = 0; i < emptyCount_; ++i) {
-            const EmptyCell& cell = emptyCells_[i];
+        const uint16_t* rowSteps = rowSteps_.data() + rows - 1;
+        const uint16_t* colSteps = colSteps_.data() + cols - 1;
+        const EmptyCell* cells = emptyCells_.data();
+        const std::size_t count = emptyCount_;
+        for (std::size_t i = 0; i < count; ++i) {
+            const EmptyCell& cell = cells[i];
             const int32_t distance = rowSteps[cell.Row - currentCell.Row] + colSteps[cell.Col - currentCell.Col];
             const int64_t impact = field[cell.Index] + correction[distance];
-            examined_[examined] = cell.Index;
-            examinedImpact_[examined++] = impact;
+            examinedCells[examined] = cell.Index;
+            examinedImpacts[examined++] = impact;
             best = std::max(best, impact);
         }
     }

@@ -130,7 +130,7 @@ void RunDriver::BeginRound() {
 }
 
 void RunDriver::ShuffleOrder() {
-    auto& order = state_.VisitOrder;
+    int32_t* order = state_.VisitOrder.data();
     const int32_t agents = world_.Agents;
     for (int32_t i = 1; i <= agents; ++i) order[i] = i;
     for (int pass = 0; pass < 10; ++pass) {
