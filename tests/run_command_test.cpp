@@ -341,3 +341,69 @@ TEST_F(ScratchFolder, RoomForTheGridButNotTheMetricsChangesNoOutput) {
 
 }  // namespace
 }  // namespace vantiro
+
+namespace vantiro {
+namespace {
+
+struct StartMapCase {
+    const char* name;
+    std::string map;
+    std::vector<std::string> args;
+    std::string words;  // in the message; empty when the map is taken
+};
+
+class StartMaps : public ::testing::TestWithParam<StartMapCase> {};
+
+TEST_P(StartMaps, AreTakenOrRefusedWithTheLineAndColumnOfWhatIsWrong) {
+    testing::ScratchFolder scratch;
+    const fs::path map = scratch / "map.txt", grid = scratch / "grid.txt";
+    std::ofstream(map, std::ios::binary) << GetParam().map;
+    std::vector<std::string> args{"--start", map.string(), "--search", "1", "--rounds", "2", "--seed", "5",
+                                  "--grid-out", grid.string()};
+    args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+    // The maps are small: the smallest radius fits them, unless the case asks for another.
+    if (std::find(args.begin(), args.end(), "--radius") == args.end()) args.insert(args.end(), {"--radius", "1"});
+    const Result r = RunRunner(args);
+    if (GetParam().words.empty()) {
+        ASSERT_EQ(r.Status, 0) << r.Err;
+        // The map's size and agents are the run's; agents only move.
+        std::string cells = *testing::ReadWholeFile(grid), given = GetParam().map;
+        std::erase(given, '\r');
+        EXPECT_EQ(cells.size(), given.size() + (given.back() == '\n' ? 0 : 1));
+        EXPECT_EQ(std::count(cells.begin(), cells.end(), '0'), std::count(given.begin(), given.end(), '0'));
+        return;
+    }
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_NE(r.Err.find(GetParam().words), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Err.find('\n'), r.Err.size() - 1) << r.Err;
+    EXPECT_FALSE(fs::exists(grid));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartMaps,
+    ::testing::Values(
+        StartMapCase{"Plain", "0120\n1000\n0021\n", {}, ""},
+        StartMapCase{"NoLastLineEnd", "0120\n1000\n0021", {}, ""},
+        StartMapCase{"WindowsLineEnds", "0120\r\n1000\r\n0021\r\n", {}, ""},
+        StartMapCase{"GroupsThatAgree", "0120\n1000\n0041\n", {"--groups", "4"}, ""},
+        StartMapCase{"Ragged", "0120\n100\n0021\n", {}, "line 2 has 3 cells and line 1 has 4"},
+        StartMapCase{"ForeignCharacter", "0120\n10x0\n0021\n", {}, "line 2, column 3: 'x' is not a digit 0 to 4"},
+        StartMapCase{"Space", "0120\n1000 \n0021\n", {}, "line 2, column 5: ' ' is not a digit"},
+        StartMapCase{"ControlByte", std::string("0120\n10\x01") + "0\n0021\n", {}, "line 2, column 3: byte 1"},
+        StartMapCase{"DigitAboveTheGroups", "0120\n1000\n0051\n", {}, "line 3, column 3: 5 is not a group"},
+        StartMapCase{"DigitAboveGroupsGiven", "0120\n1000\n0031\n", {"--groups", "2"},
+                     "line 3, column 3 holds group 3, above groups 2"},
+        StartMapCase{"GroupsBelowTheMap", "0120\n1000\n0021\n", {"--groups", "3"}, "the map's highest group is 2"},
+        StartMapCase{"NoEmptyCell", "1121\n1111\n1121\n", {}, "the map holds no empty cell"},
+        StartMapCase{"NoAgent", "000\n000\n000\n", {}, "the map holds no agent"},
+        StartMapCase{"OneGroup", "010\n001\n100\n", {}, "the map holds only group 1"},
+        StartMapCase{"Empty", "", {}, "the start map is empty"},
+        StartMapCase{"EmptyLine", "0120\n\n0021\n", {}, "line 2 has 0 cells"},
+        StartMapCase{"TooSmallForTheRadius", "0120\n1000\n0021\n", {"--radius", "2"},
+                     "--start: the map's 3 rows are outside 5 to 2048"},
+        StartMapCase{"WithASize", "0120\n1000\n0021\n", {"--size", "40"}, "--size: the start map fixes"},
+        StartMapCase{"WithShares", "0120\n1000\n0021\n", {"--shares", "50/50"}, "--shares: the start map fixes"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
+}  // namespace vantiro
