@@ -1,0 +1,130 @@
+// Rounds at every size on the fast path: late rounds of the default world and their floor,
+// the shuffle of a large world, late rounds of worlds from 110 x 110 to 1,000 x 1,000 cells, and
+// the first rounds of the largest. Late rounds are timed one by one after nine untimed ones; a
+// run that ends is followed by the next seed's.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <limits>
+#include <memory>
+
+#include "fast_relocation.h"
+#include "run_driver.h"
+#include "world_settings.h"
+
+namespace vantiro {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+/// A square world of `side` cells a side at density 0.8, two groups, seed `seed`; 0 rings for
+/// "Global". The default world when side is 0.
+RunSettings World(int32_t side, int32_t rings) {
+    RunSettings settings;
+    settings.Search = rings == 0 ? GlobalSearch : SearchArea{rings};
+    settings.RoundLimit = std::numeric_limits<int32_t>::max();
+    if (side != 0) {
+        settings.World.Rows = settings.World.Cols = side;
+        settings.World.Agents = static_cast<int32_t>(*AgentsOfDensity({8, 1}, int64_t{side} * side));
+    }
+    return settings;
+}
+
+/// A run of `settings` played to the end of round 9, ready for its late rounds.
+struct LateRun {
+    LateRun(const RunSettings& settings, uint32_t seed)
+        : random(seed), run(settings, world, random, display) {
+        run.Start();
+        while (!run.Finished() && run.Round() < 9) run.PlayRound();
+    }
+    WorldState world;
+    MersenneSource random;
+    RunDisplay display;
+    RunDriver run;
+};
+
+/// One late round a time: range(0) the side (0 for the default world), range(1) the rings (0
+/// for "Global").
+void LateRound(benchmark::State& state) {
+    const RunSettings settings = World(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
+    uint32_t seed = 7;
+    auto late = std::make_unique<LateRun>(settings, seed);
+    for (auto _ : state) {
+        while (late->run.Finished()) late = std::make_unique<LateRun>(settings, ++seed);
+        const auto start = Clock::now();
+        late->run.PlayRound();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    state.counters["agents"] = late->world.Agents;
+}
+
+/// What no late round can go below: its shuffle, with the draws as fast as they come, and for
+/// each agent in the shuffled order the reads that a stay test cannot do without (its cell and
+/// the field there) against one bound.
+void RoundFloor(benchmark::State& state) {
+    const RunSettings settings = World(static_cast<int32_t>(state.range(0)), 9);
+    LateRun late(settings, 7);
+    FastRelocation fast(settings);
+    fast.Prepare(late.world, settings);
+    const RunState& run = late.run.State();
+    int64_t stays = 0;
+    for (auto _ : state) {
+        late.run.ShuffleOrder();
+        for (int32_t turn = 1; turn <= late.world.Agents; ++turn) {
+            const Agent& agent = late.world.AgentTable[static_cast<std::size_t>(run.VisitOrder[static_cast<std::size_t>(turn)])];
+            const auto group = static_cast<uint8_t>(agent.Group);
+            stays += fast.FieldImpact({agent.Row, agent.Col}, group, {agent.Row, agent.Col}) > fast.Bound();
+        }
+    }
+    benchmark::DoNotOptimize(stays);
+    state.counters["agents"] = late.world.Agents;
+}
+
+/// The shuffle of a round alone: 10 passes of one swap per agent, two draws a swap.
+void Shuffle(benchmark::State& state) {
+    const RunSettings settings = World(static_cast<int32_t>(state.range(0)), 9);
+    WorldState world;
+    MersenneSource random(1);
+    RunDisplay display;
+    RunDriver run(settings, world, random, display);
+    run.Start();
+    for (auto _ : state) run.ShuffleOrder();
+    state.counters["draws"] = benchmark::Counter(20.0 * world.Agents, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+/// Rounds 1 to 20 of the largest world from its start, set-up included.
+void FirstTwentyRounds(benchmark::State& state) {
+    const RunSettings settings = World(static_cast<int32_t>(state.range(0)), 9);
+    for (auto _ : state) {
+        WorldState world;
+        MersenneSource random(1);
+        RunDisplay display;
+        RunDriver run(settings, world, random, display);
+        run.Start();
+        while (!run.Finished() && run.Round() < 20) run.PlayRound();
+    }
+}
+
+BENCHMARK(LateRound)->ArgNames({"side", "rings"})->Args({0, 9})->Args({0, 0})->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(RoundFloor)->ArgName("side")->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Shuffle)->ArgName("side")->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(LateRound)
+    ->ArgNames({"side", "rings"})
+    ->Args({110, 9})
+    ->Args({220, 9})
+    ->Args({440, 9})
+    ->Args({1000, 9})
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(RoundFloor)->ArgName("side")->Arg(1000)->Iterations(5)->Unit(benchmark::kMillisecond);
+// The whole grid of the largest world, and the first twenty rounds: long, so asked for by name.
+BENCHMARK(LateRound)->Name("LargeGlobalRound")->ArgNames({"side", "rings"})->Args({1000, 0})->UseManualTime()
+    ->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(FirstTwentyRounds)->ArgName("side")->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+}  // namespace vantiro
+
+BENCHMARK_MAIN();
