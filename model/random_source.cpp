@@ -4,23 +4,9 @@
 
 namespace vantiro {
 
-int32_t MersenneSource::UniformInt(int32_t n) {
-    // Lemire's nearly divisionless method; the rejection keeps every outcome equally likely.
+void MersenneSource::UniformInts(int32_t n, int32_t* out, std::size_t count) {
     const auto bound = static_cast<uint32_t>(n);
-    uint64_t m = uint64_t{generator_()} * bound;
-    auto low = static_cast<uint32_t>(m);
-    if (low < bound) {
-        const uint32_t threshold = static_cast<uint32_t>(-bound) % bound;
-        while (low < threshold) {
-            m = uint64_t{generator_()} * bound;
-            low = static_cast<uint32_t>(m);
-        }
-    }
-    return static_cast<int32_t>(m >> 32);
-}
-
-double MersenneSource::UniformReal() {
-    return static_cast<double>(generator_()) * 0x1p-32;
+    for (std::size_t i = 0; i < count; ++i) out[i] = Lemire(bound);
 }
 
 uint32_t MersenneSource::ClockSeed() {

@@ -1,5 +1,7 @@
 #include "run_driver.h"
 
+#include <algorithm>
+#include <array>
 #include <cassert>
 #include <optional>
 #include <utility>
@@ -133,12 +135,14 @@ void RunDriver::ShuffleOrder() {
     int32_t* order = state_.VisitOrder.data();
     const int32_t agents = world_.Agents;
     for (int32_t i = 1; i <= agents; ++i) order[i] = i;
-    for (int pass = 0; pass < 10; ++pass) {
-        for (int32_t swap = 0; swap < agents; ++swap) {
-            const int32_t p = random_.UniformInt(agents) + 1;
-            const int32_t q = random_.UniformInt(agents) + 1;
-            std::swap(order[p], order[q]);
-        }
+    // 10 passes of one swap per agent, p then q: the draws come in blocks, all with one bound.
+    constexpr std::size_t Block = 2048;
+    std::array<int32_t, Block> draws;
+    for (int64_t left = int64_t{20} * agents; left > 0;) {
+        const auto count = static_cast<std::size_t>(std::min<int64_t>(left, Block));
+        random_.UniformInts(agents, draws.data(), count);
+        for (std::size_t i = 0; i < count; i += 2) std::swap(order[draws[i] + 1], order[draws[i + 1] + 1]);
+        left -= static_cast<int64_t>(count);
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 #include "random_source.h"
 
@@ -56,6 +57,55 @@ TEST(MersenneSource, IntegerRejectsTheOutputsThatWouldBiasIt) {
     }
     EXPECT_GT(rejected, 20);
 }
+
+TEST(MersenneTwister, IsTheStreamOfStdMt19937AcrossItsRefills) {
+    for (const uint32_t seed : {0u, 1u, 5489u, 7u, 123456789u, 4294967295u}) {
+        MersenneTwister engine;
+        engine.Seed(seed);
+        std::mt19937 reference(seed);
+        // Several refills of the 624 words, so that every run of the twist is crossed.
+        for (int i = 0; i < 5 * MersenneTwister::StateSize + 17; ++i) {
+            ASSERT_EQ(engine.Next(), static_cast<uint32_t>(reference())) << "seed " << seed << ", output " << i;
+        }
+    }
+}
+
+TEST(MersenneTwister, TakesUpAgainWhereItWasLeft) {
+    MersenneTwister engine;
+    engine.Seed(99);
+    for (int i = 0; i < 700; ++i) engine.Next();
+    const MersenneTwister::Position where = engine.Where();
+    std::vector<uint32_t> ahead;
+    for (int i = 0; i < 1000; ++i) ahead.push_back(engine.Next());
+    MersenneTwister again;
+    again.Seed(1);
+    again.MoveTo(where);
+    for (const uint32_t output : ahead) ASSERT_EQ(again.Next(), output);
+}
+
+// Bounds from 1 to near 2^31, where rejections are frequent (about one draw in two just above
+// 2^31 / 1.5), for a few seeds each: a block of draws is the same draws one at a time.
+class BlockDraws : public ::testing::TestWithParam<int32_t> {};
+
+TEST_P(BlockDraws, AreTheDrawsOneAtATime) {
+    const int32_t bound = GetParam();
+    for (const uint32_t seed : {3u, 77u, 4000000000u}) {
+        MersenneSource one(seed), block(seed);
+        one.Reseed();
+        block.Reseed();
+        std::vector<int32_t> drawn(3001);
+        block.UniformInts(bound, drawn.data(), drawn.size());
+        for (std::size_t i = 0; i < drawn.size(); ++i) {
+            ASSERT_EQ(drawn[i], one.UniformInt(bound)) << "seed " << seed << ", draw " << i;
+            ASSERT_LT(drawn[i], bound);
+        }
+        // And they leave the stream at the same place.
+        EXPECT_EQ(block.UniformReal(), one.UniformReal());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, BlockDraws,
+                         ::testing::Values(1, 2, 3, 55, 2500, 800000, 3 << 29, 1431655766, 2147483647));
 
 TEST(MersenneSource, ClockSeedsDiffer) {
     EXPECT_NE(MersenneSource::ClockSeed(), MersenneSource::ClockSeed());
