@@ -1,10 +1,11 @@
 // Rounds at every size on the fast path: late rounds of the default world and their floor,
 // the shuffle of a large world, late rounds of worlds from 110 x 110 to 1,000 x 1,000 cells, and
-// the first rounds of the largest. Late rounds are timed one by one after nine untimed ones; a
-// run that ends is followed by the next seed's.
+// the first rounds of the largest. Late rounds are timed one by one after nine untimed ones, by
+// the thread's CPU time; a run that ends is followed by the next seed's. Compare with the CPU
+// column of the others.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -16,7 +17,13 @@
 namespace vantiro {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+/// This thread's CPU time in seconds: rounds are timed by it, so that other work on the machine
+/// counts as little as it can.
+double ThreadSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 /// A square world of `side` cells a side at density 0.8, two groups, seed `seed`; 0 rings for
 /// "Global". The default world when side is 0.
@@ -52,32 +59,35 @@ void LateRound(benchmark::State& state) {
     auto late = std::make_unique<LateRun>(settings, seed);
     for (auto _ : state) {
         while (late->run.Finished()) late = std::make_unique<LateRun>(settings, ++seed);
-        const auto start = Clock::now();
+        const double start = ThreadSeconds();
         late->run.PlayRound();
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        state.SetIterationTime(ThreadSeconds() - start);
     }
     state.counters["agents"] = late->world.Agents;
 }
 
 /// What no late round can go below: its shuffle, with the draws as fast as they come, and for
-/// each agent in the shuffled order the reads that a stay test cannot do without (its cell and
-/// the field there) against one bound.
+/// each agent in the shuffled order the stay test as its turn makes it (its cell's mark, or its
+/// field and the bounds over its search area), reading no cell of the area. On the run's own
+/// fast path after round 9, as round 10 finds it. Timed like LateRound: range(0) the side,
+/// range(1) the rings.
 void RoundFloor(benchmark::State& state) {
-    const RunSettings settings = World(static_cast<int32_t>(state.range(0)), 9);
+    const RunSettings settings = World(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
     LateRun late(settings, 7);
-    FastRelocation fast(settings);
-    fast.Prepare(late.world, settings);
+    const FastRelocation& fast = *late.run.FastPath();
     const RunState& run = late.run.State();
-    int64_t stays = 0;
+    int64_t looks = 0;
     for (auto _ : state) {
+        const double start = ThreadSeconds();
         late.run.ShuffleOrder();
         for (int32_t turn = 1; turn <= late.world.Agents; ++turn) {
-            const Agent& agent = late.world.AgentTable[static_cast<std::size_t>(run.VisitOrder[static_cast<std::size_t>(turn)])];
-            const auto group = static_cast<uint8_t>(agent.Group);
-            stays += fast.FieldImpact({agent.Row, agent.Col}, group, {agent.Row, agent.Col}) > fast.Bound();
+            const int32_t agent = run.VisitOrder[static_cast<std::size_t>(turn)];
+            const Agent& where = late.world.AgentTable[static_cast<std::size_t>(agent)];
+            looks += fast.MustLook(late.world, settings, agent, {where.Row, where.Col});
         }
+        state.SetIterationTime(ThreadSeconds() - start);
     }
-    benchmark::DoNotOptimize(stays);
+    state.counters["looks"] = benchmark::Counter(static_cast<double>(looks), benchmark::Counter::kAvgIterations);
     state.counters["agents"] = late.world.Agents;
 }
 
@@ -107,7 +117,7 @@ void FirstTwentyRounds(benchmark::State& state) {
 }
 
 BENCHMARK(LateRound)->ArgNames({"side", "rings"})->Args({0, 9})->Args({0, 0})->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(RoundFloor)->ArgName("side")->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RoundFloor)->ArgNames({"side", "rings"})->Args({0, 9})->Args({0, 0})->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(Shuffle)->ArgName("side")->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(LateRound)
     ->ArgNames({"side", "rings"})
@@ -118,7 +128,7 @@ BENCHMARK(LateRound)
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(RoundFloor)->ArgName("side")->Arg(1000)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(RoundFloor)->ArgNames({"side", "rings"})->Args({1000, 9})->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 // The whole grid of the largest world, and the first twenty rounds: long, so asked for by name.
 BENCHMARK(LateRound)->Name("LargeGlobalRound")->ArgNames({"side", "rings"})->Args({1000, 0})->UseManualTime()
     ->Iterations(3)->Unit(benchmark::kMillisecond);

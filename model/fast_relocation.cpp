@@ -15,8 +15,9 @@ namespace {
 constexpr long double FixedScale = 0x1p40L;
 static_assert(FastRelocation::FractionBits == 40);
 
-/// A field value as a double, for candidate entries that no exact impact was needed for.
-double Estimate(int64_t fieldImpact) { return static_cast<double>(fieldImpact / FixedScale); }
+/// A field value as a double, for candidate entries that no exact impact was needed for: the
+/// value rounded once, as the scaling by a power of two is exact.
+double Estimate(int64_t fieldImpact) { return static_cast<double>(fieldImpact) * 0x1p-40; }
 
 /// Where a cell at offset (dr, dc), at distance d, comes in the ring walk: ring first, then side,
 /// then position on the side.
@@ -43,6 +44,21 @@ int32_t TorusDelta(int32_t difference, int32_t side) {
     return difference;
 }
 
+/// The greatest of `count` values: a few dozen at most, taken four at a time so that the
+/// comparisons do not wait on one another.
+inline int64_t Highest(const int64_t* values, int32_t count) {
+    int64_t a = INT64_MIN, b = INT64_MIN, c = INT64_MIN, d = INT64_MIN;
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        a = std::max(a, values[i]);
+        b = std::max(b, values[i + 1]);
+        c = std::max(c, values[i + 2]);
+        d = std::max(d, values[i + 3]);
+    }
+    for (; i < count; ++i) a = std::max(a, values[i]);
+    return std::max(std::max(a, b), std::max(c, d));
+}
+
 /// The distance along one axis of `side` for every difference from -(side - 1) to side - 1.
 std::vector<uint16_t> TorusSteps(int32_t side) {
     std::vector<uint16_t> steps(static_cast<std::size_t>(2 * side - 1));
@@ -62,20 +78,33 @@ FastRelocation::FastRelocation(const RunSettings& settings)
       radius_(settings.World.Radius),
       diamondSize_(static_cast<std::size_t>(radius_ + 1) * static_cast<std::size_t>(2 * radius_ + 1)),
       wordsPerRow_((cols_ + 63) / 64),
+      spansPerRow_((cols_ + SpanColumns - 1) / SpanColumns),
       terms_(static_cast<std::size_t>(MatrixSize * MatrixSize) * static_cast<std::size_t>(radius_ + 1)),
       occupantDiamond_(static_cast<std::size_t>(MatrixSize * MatrixSize) * diamondSize_),
       rowSteps_(TorusSteps(rows_)),
       colSteps_(TorusSteps(cols_)),
-      emptyBits_(static_cast<std::size_t>(rows_ + 1) * static_cast<std::size_t>(wordsPerRow_)),
-      emptySlot_(static_cast<std::size_t>(rows_ + 1) * static_cast<std::size_t>(stride_)) {
+      emptyBits_(static_cast<std::size_t>(rows_ + 1) * static_cast<std::size_t>(wordsPerRow_)) {
     // A run has the cells less its agents empty; room for every cell lets any world be taken.
     const auto cells = static_cast<std::size_t>(rows_) * static_cast<std::size_t>(cols_);
-    emptyCells_.resize(cells);
     examined_.resize(cells);
     examinedImpact_.resize(cells);
     for (int g = 1; g <= settings.GroupCount; ++g) {
         vacatedCorrection_[g].resize(static_cast<std::size_t>(rows_ / 2 + cols_ / 2 + 1));
         field_[g].resize(static_cast<std::size_t>(rows_ + 1) * static_cast<std::size_t>(stride_));
+        spanBound_[g].resize(static_cast<std::size_t>(rows_ + 1) * static_cast<std::size_t>(spansPerRow_));
+        rowBound_[g].resize(static_cast<std::size_t>(rows_) + 1);
+        blockBound_[g].resize(static_cast<std::size_t>((rows_ + BlockRows - 1) / BlockRows));
+    }
+    looseRows_.reserve(static_cast<std::size_t>(rows_));
+    rowLoose_.resize(static_cast<std::size_t>(rows_) + 1);
+    arriveRise_.resize(static_cast<std::size_t>(MatrixSize * MatrixSize) * static_cast<std::size_t>(radius_ + 1));
+    leaveRise_.resize(arriveRise_.size());
+    // Marks pay where a move reaches a small part of the grid; on a grid that each move's
+    // marks would mostly cover, every turn looks.
+    const int32_t reach = settings.Search.Rings + radius_;
+    if (!settings.Search.Global() && 4 * (2 * int64_t{reach} * (reach + 1) + 1) <= int64_t{rows_} * cols_) {
+        markDistance_ = reach;
+        changedBits_.resize(emptyBits_.size());
     }
 }
 
@@ -110,7 +139,16 @@ void FastRelocation::Prepare(const WorldState& world, const RunSettings& setting
                 std::fill(vacatedCorrection_[g].begin(), vacatedCorrection_[g].end(), 0);
                 for (int32_t r = 1; r <= radius_; ++r) vacatedCorrection_[g][r] = emptyTerms[r] - fixedTerms[r];
             }
+            // The most a row of this diamond raises a field, added or taken away.
+            for (int32_t dr = 0; dr <= radius_; ++dr) {
+                const int64_t* row = diamond + dr * (2 * radius_ + 1);
+                const auto [least, most] = std::minmax_element(row, row + 2 * radius_ + 1);
+                const std::size_t slot = TermSlot(g, n) + static_cast<std::size_t>(dr);
+                arriveRise_[slot] = std::max<int64_t>(0, *most);
+                leaveRise_[slot] = std::max<int64_t>(0, -*least);
+            }
         }
+        mostCorrection_[g] = std::max<int64_t>(0, *std::max_element(vacatedCorrection_[g].begin(), vacatedCorrection_[g].end()));
     }
 
     // No partial sum of the 2r(r + 1) terms exceeds `largest` < 2^e, so rounding each one to
@@ -130,22 +168,156 @@ void FastRelocation::Prepare(const WorldState& world, const RunSettings& setting
         for (int32_t r = 1; r <= radius_; ++r) emptyGrid += 4 * r * std::llround(Term(viewer, 0, r) * FixedScale);
         std::fill(field_[viewer].begin(), field_[viewer].end(), emptyGrid);
     }
-    emptyCount_ = 0;
     std::fill(emptyBits_.begin(), emptyBits_.end(), 0);
     for (int32_t row = 1; row <= rows_; ++row) {
         for (int32_t col = 1; col <= cols_; ++col) {
             const auto group = static_cast<uint8_t>(world.CellGrid[row][col].Group);
             if (group != 0) {
                 for (uint8_t viewer = 1; viewer <= groupCount_; ++viewer) {
-                    AddDiamond(viewer, {row, col}, Diamond(viewer, group), false);
+                    AddDiamond(viewer, {row, col}, Diamond(viewer, group), false, nullptr);
                 }
                 continue;
             }
-            emptyCells_[emptyCount_] = {Index({row, col}), static_cast<int16_t>(row), static_cast<int16_t>(col)};
-            emptySlot_[static_cast<std::size_t>(Index({row, col}))] = static_cast<int32_t>(emptyCount_++);
             SetEmpty({row, col}, true);
         }
     }
+    for (int32_t row = 1; row <= rows_; ++row) MarkLoose(row);
+    Tighten();
+    // Every turn looks at least once.
+    std::fill(changedBits_.begin(), changedBits_.end(), ~uint64_t{0});
+}
+
+void FastRelocation::MarkChanged(CellPos centre) {
+    // Where the marked diamond would meet itself round the torus, every cell is marked.
+    if (2 * markDistance_ + 1 > rows_ || 2 * markDistance_ + 1 > cols_) {
+        std::fill(changedBits_.begin(), changedBits_.end(), ~uint64_t{0});
+        return;
+    }
+    const auto mark = [this](uint64_t* words, int32_t from, int32_t to) {
+        for (int32_t col = from; col <= to;) {
+            const int32_t word = (col - 1) / 64, bit = (col - 1) % 64;
+            const int32_t count = std::min(64 - bit, to - col + 1);
+            words[word] |= (count == 64 ? ~uint64_t{0} : ((uint64_t{1} << count) - 1)) << bit;
+            col += count;
+        }
+    };
+    for (int32_t dr = -markDistance_; dr <= markDistance_; ++dr) {
+        const int32_t halfWidth = markDistance_ - std::abs(dr);
+        uint64_t* words = changedBits_.data() + static_cast<std::ptrdiff_t>(WorldState::WrapCoord(centre.Row + dr, rows_)) * wordsPerRow_;
+        const int32_t first = centre.Col - halfWidth, last = centre.Col + halfWidth;
+        if (first < 1) {
+            mark(words, first + cols_, cols_);
+            mark(words, 1, last);
+        } else if (last > cols_) {
+            mark(words, first, cols_);
+            mark(words, 1, last - cols_);
+        } else {
+            mark(words, first, last);
+        }
+    }
+}
+
+void FastRelocation::MarkLoose(int32_t row) {
+    if (rowLoose_[static_cast<std::size_t>(row)] != 0) return;
+    rowLoose_[static_cast<std::size_t>(row)] = 1;
+    looseRows_.push_back(row);
+}
+
+void FastRelocation::Tighten() {
+    // Only the rows that moves raised: a late round of a large world has few.
+    for (uint8_t viewer = 1; viewer <= groupCount_; ++viewer) {
+        const int64_t* field = field_[viewer].data();
+        std::vector<int64_t>& rows = rowBound_[viewer];
+        std::vector<int64_t>& blocks = blockBound_[viewer];
+        for (const int32_t row : looseRows_) {
+            int64_t* spans = spanBound_[viewer].data() + static_cast<std::ptrdiff_t>(row) * spansPerRow_;
+            std::fill(spans, spans + spansPerRow_, NoEmptyCell);
+            const uint64_t* words = emptyBits_.data() + static_cast<std::ptrdiff_t>(row) * wordsPerRow_;
+            const int64_t* line = field + static_cast<std::ptrdiff_t>(row) * stride_;
+            for (int32_t word = 0; word < wordsPerRow_; ++word) {
+                for (uint64_t empty = words[word]; empty != 0; empty &= empty - 1) {
+                    const int32_t col = word * 64 + std::countr_zero(empty) + 1;
+                    int64_t& bound = spans[(col - 1) / SpanColumns];
+                    bound = std::max(bound, line[col]);
+                }
+            }
+            rows[static_cast<std::size_t>(row)] = *std::max_element(spans, spans + spansPerRow_);
+        }
+        for (const int32_t row : looseRows_) {
+            const int32_t block = (row - 1) / BlockRows;
+            const auto first = rows.begin() + 1 + static_cast<std::ptrdiff_t>(block) * BlockRows;
+            blocks[static_cast<std::size_t>(block)] = *std::max_element(first, std::min(first + BlockRows, rows.end()));
+        }
+        gridBound_[viewer] = *std::max_element(blocks.begin(), blocks.end());
+    }
+    for (const int32_t row : looseRows_) rowLoose_[static_cast<std::size_t>(row)] = 0;
+    looseRows_.clear();
+}
+
+void FastRelocation::RaiseBounds(uint8_t viewer, int32_t row, int32_t first, int32_t last, int64_t rise) {
+    if (rise == 0) return;
+    int64_t* spans = spanBound_[viewer].data() + static_cast<std::ptrdiff_t>(row) * spansPerRow_;
+    int64_t highest = NoEmptyCell;
+    // The columns wrap round at most one edge: at most two runs of spans.
+    const auto raise = [&](int32_t from, int32_t to) {
+        for (int32_t span = (from - 1) / SpanColumns; span <= (to - 1) / SpanColumns; ++span) {
+            spans[span] += rise;
+            highest = std::max(highest, spans[span]);
+        }
+    };
+    if (first < 1) {
+        raise(first + cols_, cols_);
+        raise(1, last);
+    } else if (last > cols_) {
+        raise(first, cols_);
+        raise(1, last - cols_);
+    } else {
+        raise(first, last);
+    }
+    MarkLoose(row);
+    int64_t& rowBound = rowBound_[viewer][static_cast<std::size_t>(row)];
+    if (highest <= rowBound) return;
+    rowBound = highest;
+    int64_t& block = blockBound_[viewer][static_cast<std::size_t>((row - 1) / BlockRows)];
+    block = std::max(block, highest);
+    gridBound_[viewer] = std::max(gridBound_[viewer], highest);
+}
+
+void FastRelocation::TakeIntoBounds(uint8_t viewer, CellPos cell) {
+    const int64_t value = field_[viewer][static_cast<std::size_t>(Index(cell))];
+    MarkLoose(cell.Row);
+    int64_t& span = spanBound_[viewer][SpanOf(cell)];
+    span = std::max(span, value);
+    int64_t& row = rowBound_[viewer][static_cast<std::size_t>(cell.Row)];
+    row = std::max(row, value);
+    int64_t& block = blockBound_[viewer][static_cast<std::size_t>((cell.Row - 1) / BlockRows)];
+    block = std::max(block, value);
+    gridBound_[viewer] = std::max(gridBound_[viewer], value);
+}
+
+void FastRelocation::RemakeRowBounds(uint8_t viewer, int32_t row) {
+    const int64_t* spans = spanBound_[viewer].data() + static_cast<std::ptrdiff_t>(row) * spansPerRow_;
+    std::vector<int64_t>& rows = rowBound_[viewer];
+    rows[static_cast<std::size_t>(row)] = *std::max_element(spans, spans + spansPerRow_);
+    const int32_t block = (row - 1) / BlockRows;
+    const auto first = rows.begin() + 1 + static_cast<std::ptrdiff_t>(block) * BlockRows;
+    std::vector<int64_t>& blocks = blockBound_[viewer];
+    blocks[static_cast<std::size_t>(block)] = *std::max_element(first, std::min(first + BlockRows, rows.end()));
+    gridBound_[viewer] = *std::max_element(blocks.begin(), blocks.end());
+}
+
+[[gnu::always_inline]] inline bool FastRelocation::RowMayReach(const int64_t* spanBounds, int32_t row, int32_t first,
+                                                              int32_t last, int64_t floor) const {
+    const int64_t* spans = spanBounds + static_cast<std::ptrdiff_t>(row) * spansPerRow_;
+    const auto reach = [&](int32_t from, int32_t to) {
+        for (int32_t span = (from - 1) / SpanColumns; span <= (to - 1) / SpanColumns; ++span) {
+            if (spans[span] >= floor) return true;
+        }
+        return false;
+    };
+    if (first < 1) return reach(first + cols_, cols_) || reach(1, last);
+    if (last > cols_) return reach(first, cols_) || reach(1, last - cols_);
+    return reach(first, last);
 }
 
 void FastRelocation::SetEmpty(CellPos cell, bool empty) {
@@ -175,7 +347,8 @@ void FastRelocation::SetEmpty(CellPos cell, bool empty) {
     return straight(first, head) | (straight(0, width - head) << head);
 }
 
-void FastRelocation::AddDiamond(uint8_t viewer, CellPos centre, const int64_t* diamond, bool subtract) {
+void FastRelocation::AddDiamond(uint8_t viewer, CellPos centre, const int64_t* diamond, bool subtract,
+                                const int64_t* rises) {
     int64_t* plane = field_[viewer].data();
     auto add = [subtract](int64_t* to, const int64_t* from, int32_t count) {
         if (subtract) {
@@ -202,20 +375,25 @@ void FastRelocation::AddDiamond(uint8_t viewer, CellPos centre, const int64_t* d
         } else {
             add(line + first, values, width);
         }
+        if (rises != nullptr) RaiseBounds(viewer, WorldState::WrapCoord(centre.Row + dr, rows_), first, last, rises[std::abs(dr)]);
     }
 }
 
 void FastRelocation::AgentMoved(CellPos from, CellPos to, int32_t group) {
     const auto moving = static_cast<uint8_t>(group);
     for (uint8_t viewer = 1; viewer <= groupCount_; ++viewer) {
-        AddDiamond(viewer, from, Diamond(viewer, moving), true);
-        AddDiamond(viewer, to, Diamond(viewer, moving), false);
+        const std::size_t rises = TermSlot(viewer, moving);
+        AddDiamond(viewer, from, Diamond(viewer, moving), true, leaveRise_.data() + rises);
+        AddDiamond(viewer, to, Diamond(viewer, moving), false, arriveRise_.data() + rises);
+        // The cell left behind is empty now: its field joins the bounds.
+        TakeIntoBounds(viewer, from);
     }
     SetEmpty(from, true);
     SetEmpty(to, false);
-    const int32_t slot = emptySlot_[static_cast<std::size_t>(Index(to))];
-    emptyCells_[static_cast<std::size_t>(slot)] = {Index(from), static_cast<int16_t>(from.Row), static_cast<int16_t>(from.Col)};
-    emptySlot_[static_cast<std::size_t>(Index(from))] = slot;
+    if (markDistance_ > 0) {
+        MarkChanged(from);
+        MarkChanged(to);
+    }
 }
 
 int64_t FastRelocation::FieldImpact(CellPos cell, uint8_t group, CellPos vacated) const {
@@ -235,13 +413,67 @@ double FastRelocation::ExactImpact(const WorldState& world, CellPos cell, uint8_
     return sum;
 }
 
+uint64_t FastRelocation::RowsToLook(uint8_t group, CellPos cell, int64_t currentImpact, int32_t rings) const {
+    // Nothing near has changed since this cell's last turn stayed without a draw.
+    if (markDistance_ > 0 && !Changed(cell)) return 0;
+    const int64_t lowestThatMatters = currentImpact - 2 * bound_ - mostCorrection_[group];
+    const int64_t* spanBounds = spanBound_[group].data();
+    const int64_t* rowBounds = rowBound_[group].data();
+    // The diamond's rows are one run of rows, or two where it wraps round the grid's edge; most
+    // turns find every row's bound below what matters, and stay.
+    const int32_t top = cell.Row - rings, bottom = cell.Row + rings;
+    const bool wraps = top < 1 || bottom > rows_;
+    const int64_t highest = !wraps ? Highest(rowBounds + top, bottom - top + 1)
+                            : top < 1 ? std::max(Highest(rowBounds + top + rows_, 1 - top), Highest(rowBounds + 1, bottom))
+                                      : std::max(Highest(rowBounds + top, rows_ - top + 1), Highest(rowBounds + 1, bottom - rows_));
+    if (highest < lowestThatMatters) return 0;
+    uint64_t look = 0;
+    for (int32_t dr = -rings; dr <= rings; ++dr) {
+        const int32_t row = WorldState::WrapCoord(cell.Row + dr, rows_);
+        if (rowBounds[row] < lowestThatMatters) continue;
+        const int32_t halfWidth = rings - std::abs(dr);
+        if (RowMayReach(spanBounds, row, cell.Col - halfWidth, cell.Col + halfWidth, lowestThatMatters)) {
+            look |= uint64_t{1} << (dr + rings);
+        }
+    }
+    return look;
+}
+
+bool FastRelocation::MustLook(const WorldState& world, const RunSettings& settings, int32_t agent, CellPos cell) const {
+    const auto group = static_cast<uint8_t>(world.AgentTable[static_cast<std::size_t>(agent)].Group);
+    if (markDistance_ > 0 && !Changed(cell)) return false;
+    const int64_t currentImpact = field_[group][static_cast<std::size_t>(Index(cell))];
+    if (settings.Search.Global()) return gridBound_[group] >= currentImpact - 2 * bound_ - mostCorrection_[group];
+    return RowsToLook(group, cell, currentImpact, settings.Search.Rings) != 0;
+}
+
 CellPos FastRelocation::ChooseDestination(const WorldState& world, const RunSettings& settings,
                                           RandomSource& random, int32_t agent, CellPos currentCell,
                                           CandidateList& candidates) {
     const auto group = static_cast<uint8_t>(world.AgentTable[agent].Group);
+    if (markDistance_ > 0 && !Changed(currentCell)) {
+        // Nothing near has changed since this cell's last turn stayed without a draw: it stays
+        // again, and its impact, which nothing needs, is not even read.
+        candidates.StartAlone(currentCell);
+        return currentCell;
+    }
+    const int64_t currentImpact = field_[group][static_cast<std::size_t>(Index(currentCell))];
+    // Most turns end here: no cell in reach could beat or tie staying.
+    const uint64_t look =
+        settings.Search.Global() ? 0 : RowsToLook(group, currentCell, currentImpact, settings.Search.Rings);
+    if (settings.Search.Global() ? gridBound_[group] < currentImpact - 2 * bound_ - mostCorrection_[group] : look == 0) {
+        if (markDistance_ > 0) SetUnchanged(currentCell);
+        candidates.Start(Estimate(currentImpact), currentCell);
+        return currentCell;
+    }
+    return ChooseAmongReachable(world, settings, random, group, currentCell, currentImpact, look, candidates);
+}
+
+CellPos FastRelocation::ChooseAmongReachable(const WorldState& world, const RunSettings& settings, RandomSource& random,
+                                             uint8_t group, CellPos currentCell, int64_t currentImpact, uint64_t look,
+                                             CandidateList& candidates) {
     const int64_t* field = field_[group].data();
     const int64_t* correction = vacatedCorrection_[group].data();
-    const int64_t currentImpact = field[Index(currentCell)];
     candidates.SizeFor(world);
     // Each scan notes the field value of every empty cell of the search area, in no order. The
     // sizes are read once: the writes to the lists could otherwise be taken to change them.
@@ -250,10 +482,15 @@ CellPos FastRelocation::ChooseDestination(const WorldState& world, const RunSett
     int32_t* examinedCells = examined_.data();
     int64_t* examinedImpacts = examinedImpact_.data();
     const int32_t rows = rows_, cols = cols_, stride = stride_;
+    // A cell whose field lies below this can be neither the best nor within 2 Bound() of it,
+    // whatever the vacated cell adds: the cells under lower bounds need not be read.
+    const int64_t lowestThatMatters = currentImpact - 2 * bound_ - mostCorrection_[group];
     if (!settings.Search.Global()) {
-        // Row by row through the diamond, taking the empty columns of each row from its bits.
+        // Row by row through the rows of the diamond that may matter, taking the empty columns
+        // of each from its bits.
         const int32_t distance = settings.Search.Rings;
-        for (int32_t dr = -distance; dr <= distance; ++dr) {
+        for (uint64_t rowsLeft = look; rowsLeft != 0; rowsLeft &= rowsLeft - 1) {
+            const int32_t dr = std::countr_zero(rowsLeft) - distance;
             const int32_t halfWidth = distance - std::abs(dr);
             const int32_t row = WorldState::WrapCoord(currentCell.Row + dr, rows);
             const int32_t first = WorldState::WrapCoord(currentCell.Col - halfWidth, cols) - 1;
@@ -270,17 +507,40 @@ CellPos FastRelocation::ChooseDestination(const WorldState& world, const RunSett
             }
         }
     } else {
+        // Down the bounds: blocks of rows, rows, spans; every empty cell of a span that could
+        // reach is read, and the span's bound made exact on the way.
         const uint16_t* rowSteps = rowSteps_.data() + rows - 1;
         const uint16_t* colSteps = colSteps_.data() + cols - 1;
-        const EmptyCell* cells = emptyCells_.data();
-        const std::size_t count = emptyCount_;
-        for (std::size_t i = 0; i < count; ++i) {
-            const EmptyCell& cell = cells[i];
-            const int32_t distance = rowSteps[cell.Row - currentCell.Row] + colSteps[cell.Col - currentCell.Col];
-            const int64_t impact = field[cell.Index] + correction[distance];
-            examinedCells[examined] = cell.Index;
-            examinedImpacts[examined++] = impact;
-            best = std::max(best, impact);
+        const std::vector<int64_t>& blocks = blockBound_[group];
+        const int64_t* rowBounds = rowBound_[group].data();
+        int64_t* spans = spanBound_[group].data();
+        for (std::size_t block = 0; block < blocks.size(); ++block) {
+            if (blocks[block] < lowestThatMatters) continue;
+            const int32_t lastRow = std::min(rows, static_cast<int32_t>(block + 1) * BlockRows);
+            for (int32_t row = static_cast<int32_t>(block) * BlockRows + 1; row <= lastRow; ++row) {
+                if (rowBounds[row] < lowestThatMatters) continue;
+                bool tightened = false;
+                for (int32_t span = 0; span < spansPerRow_; ++span) {
+                    int64_t& spanBound = spans[row * spansPerRow_ + span];
+                    if (spanBound < lowestThatMatters) continue;
+                    int64_t highest = NoEmptyCell;
+                    const int32_t firstCol = span * SpanColumns;
+                    const uint64_t word = emptyBits_[static_cast<std::size_t>(row * wordsPerRow_ + firstCol / 64)];
+                    for (uint64_t empty = (word >> (firstCol % 64)) & ((uint64_t{1} << SpanColumns) - 1); empty != 0;
+                         empty &= empty - 1) {
+                        const int32_t col = firstCol + std::countr_zero(empty) + 1;
+                        const int32_t index = row * stride + col;
+                        highest = std::max(highest, field[index]);
+                        const int64_t impact = field[index] + correction[rowSteps[row - currentCell.Row] + colSteps[col - currentCell.Col]];
+                        examinedCells[examined] = index;
+                        examinedImpacts[examined++] = impact;
+                        best = std::max(best, impact);
+                    }
+                    tightened = tightened || highest != spanBound;
+                    spanBound = highest;
+                }
+                if (tightened) RemakeRowBounds(group, row);
+            }
         }
     }
 
@@ -297,7 +557,9 @@ CellPos FastRelocation::ChooseDestination(const WorldState& world, const RunSett
     const bool currentMayWin = currentImpact >= floor;
 
     if (count == 0) {
-        // Nothing reaches the current cell: the agent stays, without a draw.
+        // Nothing reaches the current cell: the agent stays, without a draw, and will again
+        // until something near changes.
+        if (markDistance_ > 0) SetUnchanged(currentCell);
         candidates.Start(Estimate(currentImpact), currentCell);
         return currentCell;
     }

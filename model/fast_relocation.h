@@ -20,6 +20,17 @@ namespace vantiro {
 /// Those sums differ from the rounded doubles of the literal sum by less than Bound(). A turn
 /// reads them for the cells it examines; only cells within 2 Bound() of the best can end up
 /// on the candidate list, and only when several can are their impacts summed term by term.
+///
+/// Most turns find no cell that could beat staying. For each group it also keeps upper bounds
+/// of the field over the empty cells of every 16 columns of a row, of every row, of every 32
+/// rows and of the whole grid: exact after Tighten(), raised by each move by the most that its
+/// diamonds can raise a row. A turn reads only the cells under bounds that could reach its own
+/// cell's impact; when none can, it stays without reading a cell.
+///
+/// With a local search, a turn that stayed without a draw decides the same until something
+/// changes within the search distance plus the field radius of its cell: it read no more. Each
+/// move marks the cells that near it as changed, and a turn of an agent on an unmarked cell
+/// stays at once.
 class FastRelocation {
 public:
     /// Sizes its tables for the world of `settings`; the only step that allocates.
@@ -29,9 +40,15 @@ public:
     void Prepare(const WorldState& world, const RunSettings& settings);
     /// Follows a move of an agent of `group` from `from` to `to`.
     void AgentMoved(CellPos from, CellPos to, int32_t group);
+    /// Makes the bounds exact again, which moves only raise: at the start of a round.
+    void Tighten();
 
     CellPos ChooseDestination(const WorldState& world, const RunSettings& settings, RandomSource& random,
                               int32_t agent, CellPos currentCell, CandidateList& candidates);
+
+    /// Whether the turn of `agent` on `cell` must read cells: false when the bounds, or the
+    /// marks, tell that it stays without a draw. A turn makes this test first.
+    bool MustLook(const WorldState& world, const RunSettings& settings, int32_t agent, CellPos cell) const;
 
     /// The impact exactly as ImpactAt gives it, summed from the run's terms.
     double ExactImpact(const WorldState& world, CellPos cell, uint8_t group, CellPos vacated) const;
@@ -58,12 +75,44 @@ private:
         return occupantDiamond_.data() + (static_cast<std::size_t>(viewer) * MatrixSize + static_cast<std::size_t>(n)) *
                                              diamondSize_;
     }
-    /// Adds (or subtracts) `diamond` to the field of `viewer` round `centre`.
-    void AddDiamond(uint8_t viewer, CellPos centre, const int64_t* diamond, bool subtract);
+    /// Adds (or subtracts) `diamond` to the field of `viewer` round `centre`, and raises the
+    /// bounds of each of its rows by `rises` of that row's distance from the centre.
+    void AddDiamond(uint8_t viewer, CellPos centre, const int64_t* diamond, bool subtract, const int64_t* rises);
+    /// Raises the bound of every span that columns first..last (from 1, wrapping at most once)
+    /// of `row` touch by `rise`, and the bounds above them.
+    void RaiseBounds(uint8_t viewer, int32_t row, int32_t first, int32_t last, int64_t rise);
+    /// Lifts the bounds of `cell`'s span, row, block and grid to its field value, if lower.
+    void TakeIntoBounds(uint8_t viewer, CellPos cell);
+    /// The rest of a turn that may not stay: the cells under bounds that could reach read, the
+    /// contenders' exact impacts where they tie, and the draw. `look` holds the rows of a local
+    /// search to read.
+    CellPos ChooseAmongReachable(const WorldState& world, const RunSettings& settings, RandomSource& random,
+                                 uint8_t group, CellPos currentCell, int64_t currentImpact, uint64_t look,
+                                 CandidateList& candidates);
+    /// The rows of a local search of `rings` round `cell` that may hold a cell worth reading, as
+    /// bits dr + rings: none when the turn surely stays.
+    uint64_t RowsToLook(uint8_t group, CellPos cell, int64_t currentImpact, int32_t rings) const;
+    /// Whether any span of `row` that columns first..last touch has a bound of at least `floor`.
+    bool RowMayReach(const int64_t* spanBounds, int32_t row, int32_t first, int32_t last, int64_t floor) const;
+    /// Remakes the bounds of `row`, its block and the grid from its spans'.
+    void RemakeRowBounds(uint8_t viewer, int32_t row);
+    std::size_t SpanOf(CellPos cell) const {
+        return static_cast<std::size_t>(cell.Row * spansPerRow_ + (cell.Col - 1) / SpanColumns);
+    }
     /// Columns first..first + width - 1 (counted from 0, wrapping) of a row's empty cells, as
     /// bits from bit 0; width at most 64.
     uint64_t EmptyColumns(int32_t row, int32_t first, int32_t width) const;
     void SetEmpty(CellPos cell, bool empty);
+    /// Notes that the bounds of `row` may lie above their values, for Tighten.
+    void MarkLoose(int32_t row);
+    /// Marks the cells within the marking distance of `centre` as changed.
+    void MarkChanged(CellPos centre);
+    bool Changed(CellPos cell) const {
+        return (changedBits_[static_cast<std::size_t>(cell.Row * wordsPerRow_ + (cell.Col - 1) / 64)] >> ((cell.Col - 1) % 64) & 1u) != 0;
+    }
+    void SetUnchanged(CellPos cell) {
+        changedBits_[static_cast<std::size_t>(cell.Row * wordsPerRow_ + (cell.Col - 1) / 64)] &= ~(uint64_t{1} << ((cell.Col - 1) % 64));
+    }
 
     int32_t rows_;
     int32_t cols_;
@@ -71,6 +120,7 @@ private:
     int32_t radius_;
     std::size_t diamondSize_;
     int32_t wordsPerRow_;
+    int32_t spansPerRow_;
     uint8_t groupCount_ = 0;
     int64_t bound_ = 0;
     /// (2 - shaped) / divisor for [own group][group on the cell][ring], in extended precision.
@@ -88,16 +138,39 @@ private:
     std::vector<uint64_t> emptyBits_;
     /// [viewer group][Row * stride + Col]: the fixed-point impact with no cell vacated.
     std::array<std::vector<int64_t>, MaxGroups + 1> field_;
-    /// The empty cells, in no order, and where each stands in that list; room for every cell.
-    struct EmptyCell {
-        int32_t Index;
-        int16_t Row;
-        int16_t Col;
-    };
-    static_assert(MaxSide <= INT16_MAX);
-    std::vector<EmptyCell> emptyCells_;
-    std::size_t emptyCount_ = 0;
-    std::vector<int32_t> emptySlot_;
+
+    /// Columns of a span of the bounds: a local search's row of the diamond touches a few, and
+    /// the cells of one span are bits of one word of emptyBits_.
+    static constexpr int32_t SpanColumns = 16;
+    static_assert(64 % SpanColumns == 0);
+    /// Rows of a block of the bounds: the global search looks at a block's rows only when the
+    /// block's bound could reach.
+    static constexpr int32_t BlockRows = 32;
+    /// The bound of a span without an empty cell: far below any field value, and far enough
+    /// above the least int64 that rises never wrap.
+    static constexpr int64_t NoEmptyCell = INT64_MIN / 4;
+    /// [g][Row * spansPerRow_ + span], [g][Row], [g][Row / BlockRows], [g]: upper bounds of the
+    /// field of group g over the empty cells of a span, a row, a block and the grid.
+    std::array<std::vector<int64_t>, MaxGroups + 1> spanBound_;
+    std::array<std::vector<int64_t>, MaxGroups + 1> rowBound_;
+    std::array<std::vector<int64_t>, MaxGroups + 1> blockBound_;
+    std::array<int64_t, MaxGroups + 1> gridBound_{};
+    /// The rows whose bounds moves have raised since the last Tighten, once each.
+    std::vector<int32_t> looseRows_;
+    std::vector<uint8_t> rowLoose_;
+    /// [g]: the most the mover's vacated cell adds to a cell's field, 0 when it only takes.
+    std::array<int64_t, MaxGroups + 1> mostCorrection_{};
+    /// [(g * MatrixSize + n) * (radius + 1) + |row offset|]: the most the field of g rises on a
+    /// row of a diamond of an agent of group n that arrives (ArriveRise) or leaves (LeaveRise).
+    std::vector<int64_t> arriveRise_;
+    std::vector<int64_t> leaveRise_;
+
+    /// The distance within which a move can change a turn's decision: the search distance plus
+    /// the field radius; 0 for the global search, whose turns always look.
+    int32_t markDistance_ = 0;
+    /// Laid out as emptyBits_: set for the cells whose agent's next turn must look, because
+    /// something changed near them since it last stayed without a draw.
+    std::vector<uint64_t> changedBits_;
 
     /// Working lists of one turn: the examined cells and their field values.
     std::vector<int32_t> examined_;

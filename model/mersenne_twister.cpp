@@ -14,6 +14,13 @@ inline uint32_t Twist(uint32_t word, uint32_t next, uint32_t far) {
     return far ^ (y >> 1) ^ ((y & 1u) != 0 ? Matrix : 0u);
 }
 
+inline uint32_t Tempered(uint32_t y) {
+    y ^= y >> 11;
+    y ^= (y << 7) & 0x9d2c5680u;
+    y ^= (y << 15) & 0xefc60000u;
+    return y ^ (y >> 18);
+}
+
 }  // namespace
 
 void MersenneTwister::Seed(uint32_t seed) {
@@ -29,7 +36,8 @@ void MersenneTwister::MoveTo(const Position& position) {
     Temper();
 }
 
-void MersenneTwister::Refill() {
+// Plain integer loops: vectorised as wide as the machine allows, with the same result on each.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void MersenneTwister::Refill() {
     uint32_t* s = state_.data();
     // Word i reads word i + 397 as it was before this refill for i < 227, and as it is after for
     // the rest: three runs without a dependence inside a vector's reach.
@@ -37,19 +45,12 @@ void MersenneTwister::Refill() {
     for (int i = 0; i < Head; ++i) s[i] = Twist(s[i], s[i + 1], s[i + Shift]);
     for (int i = Head; i < StateSize - 1; ++i) s[i] = Twist(s[i], s[i + 1], s[i - Head]);
     s[StateSize - 1] = Twist(s[StateSize - 1], s[0], s[Shift - 1]);
-    Temper();
+    for (int i = 0; i < StateSize; ++i) tempered_[static_cast<std::size_t>(i)] = Tempered(s[i]);
     next_ = 0;
 }
 
 void MersenneTwister::Temper() {
-    for (int i = 0; i < StateSize; ++i) {
-        uint32_t y = state_[static_cast<std::size_t>(i)];
-        y ^= y >> 11;
-        y ^= (y << 7) & 0x9d2c5680u;
-        y ^= (y << 15) & 0xefc60000u;
-        y ^= y >> 18;
-        tempered_[static_cast<std::size_t>(i)] = y;
-    }
+    for (int i = 0; i < StateSize; ++i) tempered_[static_cast<std::size_t>(i)] = Tempered(state_[static_cast<std::size_t>(i)]);
 }
 
 }  // namespace vantiro

@@ -20,6 +20,15 @@ public:
         return tempered_[static_cast<std::size_t>(next_++)];
     }
 
+    /// The outputs on hand, at least one: the next ones of the stream, in order. Take(n) then
+    /// says that the first n of them were used.
+    const uint32_t* OnHand(int32_t& count) {
+        if (next_ == StateSize) Refill();
+        count = StateSize - next_;
+        return tempered_.data() + next_;
+    }
+    void Take(int32_t count) { next_ += count; }
+
     /// What the engine is: its state words and how many of their outputs were taken; the same
     /// pair makes the same engine again.
     struct Position {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <vector>
 
 #include "random_source.h"
@@ -16,7 +17,8 @@ struct Candidate {
 
 /// The list of equally good destinations of one turn, entries 1..Count.
 struct CandidateList {
-    std::vector<Candidate> Entries;
+    /// Room for the current cell alone until SizeFor makes more.
+    std::vector<Candidate> Entries = std::vector<Candidate>(2);
     int32_t Count = 0;
     double BestImpact = 0.0;
 
@@ -34,6 +36,10 @@ struct CandidateList {
         Entries[1] = {currentImpact, current.Row, current.Col};
         Count = 1;
     }
+
+    /// The list holds the current cell alone, its impact not worked out (NaN): a turn that
+    /// stays for reasons that do not need it.
+    void StartAlone(CellPos current) { Start(std::numeric_limits<double>::quiet_NaN(), current); }
 
     /// A cell that beats the best restarts the list and then, being equal to the new best,
     /// is appended as well: it holds entries 1 and 2 and is drawn twice as often.

@@ -129,6 +129,8 @@ void RunDriver::BeginRound() {
     ShuffleOrder();
     state_.MovesThisRound = 0;
     state_.TurnNo = 0;
+    // The last round's moves have loosened the fast path's bounds.
+    if (fast_) fast_->Tighten();
 }
 
 void RunDriver::ShuffleOrder() {

@@ -89,6 +89,8 @@ public:
     RunOutcome Outcome() const;
 
     const RunSettings& Settings() const { return settings_; }
+    /// The fast path's state, when the run takes it; benchmarks measure against it.
+    const FastRelocation* FastPath() const { return fast_.get(); }
     const RunState& State() const { return state_; }
     RunState& StateForTesting() { return state_; }
 
