@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <cassert>
+
 #include "button_glyphs.h"
 #include "evolution_chart.h"
 #include "fonts.h"
@@ -19,7 +21,6 @@
 #include "radio_group.h"
 #include "run_driver.h"
 #include "run_log.h"
-#include "run_setup.h"
 #include "setting_choices.h"
 
 namespace vantiro {
@@ -83,8 +84,7 @@ QLabel* Caption(QWidget* parent, const QString& text, QRect bounds, const QFont&
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent)
-    : QWidget(parent), world_(std::make_unique<WorldState>()), random_(std::make_unique<MersenneSource>()) {
+TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Form1"));
     resize(FormClientWidth, FormClientHeight);
     setMinimumSize(FormClientWidth, FormClientHeight);
@@ -219,10 +219,6 @@ RunSettings TForm1::CurrentSettings() const {
     return settings;
 }
 
-void TForm1::SetStartSeed(std::optional<uint32_t> seed) {
-    random_ = seed ? std::make_unique<MersenneSource>(*seed) : std::make_unique<MersenneSource>();
-}
-
 void TForm1::SetRunGoing(bool going) {
     if (going == runGoing_) return;
     runGoing_ = going;
@@ -239,26 +235,16 @@ void TForm1::SetRunGoing(bool going) {
 int TForm1::FormWidth() const { return frameGeometry().width(); }
 int TForm1::FormHeight() const { return frameGeometry().height(); }
 
-void TForm1::DefaultValues() { vantiro::DefaultValues(CurrentSettings(), *world_, *random_); }
-
 void TForm1::PaintB() {
     MapBox->SetSize(MapWidth, MapHeight);
     vantiro::PaintB(MapBox->canvas(), FormWidth(), FormHeight(), SystemColour(QPalette::Base));
     MapBox->Changed();
 }
 
-void TForm1::PaintB1() {
-    MapBox->SetSize(MapWidth, MapHeight);
-    Canvas& map = MapBox->canvas();
-    map.BrushColor = Qt::black;
-    map.Rectangle(0, 0, FormWidth(), FormHeight());
-    DefaultValues();
+void TForm1::FormCreate() {
     StrategyMap();
-    DrawMap(*world_);
     ProcessFrame();
 }
-
-void TForm1::FormCreate() { PaintB1(); }
 
 void TForm1::BitBtn1Click() {
     if (StartClicked) StartClicked();
@@ -272,7 +258,12 @@ void TForm1::StrategyMap() {
 }
 
 void TForm1::DrawMap(const WorldState& world) {
-    vantiro::DrawMap(MapBox->canvas(), world);
+    shownWorld_ = &world;
+    // Worked out once per world, not at every move.
+    if (!mapScale_ || mapScale_->Rows() != world.Rows || mapScale_->Cols() != world.Cols) {
+        mapScale_.emplace(world.Rows, world.Cols);
+    }
+    vantiro::DrawMap(MapBox->canvas(), *mapScale_, world);
     MapBox->Changed();
 }
 
@@ -288,7 +279,8 @@ void TForm1::ShowTurn(int32_t turnNo) { turnShown_ = turnNo; }
 void TForm1::ShowTurnCounter() { Edit2->setText(QString::number(turnShown_)); }
 
 void TForm1::RepaintCell(int32_t row, int32_t col, int32_t group) {
-    vantiro::RepaintCell(MapBox->canvas(), *world_, row, col, group);
+    assert(shownWorld_ != nullptr && mapScale_);
+    vantiro::RepaintCell(MapBox->canvas(), *mapScale_, *shownWorld_, row, col, group);
     // One pending update of the whole box: collecting thousands of cell rectangles a round
     // would cost more than drawing the box.
     MapBox->Changed();

@@ -53,7 +53,7 @@ MainWindow::MainWindow(const MonotonicClock& clock)
       form_(new TForm1(this)),
       measuresWindow_(new MeasuresWindow(this)),
       inspector_(new ImpactInspector(this)),
-      player_(form_->World(), *form_, clock),
+      player_(*form_, clock),
       recorder_([this](const RoundMetrics& round) { measures_.push_back(round); }) {
     setWindowTitle(QStringLiteral("Vantiro 2021"));
     setCentralWidget(form_);
@@ -72,11 +72,11 @@ MainWindow::MainWindow(const MonotonicClock& clock)
     }
     // The main map can be pointed at too.
     form_->MapBox->OnPointer([this](std::optional<QPoint> at) {
-        const MapScale scale(form_->World().Rows, form_->World().Cols);
+        const MapScale scale(player_.World().Rows, player_.World().Cols);
         if (inspector_->isVisible()) inspector_->Hover(at ? scale.CellAt(*at) : std::nullopt);
     });
     form_->MapBox->Clicked = [this](QPoint at) {
-        const MapScale scale(form_->World().Rows, form_->World().Cols);
+        const MapScale scale(player_.World().Rows, player_.World().Cols);
         if (const auto cell = scale.CellAt(at); cell && inspector_->isVisible()) inspector_->Click(*cell);
     };
     connect(measuresWindow_->SavePictureButton, &QPushButton::clicked, this, [this] {
@@ -99,6 +99,7 @@ MainWindow::MainWindow(const MonotonicClock& clock)
     };
     Warn = [this](const QString& message) { QMessageBox::warning(this, QStringLiteral("Vantiro 2021"), message); };
 
+    ShowNewStart();
     // The expose events that show a new start configuration arrive at the native window.
     create();
     windowHandle()->installEventFilter(this);
@@ -200,12 +201,9 @@ void MainWindow::BuildStatusBar() {
 
 void MainWindow::SetSeed(std::optional<uint32_t> seed) {
     seed_ = seed;
-    form_->SetStartSeed(seed);
+    player_.SetStartSeed(seed);
     // The start configuration shown before a run comes from the run's seed.
-    if (player_.CurrentState() == RunPlayer::State::Idle) {
-        form_->PaintB1();
-        startShown_ = true;
-    }
+    ShowNewStart();
     ShowRunState();
 }
 
@@ -215,7 +213,7 @@ QString MainWindow::RunCommand() const {
 
 void MainWindow::StartRun(bool pauseAfterFirstRound) {
     if (player_.CurrentState() != RunPlayer::State::Idle) return;
-    const RunSettings settings = form_->CurrentSettings();
+    const RunSettings settings = NextRunSettings();
     const uint32_t seed = seed_ ? *seed_ : MersenneSource::ClockSeed();
     lastRun_ = RunBegun{seed, !seed_, settings};
     const QPlainTextEdit* log = form_->Memo1;
@@ -292,7 +290,15 @@ void MainWindow::ShowRunState() {
 
 RunSettings MainWindow::SettingsInForce() const {
     const RunDriver* run = player_.Run();
-    return player_.CurrentState() != RunPlayer::State::Idle ? run->Settings() : form_->CurrentSettings();
+    return player_.CurrentState() != RunPlayer::State::Idle ? run->Settings() : NextRunSettings();
+}
+
+RunSettings MainWindow::NextRunSettings() const { return form_->CurrentSettings(); }
+
+void MainWindow::ShowNewStart() {
+    if (player_.CurrentState() != RunPlayer::State::Idle) return;
+    player_.ShowStart(NextRunSettings());
+    startShown_ = true;
 }
 
 void MainWindow::RefreshViews() {
@@ -311,7 +317,7 @@ void MainWindow::RefreshViews() {
     // A closed view costs nothing.
     if (measuresWindow_->isVisible()) measuresWindow_->Show(measures_);
     if (inspector_->isVisible()) {
-        inspector_->Show(form_->World(), SettingsInForce(), player_.CurrentState() != RunPlayer::State::Playing);
+        inspector_->Show(player_.World(), SettingsInForce(), player_.CurrentState() != RunPlayer::State::Playing);
     }
 }
 
@@ -421,10 +427,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
             paintPending_ = true;
             QTimer::singleShot(0, this, [this] {
                 paintPending_ = false;
-                if (player_.CurrentState() == RunPlayer::State::Idle) {
-                    form_->PaintB1();
-                    startShown_ = true;
-                }
+                ShowNewStart();
                 ShowRunState();
             });
         }

@@ -97,8 +97,12 @@ private:
     void ShowRunState();
     /// The Measures window and the inspector show what the main window shows.
     void RefreshViews();
-    /// The settings the world is rated by: the run's while one is going, else the options'.
+    /// The settings the world is rated by: the run's while one is going, else the next run's.
     RunSettings SettingsInForce() const;
+    /// The settings the next Start runs with.
+    RunSettings NextRunSettings() const;
+    /// With no run going, a new start configuration on the map and an empty chart.
+    void ShowNewStart();
     void ShowKeys();
     void ShowAbout();
 

@@ -171,7 +171,8 @@ TEST_F(FormTest, AMoveRepaintsOnlyItsTwoCells) {
     settings.RoundLimit = 1;
     settings.Search = {3};
     MersenneSource random(3);
-    ExecuteRun(settings, watch, watch.World(), random);
+    WorldState world;
+    ExecuteRun(settings, watch, world, random);
     EXPECT_GT(watch.moves, 20);
     EXPECT_EQ(watch.strayPixels, 0);
 }
@@ -218,7 +219,8 @@ TEST_F(FormTest, TheFinalReportUsesTheLocalesDecimalSeparator) {
     settings.RoundLimit = 1;
     settings.Search = {3};
     MersenneSource random(7);
-    ExecuteRun(settings, form, form.World(), random);
+    WorldState world;
+    ExecuteRun(settings, form, world, random);
     EXPECT_TRUE(form.Memo1->toPlainText().endsWith(" 0,0 1,0 1,0\n 1,0 0,0 2,0\n 1,0 2,0 0,0"))
         << form.Memo1->toPlainText().toStdString();
 }
