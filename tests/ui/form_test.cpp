@@ -25,10 +25,12 @@
 #include "fonts.h"
 #include "form.h"
 #include "map_view.h"
+#include "canvas.h"
 #include "paint_box.h"
 #include "radio_group.h"
 #include "run_driver.h"
 #include "run_log.h"
+#include "run_settings.h"
 #include "setting_choices.h"
 
 namespace vantiro {
@@ -176,6 +178,42 @@ TEST_F(FormTest, AMoveRepaintsOnlyItsTwoCells) {
     EXPECT_GT(watch.moves, 20);
     EXPECT_EQ(watch.strayPixels, 0);
 }
+
+struct MapWorld {
+    int32_t rows, cols, agents;
+};
+
+class FormMapTest : public FormTest, public ::testing::WithParamInterface<MapWorld> {};
+
+TEST_P(FormMapTest, AfterARoundOfMovesTheMapIsThatOfTheGrid) {
+    // Whole cells outlined, whole cells too small for an outline, pixels of several cells.
+    RunSettings settings;
+    settings.RoundLimit = 1;
+    settings.Search = {3};
+    settings.World.Rows = GetParam().rows;
+    settings.World.Cols = GetParam().cols;
+    settings.World.Agents = GetParam().agents;
+    settings.World.Radius = 3;
+    ASSERT_FALSE(SettingsProblem(settings));
+    MersenneSource random(5);
+    WorldState world;
+    ASSERT_GT(ExecuteRun(settings, form, world, random).MovesLastRound, 0);
+    QImage expected(MapWidth, MapHeight, QImage::Format_RGB32);
+    Canvas canvas(expected);
+    StrategyMap(canvas, 800, 760);
+    DrawMap(canvas, world);
+    const QImage& shown = form.MapBox->image();
+    ASSERT_EQ(shown.size(), expected.size());
+    int wrong = 0;
+    for (int y = 0; y < MapHeight; ++y) {
+        for (int x = 0; x < MapWidth; ++x) wrong += shown.pixel(x, y) != expected.pixel(x, y);
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Worlds, FormMapTest,
+                         ::testing::Values(MapWorld{110, 80, 0}, MapWorld{31, 23, 300}, MapWorld{300, 300, 20000},
+                                           MapWorld{600, 500, 30000}));
 
 TEST_F(FormTest, TheThinStripsAreOutOfTheKeyboardOrder) {
     form.show();
