@@ -10,6 +10,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 #include <cassert>
 
@@ -72,6 +74,25 @@ int ItemOf(const std::array<Choice<T>, N>& table, T value) {
 template <typename T, std::size_t N>
 T Chosen(const std::array<Choice<T>, N>& table, const RadioGroup* group) {
     return table[static_cast<std::size_t>(group->ItemIndex())].Value;
+}
+
+/// The face of the two counters.
+QFont CounterFont() { return NamedFont(PGothic, 13); }
+
+/// The counters' boxes were made for the turns of 2,500 agents; a larger world's take up to
+/// seven digits. Those that would not fit are shown in a face as much smaller as they need,
+/// so the box keeps its place and the number stays whole.
+void FitCounterFace(QLineEdit* counter, const QString& text) {
+    QStyleOptionFrame frame;
+    frame.initFrom(counter);
+    frame.lineWidth = counter->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, counter);
+    // A line edit keeps two pixels free on either side of its text.
+    const int room = counter->style()->subElementRect(QStyle::SE_LineEditContents, &frame, counter).width() - 4;
+    QFont face = CounterFont();
+    for (int pixels = face.pixelSize(); pixels > 6 && QFontMetrics(face).horizontalAdvance(text) > room;) {
+        face.setPixelSize(--pixels);
+    }
+    counter->setFont(face);
 }
 
 QLabel* Caption(QWidget* parent, const QString& text, QRect bounds, const QFont& font, Qt::Alignment align) {
@@ -143,10 +164,10 @@ void TForm1::BuildControls() {
 
     Edit1 = new QLineEdit(this);
     Edit1->setGeometry(692, 40, 40, 21);
-    Edit1->setFont(NamedFont(PGothic, 13));
+    Edit1->setFont(CounterFont());
     Edit2 = new QLineEdit(this);
     Edit2->setGeometry(692, 72, 40, 21);
-    Edit2->setFont(NamedFont(PGothic, 13));
+    Edit2->setFont(CounterFont());
     Memo1 = new QPlainTextEdit(this);
     Memo1->setGeometry(30, 520, 160, 152);
     Memo1->setFont(NamedFont(PGothic, 13));
@@ -276,7 +297,13 @@ void TForm1::ShowRound(int32_t roundNo) { Edit1->setText(QString::number(roundNo
 
 void TForm1::ShowTurn(int32_t turnNo) { turnShown_ = turnNo; }
 
-void TForm1::ShowTurnCounter() { Edit2->setText(QString::number(turnShown_)); }
+void TForm1::ShowTurnCounter() {
+    const QString text = QString::number(turnShown_);
+    // Called every frame: the face is looked at again only when the number grows a digit or
+    // loses one.
+    if (text.size() != Edit2->text().size()) FitCounterFace(Edit2, text);
+    Edit2->setText(text);
+}
 
 void TForm1::RepaintCell(int32_t row, int32_t col, int32_t group) {
     assert(shownWorld_ != nullptr && mapScale_);

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
 #include <QTest>
 
@@ -214,6 +215,27 @@ TEST_P(FormMapTest, AfterARoundOfMovesTheMapIsThatOfTheGrid) {
 INSTANTIATE_TEST_SUITE_P(Worlds, FormMapTest,
                          ::testing::Values(MapWorld{110, 80, 0}, MapWorld{31, 23, 300}, MapWorld{300, 300, 20000},
                                            MapWorld{600, 500, 30000}));
+
+TEST_F(FormTest, TheTurnCounterShowsEveryDigitOfALargeWorldsTurns) {
+    form.show();
+    Settle();
+    QStyleOptionFrame frame;
+    frame.initFrom(form.Edit2);
+    frame.lineWidth = form.Edit2->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, form.Edit2);
+    const int room = form.Edit2->style()->subElementRect(QStyle::SE_LineEditContents, &frame, form.Edit2).width() - 4;
+    struct Case {
+        int32_t turn;
+        bool smaller;  // than the form's face
+    };
+    for (const Case c : {Case{2500, false}, Case{99999, true}, Case{4194303, true}, Case{7, false}}) {
+        form.ShowTurn(c.turn);
+        form.ShowTurnCounter();
+        EXPECT_EQ(form.Edit2->text(), QString::number(c.turn));
+        EXPECT_LE(QFontMetrics(form.Edit2->font()).horizontalAdvance(form.Edit2->text()), room) << c.turn;
+        EXPECT_EQ(form.Edit2->font().pixelSize() < 13, c.smaller) << c.turn;
+        EXPECT_EQ(form.Edit2->font().family(), form.Edit1->font().family());
+    }
+}
 
 TEST_F(FormTest, TheThinStripsAreOutOfTheKeyboardOrder) {
     form.show();

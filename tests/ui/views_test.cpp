@@ -56,6 +56,24 @@ TEST_F(MapViewTest, GroupZeroPaintsACellBlackWhateverItHeld) {
     }
 }
 
+TEST_F(MapViewTest, CellsOfSixPixelsOrMoreKeepTheirOutline) {
+    struct Case {
+        int32_t side;
+        int pixels;
+        bool outlined;
+    };
+    for (const Case c : {Case{55, 8, true}, Case{73, 6, true}, Case{88, 5, false}, Case{110, 4, false}}) {
+        image.fill(QColor(1, 2, 3));
+        const WorldState world(c.side, c.side, 1);
+        ASSERT_EQ(MapScale(c.side, c.side).CellPixels(), c.pixels);
+        RepaintCell(canvas, world, 2, 1, 2);
+        EXPECT_EQ(At(c.pixels, 0), c.outlined ? Black : Fuchsia) << c.side;
+        EXPECT_EQ(At(2 * c.pixels - 1, c.pixels - 1), c.outlined ? Black : Fuchsia) << c.side;
+        EXPECT_EQ(At(c.pixels + c.pixels / 2, c.pixels / 2), Fuchsia) << c.side;
+        EXPECT_EQ(At(2 * c.pixels, 0), 0x010203u) << c.side;
+    }
+}
+
 TEST_F(MapViewTest, StrategyMapThenDrawMapShowsOnlyTheGroupsColours) {
     auto world = std::make_unique<WorldState>();
     MersenneSource random(2);
