@@ -219,7 +219,9 @@ const std::vector<KeywordRule>& Rules() {
                             std::string text;
                             for (const py::handle share : value) {
                                 const auto number = WholeNumber("shares", share, wanted);
-                                text += (text.empty() ? "" : "/") + (number ? std::to_string(*number) : "?");
+                                // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "literal" + std::string.
+                                if (!text.empty()) text += '/';
+                                text += number ? std::to_string(*number) : std::string("?");
                             }
                             reading.World.Shares = Parsed("shares", text, [&reading](const std::string& t, std::string& error) {
                                 return ParseShares(t, reading.World.ShareCount, error);
