@@ -10,6 +10,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+#include <cassert>
 
 #include "button_glyphs.h"
 #include "evolution_chart.h"
@@ -19,7 +23,6 @@
 #include "radio_group.h"
 #include "run_driver.h"
 #include "run_log.h"
-#include "run_setup.h"
 #include "setting_choices.h"
 
 namespace vantiro {
@@ -73,6 +76,25 @@ T Chosen(const std::array<Choice<T>, N>& table, const RadioGroup* group) {
     return table[static_cast<std::size_t>(group->ItemIndex())].Value;
 }
 
+/// The face of the two counters.
+QFont CounterFont() { return NamedFont(PGothic, 13); }
+
+/// The counters' boxes were made for the turns of 2,500 agents; a larger world's take up to
+/// seven digits. Those that would not fit are shown in a face as much smaller as they need,
+/// so the box keeps its place and the number stays whole.
+void FitCounterFace(QLineEdit* counter, const QString& text) {
+    QStyleOptionFrame frame;
+    frame.initFrom(counter);
+    frame.lineWidth = counter->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, counter);
+    // A line edit keeps two pixels free on either side of its text.
+    const int room = counter->style()->subElementRect(QStyle::SE_LineEditContents, &frame, counter).width() - 4;
+    QFont face = CounterFont();
+    for (int pixels = face.pixelSize(); pixels > 6 && QFontMetrics(face).horizontalAdvance(text) > room;) {
+        face.setPixelSize(--pixels);
+    }
+    counter->setFont(face);
+}
+
 QLabel* Caption(QWidget* parent, const QString& text, QRect bounds, const QFont& font, Qt::Alignment align) {
     auto* label = new QLabel(text, parent);
     label->setGeometry(bounds);
@@ -83,8 +105,7 @@ QLabel* Caption(QWidget* parent, const QString& text, QRect bounds, const QFont&
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent)
-    : QWidget(parent), world_(std::make_unique<WorldState>()), random_(std::make_unique<MersenneSource>()) {
+TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Form1"));
     resize(FormClientWidth, FormClientHeight);
     setMinimumSize(FormClientWidth, FormClientHeight);
@@ -143,10 +164,10 @@ void TForm1::BuildControls() {
 
     Edit1 = new QLineEdit(this);
     Edit1->setGeometry(692, 40, 40, 21);
-    Edit1->setFont(NamedFont(PGothic, 13));
+    Edit1->setFont(CounterFont());
     Edit2 = new QLineEdit(this);
     Edit2->setGeometry(692, 72, 40, 21);
-    Edit2->setFont(NamedFont(PGothic, 13));
+    Edit2->setFont(CounterFont());
     Memo1 = new QPlainTextEdit(this);
     Memo1->setGeometry(30, 520, 160, 152);
     Memo1->setFont(NamedFont(PGothic, 13));
@@ -219,10 +240,6 @@ RunSettings TForm1::CurrentSettings() const {
     return settings;
 }
 
-void TForm1::SetStartSeed(std::optional<uint32_t> seed) {
-    random_ = seed ? std::make_unique<MersenneSource>(*seed) : std::make_unique<MersenneSource>();
-}
-
 void TForm1::SetRunGoing(bool going) {
     if (going == runGoing_) return;
     runGoing_ = going;
@@ -239,26 +256,16 @@ void TForm1::SetRunGoing(bool going) {
 int TForm1::FormWidth() const { return frameGeometry().width(); }
 int TForm1::FormHeight() const { return frameGeometry().height(); }
 
-void TForm1::DefaultValues() { vantiro::DefaultValues(CurrentSettings(), *world_, *random_); }
-
 void TForm1::PaintB() {
     MapBox->SetSize(MapWidth, MapHeight);
     vantiro::PaintB(MapBox->canvas(), FormWidth(), FormHeight(), SystemColour(QPalette::Base));
     MapBox->Changed();
 }
 
-void TForm1::PaintB1() {
-    MapBox->SetSize(MapWidth, MapHeight);
-    Canvas& map = MapBox->canvas();
-    map.BrushColor = Qt::black;
-    map.Rectangle(0, 0, FormWidth(), FormHeight());
-    DefaultValues();
+void TForm1::FormCreate() {
     StrategyMap();
-    DrawMap(*world_);
     ProcessFrame();
 }
-
-void TForm1::FormCreate() { PaintB1(); }
 
 void TForm1::BitBtn1Click() {
     if (StartClicked) StartClicked();
@@ -272,7 +279,12 @@ void TForm1::StrategyMap() {
 }
 
 void TForm1::DrawMap(const WorldState& world) {
-    vantiro::DrawMap(MapBox->canvas(), world);
+    shownWorld_ = &world;
+    // Worked out once per world, not at every move.
+    if (!mapScale_ || mapScale_->Rows() != world.Rows || mapScale_->Cols() != world.Cols) {
+        mapScale_.emplace(world.Rows, world.Cols);
+    }
+    vantiro::DrawMap(MapBox->canvas(), *mapScale_, world);
     MapBox->Changed();
 }
 
@@ -285,10 +297,17 @@ void TForm1::ShowRound(int32_t roundNo) { Edit1->setText(QString::number(roundNo
 
 void TForm1::ShowTurn(int32_t turnNo) { turnShown_ = turnNo; }
 
-void TForm1::ShowTurnCounter() { Edit2->setText(QString::number(turnShown_)); }
+void TForm1::ShowTurnCounter() {
+    const QString text = QString::number(turnShown_);
+    // Called every frame: the face is looked at again only when the number grows a digit or
+    // loses one.
+    if (text.size() != Edit2->text().size()) FitCounterFace(Edit2, text);
+    Edit2->setText(text);
+}
 
 void TForm1::RepaintCell(int32_t row, int32_t col, int32_t group) {
-    vantiro::RepaintCell(MapBox->canvas(), *world_, row, col, group);
+    assert(shownWorld_ != nullptr && mapScale_);
+    vantiro::RepaintCell(MapBox->canvas(), *mapScale_, *shownWorld_, row, col, group);
     // One pending update of the whole box: collecting thousands of cell rectangles a round
     // would cost more than drawing the box.
     MapBox->Changed();

@@ -4,10 +4,9 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 
-#include "random_source.h"
+#include "map_view.h"
 #include "run_display.h"
 #include "run_settings.h"
 #include "world_state.h"
@@ -29,31 +28,24 @@ class PaintBox;
 class RadioGroup;
 
 /// The form: the 764 x 698 client area of the program's window with every control at its
-/// place. It holds the world for the life of the program, takes a run's settings from its
-/// option controls and shows a run through the display operations; the window around it
-/// (MainWindow) plays the runs.
+/// place. It only shows: its option controls stand for a run's options, and the display
+/// operations draw the world they are given; the window around it (MainWindow) and its run
+/// player hold the world and play the runs.
 class TForm1 : public QWidget, public RunDisplay {
 public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
-    /// The settings the option controls stand for now.
+    /// The settings the option controls stand for now, in the default world.
     RunSettings CurrentSettings() const;
-    const WorldState& World() const { return *world_; }
-    WorldState& World() { return *world_; }
-
-    /// The seed every later start configuration is built from, or none for the clock's.
-    void SetStartSeed(std::optional<uint32_t> seed);
 
     /// What "Start" does; the window around the form plays the run.
     std::function<void()> StartClicked;
     /// While a run is going: "Start" waits for its end, and the keyboard stays off "End".
     void SetRunGoing(bool going);
 
-    void DefaultValues();
     void PaintB();
-    /// A new random start configuration, drawn with an empty chart.
-    virtual void PaintB1();
+    /// The empty map and chart, before any world is shown.
     void FormCreate();
     /// "Start".
     void BitBtn1Click();
@@ -107,8 +99,10 @@ private:
     int FormWidth() const;
     int FormHeight() const;
 
-    std::unique_ptr<WorldState> world_;
-    std::unique_ptr<RandomSource> random_;
+    /// The world last drawn, whose moves the map follows: a pixel that stands for several cells
+    /// is worked out from the grid.
+    const WorldState* shownWorld_ = nullptr;
+    std::optional<MapScale> mapScale_;
     int32_t turnShown_ = 0;
     bool runGoing_ = false;
 };

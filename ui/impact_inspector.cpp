@@ -90,7 +90,11 @@ void ImpactInspector::Show(const WorldState& world, const RunSettings& settings,
     world_ = &world;
     settings_ = settings;
     inspectable_ = inspectable;
-    if (!inspectable) {
+    // A cell of an earlier, larger world is not one of this world's.
+    const auto outside = [&world](const std::optional<CellPos>& cell) {
+        return cell && (cell->Row > world.Rows || cell->Col > world.Cols);
+    };
+    if (!inspectable || outside(hovered_) || outside(pinned_)) {
         hovered_.reset();
         pinned_.reset();
     }

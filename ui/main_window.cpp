@@ -16,10 +16,13 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <cassert>
 
 #include "form.h"
 #include "impact_inspector.h"
@@ -32,6 +35,8 @@
 #include "run_command_line.h"
 #include "seed_dialog.h"
 #include "setting_choices.h"
+#include "world_caption.h"
+#include "world_dialog.h"
 
 namespace vantiro {
 namespace {
@@ -53,7 +58,7 @@ MainWindow::MainWindow(const MonotonicClock& clock)
       form_(new TForm1(this)),
       measuresWindow_(new MeasuresWindow(this)),
       inspector_(new ImpactInspector(this)),
-      player_(form_->World(), *form_, clock),
+      player_(*form_, clock),
       recorder_([this](const RoundMetrics& round) { measures_.push_back(round); }) {
     setWindowTitle(QStringLiteral("Vantiro 2021"));
     setCentralWidget(form_);
@@ -72,11 +77,11 @@ MainWindow::MainWindow(const MonotonicClock& clock)
     }
     // The main map can be pointed at too.
     form_->MapBox->OnPointer([this](std::optional<QPoint> at) {
-        const MapScale scale(form_->World().Rows, form_->World().Cols);
+        const MapScale scale(player_.World().Rows, player_.World().Cols);
         if (inspector_->isVisible()) inspector_->Hover(at ? scale.CellAt(*at) : std::nullopt);
     });
     form_->MapBox->Clicked = [this](QPoint at) {
-        const MapScale scale(form_->World().Rows, form_->World().Cols);
+        const MapScale scale(player_.World().Rows, player_.World().Cols);
         if (const auto cell = scale.CellAt(at); cell && inspector_->isVisible()) inspector_->Click(*cell);
     };
     connect(measuresWindow_->SavePictureButton, &QPushButton::clicked, this, [this] {
@@ -98,7 +103,9 @@ MainWindow::MainWindow(const MonotonicClock& clock)
         return QFileDialog::getSaveFileName(this, title, suggestedName);
     };
     Warn = [this](const QString& message) { QMessageBox::warning(this, QStringLiteral("Vantiro 2021"), message); };
+    AskWorld = [](WorldDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
 
+    ShowNewStart();
     // The expose events that show a new start configuration arrive at the native window.
     create();
     windowHandle()->installEventFilter(this);
@@ -166,8 +173,10 @@ void MainWindow::BuildMenus() {
     }
     run->addSeparator();
     SeedAction = AddAction(run, QStringLiteral("S&eed..."), QKeySequence(Qt::CTRL | Qt::Key_E));
+    WorldAction = AddAction(run, QStringLiteral("&World..."), QKeySequence(Qt::CTRL | Qt::Key_W));
     CopyCommandAction = AddAction(run, QStringLiteral("&Copy command"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
     connect(SeedAction, &QAction::triggered, this, &MainWindow::ChooseSeed);
+    connect(WorldAction, &QAction::triggered, this, &MainWindow::ChooseWorld);
     connect(CopyCommandAction, &QAction::triggered, this, [this] { QGuiApplication::clipboard()->setText(RunCommand()); });
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
@@ -192,20 +201,20 @@ void MainWindow::BuildMenus() {
 void MainWindow::BuildStatusBar() {
     RunStatus = new QLabel(this);
     PaceStatus = new QLabel(this);
+    WorldStatus = new QLabel(this);
     SeedStatus = new QLabel(this);
     statusBar()->addWidget(RunStatus, 1);
     statusBar()->addPermanentWidget(PaceStatus);
+    statusBar()->addPermanentWidget(WorldStatus);
     statusBar()->addPermanentWidget(SeedStatus);
+    WorldStatus->setToolTip(QStringLiteral("The world of every later run: Run > World... changes it"));
 }
 
 void MainWindow::SetSeed(std::optional<uint32_t> seed) {
     seed_ = seed;
-    form_->SetStartSeed(seed);
+    player_.SetStartSeed(seed);
     // The start configuration shown before a run comes from the run's seed.
-    if (player_.CurrentState() == RunPlayer::State::Idle) {
-        form_->PaintB1();
-        startShown_ = true;
-    }
+    ShowNewStart();
     ShowRunState();
 }
 
@@ -215,7 +224,7 @@ QString MainWindow::RunCommand() const {
 
 void MainWindow::StartRun(bool pauseAfterFirstRound) {
     if (player_.CurrentState() != RunPlayer::State::Idle) return;
-    const RunSettings settings = form_->CurrentSettings();
+    const RunSettings settings = NextRunSettings();
     const uint32_t seed = seed_ ? *seed_ : MersenneSource::ClockSeed();
     lastRun_ = RunBegun{seed, !seed_, settings};
     const QPlainTextEdit* log = form_->Memo1;
@@ -237,6 +246,56 @@ void MainWindow::StepRound() {
 void MainWindow::ChooseSeed() {
     SeedDialog dialog(seed_, this);
     if (dialog.exec() == QDialog::Accepted) SetSeed(dialog.Seed());
+}
+
+void MainWindow::ChooseWorld() {
+    if (player_.CurrentState() != RunPlayer::State::Idle) return;
+    WorldDialog dialog(NextRunSettings(), this);
+    if (AskWorld(dialog)) SetWorld(dialog.Settings().World);
+}
+
+void MainWindow::SetWorld(const WorldSettings& world) {
+    assert(player_.CurrentState() == RunPlayer::State::Idle);
+    world_ = world;
+    // The new world on the map first: the views rate the world shown by the options, which
+    // follow next.
+    ShowNewStart();
+    FitOptionsToWorld();
+    ShowRunState();
+}
+
+void MainWindow::FitOptionsToWorld() {
+    RadioGroup* groups = form_->RadioGroup3;
+    const std::optional<uint8_t> fixed = GroupsFixedBy(world_);
+    // Kept in step, so that the form shows the groups the runs have.
+    if (fixed) groups->SetItemIndex(*ItemOfValue(GroupChoices, *fixed));
+    for (std::size_t i = 0; i < GroupChoices.size(); ++i) {
+        groups->Item(static_cast<int>(i))->setEnabled(!fixed || GroupChoices[i].Value == *fixed);
+    }
+    groups->setToolTip(!fixed ? QString()
+                       : world_.Start
+                           ? QStringLiteral("The start map fixes %1 groups: Run > World... changes it").arg(*fixed)
+                           : QStringLiteral("The world's shares %1 fix %2 groups: Run > World... changes them")
+                                 .arg(QString::fromStdString(SharesText(world_.Shares, *fixed)))
+                                 .arg(*fixed));
+
+    RadioGroup* search = form_->RadioGroup9;
+    RunSettings settings = NextRunSettings();
+    bool allFit = true;
+    for (std::size_t i = 0; i < SearchChoices.size(); ++i) {
+        settings.Search = SearchChoices[i].Value;
+        const auto problem = SettingsProblem(settings);
+        const bool fits = !problem || problem->Setting != "search";
+        search->Item(static_cast<int>(i))->setEnabled(fits);
+        allFit = allFit && fits;
+    }
+    // The world dialog takes no world that the chosen search does not fit.
+    assert(search->Item(search->ItemIndex())->isEnabled());
+    search->setToolTip(allFit ? QString()
+                              : QStringLiteral("A search wider than (the smaller side - 1) / 2 does not fit the world's "
+                                               "%1 x %2 cells")
+                                    .arg(RowsOf(settings))
+                                    .arg(ColsOf(settings)));
 }
 
 void MainWindow::ShowRunState() {
@@ -271,6 +330,11 @@ void MainWindow::ShowRunState() {
     }
     PaceStatus->setText(pace);
 
+    const QString world = WorldCaption(NextRunSettings());
+    WorldStatus->setText(world);
+    // Nothing at all for the default world, so the bar stays as it was.
+    WorldStatus->setVisible(!world.isEmpty());
+
     if (lastRun_ && !startShown_) {
         SeedStatus->setText(QStringLiteral("Seed %1%2").arg(lastRun_->Seed).arg(lastRun_->SeedFromClock ? QStringLiteral(" (clock)") : QString()));
         SeedStatus->setToolTip(RunCommand());
@@ -280,6 +344,7 @@ void MainWindow::ShowRunState() {
     }
 
     StartAction->setEnabled(!going);
+    WorldAction->setEnabled(!going);
     PauseAction->setEnabled(going);
     PauseAction->setText(state == RunPlayer::State::Paused ? QStringLiteral("&Resume") : QStringLiteral("&Pause"));
     StepAction->setEnabled(state != RunPlayer::State::Playing);
@@ -292,7 +357,20 @@ void MainWindow::ShowRunState() {
 
 RunSettings MainWindow::SettingsInForce() const {
     const RunDriver* run = player_.Run();
-    return player_.CurrentState() != RunPlayer::State::Idle ? run->Settings() : form_->CurrentSettings();
+    return player_.CurrentState() != RunPlayer::State::Idle ? run->Settings() : NextRunSettings();
+}
+
+RunSettings MainWindow::NextRunSettings() const {
+    RunSettings settings = form_->CurrentSettings();
+    settings.World = world_;
+    if (const auto fixed = GroupsFixedBy(world_)) settings.GroupCount = *fixed;
+    return settings;
+}
+
+void MainWindow::ShowNewStart() {
+    if (player_.CurrentState() != RunPlayer::State::Idle) return;
+    player_.ShowStart(NextRunSettings());
+    startShown_ = true;
 }
 
 void MainWindow::RefreshViews() {
@@ -311,7 +389,7 @@ void MainWindow::RefreshViews() {
     // A closed view costs nothing.
     if (measuresWindow_->isVisible()) measuresWindow_->Show(measures_);
     if (inspector_->isVisible()) {
-        inspector_->Show(form_->World(), SettingsInForce(), player_.CurrentState() != RunPlayer::State::Playing);
+        inspector_->Show(player_.World(), SettingsInForce(), player_.CurrentState() != RunPlayer::State::Playing);
     }
 }
 
@@ -397,10 +475,10 @@ void MainWindow::ShowKeys() {
 void MainWindow::ShowAbout() {
     QMessageBox::about(this, QStringLiteral("About Vantiro 2021"),
                        QStringLiteral("<p><b>Vantiro 2021</b> version %1</p>"
-                                      "<p>A simulation of residential movement: 2,500 agents of two to four "
-                                      "groups on a 55 x 55 grid whose edges wrap round, each moving in its turn "
-                                      "to a random one of the best cells by how its group stands toward the "
-                                      "neighbours there.</p>"
+                                      "<p>A simulation of residential movement: agents of two to four groups "
+                                      "on a grid whose edges wrap round (2,500 on 55 x 55 cells unless Run &gt; "
+                                      "World... says otherwise), each moving in its turn to a random one of the "
+                                      "best cells by how its group stands toward the neighbours there.</p>"
                                       "<p>A run is a pure function of its settings and its seed S. The random "
                                       "generator: %2. Every point where a run seeds, it seeds with S.</p>")
                            .arg(QStringLiteral(VANTIRO_VERSION), QString::fromUtf8(GeneratorDescription).toHtmlEscaped()));
@@ -421,10 +499,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
             paintPending_ = true;
             QTimer::singleShot(0, this, [this] {
                 paintPending_ = false;
-                if (player_.CurrentState() == RunPlayer::State::Idle) {
-                    form_->PaintB1();
-                    startShown_ = true;
-                }
+                ShowNewStart();
                 ShowRunState();
             });
         }

@@ -23,9 +23,11 @@ namespace vantiro {
 class ImpactInspector;
 class MeasuresWindow;
 class TForm1;
+class WorldDialog;
 
 /// The program's window: the form between a menu bar and a status bar. It plays the runs that
-/// "Start" begins, at the user's pace, and lets the user pause, step, stop, seed and save them.
+/// "Start" begins, at the user's pace, and lets the user pause, step, stop, seed and save them
+/// and choose the world they take.
 class MainWindow : public QMainWindow {
 public:
     explicit MainWindow(const MonotonicClock& clock);
@@ -40,6 +42,11 @@ public:
     /// one from the clock at every Start.
     void SetSeed(std::optional<uint32_t> seed);
     std::optional<uint32_t> Seed() const { return seed_; }
+    /// The world of every later run, one that WorldDialog accepted for the options on the form;
+    /// only with no run going. It shows a start configuration of it at once, keeps "N Groups" at
+    /// the groups it fixes and turns off the SearchDist items it has no room for.
+    void SetWorld(const WorldSettings& world);
+    const WorldSettings& World() const { return world_; }
     /// The vantiro-run command that repeats the current or last run; empty before the first.
     QString RunCommand() const;
     /// The measures of the current or last run so far, round 0 first.
@@ -54,6 +61,8 @@ public:
     std::function<QString(const QString& title, const QString& suggestedName)> ChooseFile;
     /// Shows a message about a failure; tests read it in its place.
     std::function<void(const QString& message)> Warn;
+    /// Shows the world dialog and says whether it was accepted; tests fill it in its place.
+    std::function<bool(WorldDialog& dialog)> AskWorld;
 
     // The menu's items, named for what they do.
     QAction* SavePictureAction;
@@ -67,15 +76,18 @@ public:
     std::array<QAction*, 4> PaceActions{};
     std::array<QAction*, 5> ShapeActions{};
     QAction* SeedAction;
+    QAction* WorldAction;
     QAction* CopyCommandAction;
     QAction* MeasuresAction;
     QAction* InspectorAction;
     QAction* KeysAction;
     QAction* AboutAction;
 
-    // The status bar's three parts: the run, the pace, the seed.
+    // The status bar's parts: the run, the pace, the world (only when it is not the default),
+    // the seed.
     QLabel* RunStatus;
     QLabel* PaceStatus;
+    QLabel* WorldStatus;
     QLabel* SeedStatus;
 
     /// The menu items with keys, as Help > Keys lists them: the item's path and its key.
@@ -91,14 +103,22 @@ private:
     void StartRun(bool pauseAfterFirstRound);
     void StepRound();
     void ChooseSeed();
+    void ChooseWorld();
+    /// The option items the world decides: "N Groups" where it fixes the groups, SearchDist
+    /// where a search would not fit it.
+    void FitOptionsToWorld();
     void SaveTo(const QString& title, const QString& suggestedName, bool (MainWindow::*save)(const QString&));
     bool WriteFile(const QString& path, const std::string& content, const QString& what);
     /// Shows the state of the run in the status bar, the menu, the counters and the open views.
     void ShowRunState();
     /// The Measures window and the inspector show what the main window shows.
     void RefreshViews();
-    /// The settings the world is rated by: the run's while one is going, else the options'.
+    /// The settings the world is rated by: the run's while one is going, else the next run's.
     RunSettings SettingsInForce() const;
+    /// The settings the next Start runs with.
+    RunSettings NextRunSettings() const;
+    /// With no run going, a new start configuration on the map and an empty chart.
+    void ShowNewStart();
     void ShowKeys();
     void ShowAbout();
 
@@ -110,6 +130,7 @@ private:
     MetricsRecorder recorder_;
     std::vector<RoundMetrics> measures_;
     std::optional<uint32_t> seed_;
+    WorldSettings world_;
     /// The current or last run: its seed, whether the clock gave it, its settings.
     struct RunBegun {
         uint32_t Seed;

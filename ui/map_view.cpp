@@ -4,15 +4,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 
 #include "group_colour.h"
 
 namespace vantiro {
 namespace {
 
-/// Cells of this many pixels or more show their black outline; smaller ones would show little
-/// but the outline.
-constexpr int OutlinedCellPixels = 4;
+/// Cells of this many pixels or more show their black outline. Smaller ones would show more
+/// outline than colour: at 4 pixels three quarters of the map turn black and the groups fade.
+constexpr int OutlinedCellPixels = 6;
 
 /// For each pixel along an axis of `side` cells shrunk into `box` pixels, the first cell (from
 /// 1) whose centre falls in it; the centre of cell c lies at (c - 1/2) x box / side.
@@ -83,8 +84,8 @@ void StrategyMap(Canvas& canvas, int formWidth, int formHeight) {
     canvas.Rectangle(0, 0, formWidth, formHeight);
 }
 
-void RepaintCell(Canvas& canvas, const WorldState& world, int32_t row, int32_t col, int32_t group) {
-    const MapScale scale(world.Rows, world.Cols);
+void RepaintCell(Canvas& canvas, const MapScale& scale, const WorldState& world, int32_t row, int32_t col, int32_t group) {
+    assert(scale.Rows() == world.Rows && scale.Cols() == world.Cols);
     if (scale.CellPixels() == 0) {
         const QPoint pixel = scale.PixelOf({row, col});
         PaintPixel(canvas, pixel, PixelGroup(scale, world, pixel));
@@ -96,8 +97,12 @@ void RepaintCell(Canvas& canvas, const WorldState& world, int32_t row, int32_t c
     canvas.Rectangle(k * (row - 1), k * (col - 1), k * row, k * col);
 }
 
-void DrawMap(Canvas& canvas, const WorldState& world) {
-    const MapScale scale(world.Rows, world.Cols);
+void RepaintCell(Canvas& canvas, const WorldState& world, int32_t row, int32_t col, int32_t group) {
+    RepaintCell(canvas, MapScale(world.Rows, world.Cols), world, row, col, group);
+}
+
+void DrawMap(Canvas& canvas, const MapScale& scale, const WorldState& world) {
+    assert(scale.Rows() == world.Rows && scale.Cols() == world.Cols);
     if (scale.CellPixels() == 0) {
         for (int x = 0; x < scale.Width(); ++x) {
             for (int y = 0; y < scale.Height(); ++y) PaintPixel(canvas, {x, y}, PixelGroup(scale, world, {x, y}));
@@ -106,10 +111,12 @@ void DrawMap(Canvas& canvas, const WorldState& world) {
     }
     for (int32_t row = 1; row <= world.Rows; ++row) {
         for (int32_t col = 1; col <= world.Cols; ++col) {
-            RepaintCell(canvas, world, row, col, world.CellGrid[row][col].Group);
+            RepaintCell(canvas, scale, world, row, col, world.CellGrid[row][col].Group);
         }
     }
 }
+
+void DrawMap(Canvas& canvas, const WorldState& world) { DrawMap(canvas, MapScale(world.Rows, world.Cols), world); }
 
 void PaintB(Canvas& canvas, int formWidth, int formHeight, const QColor& windowColour) {
     canvas.BrushColor = windowColour;

@@ -27,6 +27,9 @@ class MapScale {
 public:
     MapScale(int32_t rows, int32_t cols, int boxSize = MapWidth);
 
+    /// The grid it was made for.
+    int32_t Rows() const { return rows_; }
+    int32_t Cols() const { return cols_; }
     /// Pixels a cell takes along each axis; 0 when a pixel stands for several cells.
     int CellPixels() const { return cellPixels_; }
     /// The cell whose square holds `pixel`, or for a pixel of several cells its first one.
@@ -56,10 +59,13 @@ private:
 
 /// The whole box black.
 void StrategyMap(Canvas& canvas, int formWidth, int formHeight);
-/// Every cell in its group's colour, column strips from left to right.
+/// Every cell in its group's colour, column strips from left to right, as `scale` (made for the
+/// world's size) fits them; without one, it is worked out.
+void DrawMap(Canvas& canvas, const MapScale& scale, const WorldState& world);
 void DrawMap(Canvas& canvas, const WorldState& world);
 /// One cell in the colour of `group`, whatever the grid holds; on a pooled map, the pixel it falls
 /// in, from the grid.
+void RepaintCell(Canvas& canvas, const MapScale& scale, const WorldState& world, int32_t row, int32_t col, int32_t group);
 void RepaintCell(Canvas& canvas, const WorldState& world, int32_t row, int32_t col, int32_t group);
 /// The whole box in `windowColour`, with the current pen.
 void PaintB(Canvas& canvas, int formWidth, int formHeight, const QColor& windowColour);

@@ -1,7 +1,10 @@
 #include "run_player.h"
 
+#include <cassert>
 #include <chrono>
 #include <limits>
+
+#include "run_setup.h"
 
 namespace vantiro {
 namespace {
@@ -19,12 +22,24 @@ constexpr int64_t BehindTenths = 10;
 
 }  // namespace
 
-RunPlayer::RunPlayer(WorldState& world, RunDisplay& display, const MonotonicClock& clock)
-    : world_(world), display_(display), clock_(clock) {
+RunPlayer::RunPlayer(RunDisplay& display, const MonotonicClock& clock) : display_(display), clock_(clock) {
     QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
 }
 
 RunPlayer::~RunPlayer() = default;
+
+void RunPlayer::SetStartSeed(std::optional<uint32_t> seed) {
+    startRandom_ = seed ? MersenneSource(*seed) : MersenneSource();
+}
+
+void RunPlayer::ShowStart(const RunSettings& settings) {
+    assert(state_ == State::Idle);
+    // As a run prepares its start: so that, seeded, the picture is the run's first.
+    DefaultValues(settings, world_, startRandom_);
+    display_.StrategyMap();
+    display_.DrawMap(world_);
+    display_.ProcessFrame();
+}
 
 void RunPlayer::Start(const RunSettings& settings, uint32_t seed, RoundObserver* observer, bool pauseAfterFirstRound) {
     random_ = std::make_unique<MersenneSource>(seed);

@@ -16,9 +16,11 @@
 
 namespace vantiro {
 
-/// Plays a run from the event loop at a chosen pace, a frame's worth of turns at a time, so
-/// that the window stays responsive and the map changes in small steps; and pauses, steps and
-/// stops it. The run itself is the model's RunDriver; this only decides when its turns come.
+/// The window's run controller. It holds the world the window shows and the generator of the
+/// start configurations shown between runs; it plays a run from the event loop at a chosen
+/// pace, a frame's worth of turns at a time, so that the window stays responsive and the map
+/// changes in small steps; and it pauses, steps and stops it. The run itself is the model's
+/// RunDriver; this only decides when its turns come. What it shows goes to its display.
 class RunPlayer {
 public:
     enum class State {
@@ -27,10 +29,19 @@ public:
         Paused,   ///< between two turns
     };
 
-    RunPlayer(WorldState& world, RunDisplay& display, const MonotonicClock& clock);
+    RunPlayer(RunDisplay& display, const MonotonicClock& clock);
     ~RunPlayer();
     RunPlayer(const RunPlayer&) = delete;
     RunPlayer& operator=(const RunPlayer&) = delete;
+
+    /// The world shown: the current or last run's, or the start configuration shown since.
+    const WorldState& World() const { return world_; }
+
+    /// The seed every later start configuration is built from, or none for the clock's.
+    void SetStartSeed(std::optional<uint32_t> seed);
+    /// Builds a fresh start configuration of `settings` and shows it with an empty chart; only
+    /// with no run going. With a seed it is the start a run of that seed begins from.
+    void ShowStart(const RunSettings& settings);
 
     /// Starts a run of `settings` with `seed` at both seeding points (its start configuration
     /// is shown at once); `observer` hears its rounds. With `pauseAfterFirstRound`, it plays
@@ -68,7 +79,8 @@ private:
     void Anchor();
     void Schedule();
 
-    WorldState& world_;
+    WorldState world_;
+    MersenneSource startRandom_;
     RunDisplay& display_;
     const MonotonicClock& clock_;
     QTimer timer_;

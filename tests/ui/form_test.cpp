@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
 #include <QTest>
 
@@ -25,10 +26,12 @@
 #include "fonts.h"
 #include "form.h"
 #include "map_view.h"
+#include "canvas.h"
 #include "paint_box.h"
 #include "radio_group.h"
 #include "run_driver.h"
 #include "run_log.h"
+#include "run_settings.h"
 #include "setting_choices.h"
 
 namespace vantiro {
@@ -171,9 +174,67 @@ TEST_F(FormTest, AMoveRepaintsOnlyItsTwoCells) {
     settings.RoundLimit = 1;
     settings.Search = {3};
     MersenneSource random(3);
-    ExecuteRun(settings, watch, watch.World(), random);
+    WorldState world;
+    ExecuteRun(settings, watch, world, random);
     EXPECT_GT(watch.moves, 20);
     EXPECT_EQ(watch.strayPixels, 0);
+}
+
+struct MapWorld {
+    int32_t rows, cols, agents;
+};
+
+class FormMapTest : public FormTest, public ::testing::WithParamInterface<MapWorld> {};
+
+TEST_P(FormMapTest, AfterARoundOfMovesTheMapIsThatOfTheGrid) {
+    // Whole cells outlined, whole cells too small for an outline, pixels of several cells.
+    RunSettings settings;
+    settings.RoundLimit = 1;
+    settings.Search = {3};
+    settings.World.Rows = GetParam().rows;
+    settings.World.Cols = GetParam().cols;
+    settings.World.Agents = GetParam().agents;
+    settings.World.Radius = 3;
+    ASSERT_FALSE(SettingsProblem(settings));
+    MersenneSource random(5);
+    WorldState world;
+    ASSERT_GT(ExecuteRun(settings, form, world, random).MovesLastRound, 0);
+    QImage expected(MapWidth, MapHeight, QImage::Format_RGB32);
+    Canvas canvas(expected);
+    StrategyMap(canvas, 800, 760);
+    DrawMap(canvas, world);
+    const QImage& shown = form.MapBox->image();
+    ASSERT_EQ(shown.size(), expected.size());
+    int wrong = 0;
+    for (int y = 0; y < MapHeight; ++y) {
+        for (int x = 0; x < MapWidth; ++x) wrong += shown.pixel(x, y) != expected.pixel(x, y);
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Worlds, FormMapTest,
+                         ::testing::Values(MapWorld{110, 80, 0}, MapWorld{31, 23, 300}, MapWorld{300, 300, 20000},
+                                           MapWorld{600, 500, 30000}));
+
+TEST_F(FormTest, TheTurnCounterShowsEveryDigitOfALargeWorldsTurns) {
+    form.show();
+    Settle();
+    QStyleOptionFrame frame;
+    frame.initFrom(form.Edit2);
+    frame.lineWidth = form.Edit2->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, form.Edit2);
+    const int room = form.Edit2->style()->subElementRect(QStyle::SE_LineEditContents, &frame, form.Edit2).width() - 4;
+    struct Case {
+        int32_t turn;
+        bool smaller;  // than the form's face
+    };
+    for (const Case c : {Case{2500, false}, Case{99999, true}, Case{4194303, true}, Case{7, false}}) {
+        form.ShowTurn(c.turn);
+        form.ShowTurnCounter();
+        EXPECT_EQ(form.Edit2->text(), QString::number(c.turn));
+        EXPECT_LE(QFontMetrics(form.Edit2->font()).horizontalAdvance(form.Edit2->text()), room) << c.turn;
+        EXPECT_EQ(form.Edit2->font().pixelSize() < 13, c.smaller) << c.turn;
+        EXPECT_EQ(form.Edit2->font().family(), form.Edit1->font().family());
+    }
 }
 
 TEST_F(FormTest, TheThinStripsAreOutOfTheKeyboardOrder) {
@@ -218,7 +279,8 @@ TEST_F(FormTest, TheFinalReportUsesTheLocalesDecimalSeparator) {
     settings.RoundLimit = 1;
     settings.Search = {3};
     MersenneSource random(7);
-    ExecuteRun(settings, form, form.World(), random);
+    WorldState world;
+    ExecuteRun(settings, form, world, random);
     EXPECT_TRUE(form.Memo1->toPlainText().endsWith(" 0,0 1,0 1,0\n 1,0 0,0 2,0\n 1,0 2,0 0,0"))
         << form.Memo1->toPlainText().toStdString();
 }

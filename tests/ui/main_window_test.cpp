@@ -71,7 +71,7 @@ TEST_F(WindowTest, AStartPlaysTheRunAsTheRunnerDoes) {
     PlayToTheEnd();
     const Headless expected = HeadlessRun(form().CurrentSettings(), 7);
     EXPECT_EQ(MemoLines(form()), expected.Log);
-    EXPECT_EQ(GridText(form().World()), expected.Grid);
+    EXPECT_EQ(GridText(world()), expected.Grid);
     const int rounds = static_cast<int>(expected.Log.size()) - 4;
     EXPECT_EQ(form().Edit1->text().toInt(), rounds);
     EXPECT_EQ(form().Edit2->text(), "2500");
@@ -82,7 +82,7 @@ TEST_F(WindowTest, AStartPlaysTheRunAsTheRunnerDoes) {
     const QImage& map = form().MapBox->image();
     for (int32_t row = 1; row <= GridSize; row += 6) {
         for (int32_t col = 1; col <= GridSize; col += 5) {
-            ASSERT_EQ(map.pixel(8 * row - 4, 8 * col - 4), GroupColour(form().World().CellGrid[row][col].Group).rgb());
+            ASSERT_EQ(map.pixel(8 * row - 4, 8 * col - 4), GroupColour(world().CellGrid[row][col].Group).rgb());
         }
     }
     EXPECT_EQ(form().ProcessBox->image().pixel(8 * ((rounds - 1) % 25 + 1) + 6, 300) & 0xFFFFFF, 0x00FFFFu);
@@ -154,12 +154,12 @@ TEST_F(WindowTest, APauseFreezesBetweenTwoTurns) {
     EXPECT_EQ(form().Edit2->text(), "500");
     EXPECT_EQ(window.PauseAction->text().remove('&'), "Resume");
     const QImage map = form().MapBox->image().copy();
-    const std::string grid = GridText(form().World());
+    const std::string grid = GridText(world());
     Wait(5s);
     Settle();
     EXPECT_EQ(Turns(), 3000);
     EXPECT_EQ(form().MapBox->image(), map);
-    EXPECT_EQ(GridText(form().World()), grid);
+    EXPECT_EQ(GridText(world()), grid);
 
     // Options changed meanwhile count from the next Start, not in this run.
     const RunSettings settings = form().CurrentSettings();
@@ -174,7 +174,7 @@ TEST_F(WindowTest, APauseFreezesBetweenTwoTurns) {
     PlayToTheEnd();
     const Headless expected = HeadlessRun(settings, 5);
     EXPECT_EQ(MemoLines(form()), expected.Log);
-    EXPECT_EQ(GridText(form().World()), expected.Grid);
+    EXPECT_EQ(GridText(world()), expected.Grid);
 }
 
 TEST_F(WindowTest, AStepPlaysExactlyOneRound) {
@@ -214,7 +214,7 @@ TEST_F(WindowTest, AStopEndsTheRunAsTheRunnerWouldAtThatRound) {
     settings.RoundLimit = 3;
     const Headless expected = HeadlessRun(settings, 5);
     EXPECT_EQ(MemoLines(form()), expected.Log);
-    EXPECT_EQ(GridText(form().World()), expected.Grid);
+    EXPECT_EQ(GridText(world()), expected.Grid);
     EXPECT_EQ(Status(), "Finished after 3 rounds: stopped");
     // Its command is that of its three rounds, and repeats it.
     EXPECT_NE(window.RunCommand().indexOf("--rounds 3 "), -1) << window.RunCommand().toStdString();
@@ -270,26 +270,26 @@ TEST_F(WindowTest, AnExposeDuringARunOrAPauseKeepsTheRunsPicture) {
     Wait(150ms);
     for (const bool paused : {false, true}) {
         if (paused) window.PauseAction->trigger();
-        const std::string grid = GridText(form().World());
+        const std::string grid = GridText(world());
         const QImage map = form().MapBox->image().copy();
         window.hide();
         Settle();
         window.show();
         Settle();
-        EXPECT_EQ(GridText(form().World()), grid) << (paused ? "paused" : "running");
+        EXPECT_EQ(GridText(world()), grid) << (paused ? "paused" : "running");
         EXPECT_EQ(form().MapBox->image(), map) << (paused ? "paused" : "running");
     }
     // With no run going, it shows a new start configuration, as the window always did, and
     // options count from then on.
     window.StopAction->trigger();
-    const std::string end = GridText(form().World());
+    const std::string end = GridText(world());
     form().RadioGroup3->SetItemIndex(2);
     window.hide();
     Settle();
     window.show();
     Settle();
-    EXPECT_NE(GridText(form().World()), end);
-    EXPECT_EQ(form().World().GroupCount, 4);
+    EXPECT_NE(GridText(world()), end);
+    EXPECT_EQ(world().GroupCount, 4);
     EXPECT_EQ(form().ProcessBox->image().pixel(14, 300) & 0xFFFFFF, 0xFFFFFFu);  // an empty chart
 }
 
@@ -312,7 +312,7 @@ TEST_F(WindowTest, SavePictureWritesTheFormAsShown) {
     for (int32_t row = 1; row <= GridSize; row += 3) {
         for (int32_t col = 1; col <= GridSize; col += 4) {
             ASSERT_EQ(saved.pixel(map.x() + 8 * row - 4, map.y() + 8 * col - 4) & 0xFFFFFF,
-                      GroupColour(form().World().CellGrid[row][col].Group).rgb() & 0xFFFFFF)
+                      GroupColour(world().CellGrid[row][col].Group).rgb() & 0xFFFFFF)
                 << row << "," << col;
         }
     }
@@ -381,7 +381,7 @@ TEST_F(WindowTest, EveryRunIsRepeatedByItsCommand) {
         const testing::CommandResult runner = testing::RunInProcess(entry, "vantiro-run", args);
         ASSERT_EQ(runner.Status, 0) << runner.Err;
         EXPECT_EQ(runner.Out, form().Memo1->toPlainText().toStdString() + "\n") << command;
-        EXPECT_EQ(*testing::ReadWholeFile(scratch / "grid.txt"), GridText(form().World())) << command;
+        EXPECT_EQ(*testing::ReadWholeFile(scratch / "grid.txt"), GridText(world())) << command;
         // Save measures writes what --metrics does.
         ASSERT_TRUE(window.SaveMeasures(QString::fromStdString((scratch / "measures.csv").string())));
         EXPECT_EQ(*testing::ReadWholeFile(scratch / "measures.csv"), *testing::ReadWholeFile(scratch / "m.csv"));

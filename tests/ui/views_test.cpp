@@ -2,8 +2,10 @@
 
 #include <QImage>
 
+#include <array>
 #include <memory>
 #include <set>
+#include <utility>
 
 #include "default_world.h"
 #include "evolution_chart.h"
@@ -54,6 +56,24 @@ TEST_F(MapViewTest, GroupZeroPaintsACellBlackWhateverItHeld) {
     }
 }
 
+TEST_F(MapViewTest, CellsOfSixPixelsOrMoreKeepTheirOutline) {
+    struct Case {
+        int32_t side;
+        int pixels;
+        bool outlined;
+    };
+    for (const Case c : {Case{55, 8, true}, Case{73, 6, true}, Case{88, 5, false}, Case{110, 4, false}}) {
+        image.fill(QColor(1, 2, 3));
+        const WorldState world(c.side, c.side, 1);
+        ASSERT_EQ(MapScale(c.side, c.side).CellPixels(), c.pixels);
+        RepaintCell(canvas, world, 2, 1, 2);
+        EXPECT_EQ(At(c.pixels, 0), c.outlined ? Black : Fuchsia) << c.side;
+        EXPECT_EQ(At(2 * c.pixels - 1, c.pixels - 1), c.outlined ? Black : Fuchsia) << c.side;
+        EXPECT_EQ(At(c.pixels + c.pixels / 2, c.pixels / 2), Fuchsia) << c.side;
+        EXPECT_EQ(At(2 * c.pixels, 0), 0x010203u) << c.side;
+    }
+}
+
 TEST_F(MapViewTest, StrategyMapThenDrawMapShowsOnlyTheGroupsColours) {
     auto world = std::make_unique<WorldState>();
     MersenneSource random(2);
@@ -68,6 +88,95 @@ TEST_F(MapViewTest, StrategyMapThenDrawMapShowsOnlyTheGroupsColours) {
     const Cell& cell = world->CellGrid[10][20];
     EXPECT_EQ(At(8 * 9 + 3, 8 * 19 + 3), GroupColour(cell.Group).rgb() & 0xFFFFFF);
 }
+
+struct ScaleCase {
+    int32_t rows, cols;
+    int cellPixels, width, height;
+};
+
+class MapScaleTest : public ::testing::TestWithParam<ScaleCase> {};
+
+TEST_P(MapScaleTest, AWorldFitsTheBoxInItsOwnProportions) {
+    const ScaleCase c = GetParam();
+    const MapScale scale(c.rows, c.cols);
+    EXPECT_EQ(scale.CellPixels(), c.cellPixels);
+    EXPECT_EQ(scale.Width(), c.width);
+    EXPECT_EQ(scale.Height(), c.height);
+    EXPECT_FALSE(scale.CellAt({c.width, 0}));
+    EXPECT_FALSE(scale.CellAt({0, c.height}));
+    if (c.cellPixels > 0) {
+        for (const CellPos cell : {CellPos{1, 1}, CellPos{c.rows, 1}, CellPos{1, c.cols}, CellPos{c.rows, c.cols}}) {
+            const QRect square = scale.SquareOf(cell);
+            EXPECT_EQ(square, QRect(c.cellPixels * (cell.Row - 1), c.cellPixels * (cell.Col - 1), c.cellPixels, c.cellPixels));
+            EXPECT_EQ(scale.CellAt(square.topLeft()), cell);
+            EXPECT_EQ(scale.CellAt(square.bottomRight()), cell);
+        }
+        return;
+    }
+    // A pooled pixel stands for the cells whose centres, at (c - 1/2) x pixels / cells, fall in
+    // it: every cell in exactly one pixel, rows along x and columns along y.
+    const auto check = [](int32_t cells, int pixels, const auto& cellsAt, const char* axis) {
+        int32_t next = 1;
+        for (int p = 0; p < pixels; ++p) {
+            const auto [first, last] = cellsAt(p);
+            ASSERT_EQ(first, next) << axis << " pixel " << p;
+            ASSERT_LE(first, last) << axis << " pixel " << p;
+            for (const int32_t cell : {first, last}) {
+                const double centre = (cell - 0.5) * pixels / cells;
+                ASSERT_TRUE(centre >= p && centre < p + 1) << axis << " cell " << cell << " in pixel " << p;
+            }
+            next = last + 1;
+        }
+        EXPECT_EQ(next, cells + 1) << axis;
+    };
+    check(c.rows, c.width, [&scale](int p) { return scale.RowsAt(p); }, "x");
+    check(c.cols, c.height, [&scale](int p) { return scale.ColsAt(p); }, "y");
+    const CellPos last{c.rows, c.cols};
+    EXPECT_EQ(scale.PixelOf(last), QPoint(c.width - 1, c.height - 1));
+    EXPECT_EQ(scale.CellAt({0, 0}), (CellPos{1, 1}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Worlds, MapScaleTest,
+                         ::testing::Values(ScaleCase{55, 55, 8, 440, 440}, ScaleCase{110, 80, 4, 440, 320},
+                                           ScaleCase{80, 110, 4, 320, 440}, ScaleCase{31, 23, 14, 434, 322},
+                                           ScaleCase{300, 300, 1, 300, 300}, ScaleCase{440, 3, 1, 440, 3},
+                                           ScaleCase{441, 441, 0, 440, 440}, ScaleCase{600, 500, 0, 440, 366},
+                                           ScaleCase{880, 880, 0, 440, 440}, ScaleCase{2048, 2048, 0, 440, 440},
+                                           ScaleCase{3, 2048, 0, 1, 440}));
+
+struct PoolCase {
+    std::array<int32_t, 4> groups;  // of cells (1, 1), (2, 1), (1, 2), (2, 2)
+    QRgb shown;
+};
+
+class PooledPixelTest : public ViewTest, public ::testing::WithParamInterface<PoolCase> {};
+
+TEST_P(PooledPixelTest, APixelShowsTheMostFrequentValueOfItsCellsTiesToTheLower) {
+    // 880 x 880 cells: each pixel stands for two by two.
+    WorldState world(880, 880, 1);
+    const MapScale scale(world.Rows, world.Cols);
+    ASSERT_EQ(scale.RowsAt(0), (std::pair<int32_t, int32_t>{1, 2}));
+    StrategyMap(canvas, 800, 760);
+    DrawMap(canvas, scale, world);
+    EXPECT_EQ(At(0, 0), Black);
+    // Moves repaint their pixel from the grid, whatever group they name.
+    const CellPos cells[] = {{1, 1}, {2, 1}, {1, 2}, {2, 2}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        world.At(cells[i]).Group = GetParam().groups[i];
+        RepaintCell(canvas, scale, world, cells[i].Row, cells[i].Col, 1);
+    }
+    EXPECT_EQ(At(0, 0), GetParam().shown);
+    image.fill(QColor(1, 2, 3));
+    DrawMap(canvas, scale, world);
+    EXPECT_EQ(At(0, 0), GetParam().shown);
+    EXPECT_EQ(At(1, 0), Black);
+    EXPECT_EQ(At(0, 1), Black);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, PooledPixelTest,
+                         ::testing::Values(PoolCase{{1, 2, 2, 0}, Fuchsia}, PoolCase{{1, 2, 0, 0}, Black},
+                                           PoolCase{{2, 2, 1, 1}, Aqua}, PoolCase{{2, 0, 2, 0}, Black},
+                                           PoolCase{{3, 3, 3, 1}, Yellow}, PoolCase{{4, 3, 3, 4}, Yellow}));
 
 class ChartTest : public ViewTest {
 protected:
@@ -115,6 +224,28 @@ TEST_F(ChartTest, BandsStackTheHighestGroupOnTopFromCumulativeCounts) {
     EXPECT_EQ(At(10, 200), Fuchsia);
     EXPECT_EQ(At(18, 200), Fuchsia);
     EXPECT_EQ(At(19, 200), White);
+}
+
+TEST_F(ChartTest, TheBandsFillTheSameHeightWhateverTheWorldsAgents) {
+    struct Case {
+        int32_t agents;
+        std::array<int32_t, 3> counts;
+        std::array<int, 4> edges;  // the first y of group 3, 2 and 1, and the first white below
+    };
+    for (const Case c : {Case{1000, {500, 300, 200}, {80, 130, 205, 331}}, Case{7, {4, 2, 1}, {80, 115, 187, 331}},
+                         Case{4194303, {2097152, 1048576, 1048575}, {80, 142, 204, 331}}}) {
+        world->Agents = c.agents;
+        Counts(c.counts[0], c.counts[1], c.counts[2]);
+        DrawProcess(canvas, *world, 1);
+        const QRgb colours[] = {Yellow, Fuchsia, Aqua, White};
+        EXPECT_EQ(At(14, c.edges[0] - 1), White) << c.agents;
+        for (std::size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(At(14, c.edges[i]), colours[i]) << c.agents << " edge " << i;
+            if (i < 3) {
+                EXPECT_EQ(At(14, c.edges[i + 1] - 1), colours[i]) << c.agents << " edge " << i;
+            }
+        }
+    }
 }
 
 TEST_F(ChartTest, AnEmptyGroupDrawsNothingAndShiftsNothing) {

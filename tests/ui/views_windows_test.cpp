@@ -127,7 +127,7 @@ TEST_F(InspectorTest, EachCellShowsTheColourOfItsImpactOnTheScale) {
     for (int group = 1; group <= 3; ++group) {
         inspector().GroupChoice->setCurrentIndex(group - 1);
         auto expected = std::make_unique<ImpactGrid>();
-        ComputeImpactField(form().World(), form().CurrentSettings(), static_cast<uint8_t>(group), NoCell, *expected);
+        ComputeImpactField(world(), form().CurrentSettings(), static_cast<uint8_t>(group), NoCell, *expected);
         const ImpactGrid& field = inspector().Field();
         const HeatScale scale(inspector().Low(), inspector().High());
         const QImage& map = inspector().HeatMap->image();
@@ -147,14 +147,14 @@ TEST_F(InspectorTest, EachCellShowsTheColourOfItsImpactOnTheScale) {
         EXPECT_EQ(inspector().ScaleTitle->text(), QStringLiteral("Impact for group %1").arg(group));
     }
     // Agents' cells wear their group's colour round the edge.
-    const Agent& agent = form().World().AgentTable[5];
+    const Agent& agent = world().AgentTable[5];
     EXPECT_EQ(inspector().HeatMap->image().pixel(8 * (agent.Row - 1), 8 * (agent.Col - 1)), GroupColour(agent.Group).rgb());
 }
 
 TEST_F(InspectorTest, APinnedAgentShowsHowItsNextTurnWouldDecide) {
     PauseInTheThirdRound();
     // An agent that has somewhere better to go.
-    const WorldState& world = form().World();
+    const WorldState& world = player().World();
     const RunSettings settings = player().Run()->Settings();
     int32_t agent = 1;
     for (; agent <= AgentCount; ++agent) {
@@ -213,7 +213,7 @@ TEST_F(InspectorTest, LookingDrawsNothingAndChangesNothing) {
     PlayToTheEnd();
     const auto expected = HeadlessRun(form().CurrentSettings(), 5);
     EXPECT_EQ(MemoLines(form()), expected.Log);
-    EXPECT_EQ(GridText(form().World()), expected.Grid);
+    EXPECT_EQ(GridText(world()), expected.Grid);
 }
 
 TEST_F(InspectorTest, ACellCanBeLookedIntoOnlyWhileNoRunPlays) {
@@ -227,7 +227,7 @@ TEST_F(InspectorTest, ACellCanBeLookedIntoOnlyWhileNoRunPlays) {
     EXPECT_NE(inspector().Panel->text().indexOf("Pause the run"), -1);
     // While it plays, the map still follows the world.
     auto expected = std::make_unique<ImpactGrid>();
-    ComputeImpactField(form().World(), player().Run()->Settings(), 1, NoCell, *expected);
+    ComputeImpactField(world(), player().Run()->Settings(), 1, NoCell, *expected);
     EXPECT_EQ(inspector().Field(), *expected);
 }
 

@@ -26,10 +26,11 @@ namespace vantiro::testing {
 
 using namespace std::chrono_literals;
 
+/// The grid as vantiro-run's --grid-out writes it.
 inline std::string GridText(const WorldState& world) {
     std::string text;
-    for (int32_t row = 1; row <= GridSize; ++row) {
-        for (int32_t col = 1; col <= GridSize; ++col) text += static_cast<char>('0' + world.CellGrid[row][col].Group);
+    for (int32_t row = 1; row <= world.Rows; ++row) {
+        for (int32_t col = 1; col <= world.Cols; ++col) text += static_cast<char>('0' + world.CellGrid[row][col].Group);
         text += '\n';
     }
     return text;
@@ -73,6 +74,8 @@ protected:
 
     TForm1& form() { return window.Form(); }
     RunPlayer& player() { return window.Player(); }
+    /// The world the window shows.
+    const WorldState& world() { return player().World(); }
     RunPlayer::State state() { return player().CurrentState(); }
     static void Settle() {
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
