@@ -69,11 +69,13 @@ void LateRound(benchmark::State& state) {
 /// What no late round can go below: its shuffle, with the draws as fast as they come, and for
 /// each agent in the shuffled order the stay test as its turn makes it (its cell's mark, or its
 /// field and the bounds over its search area), reading no cell of the area. On the run's own
-/// fast path after round 9, as round 10 finds it. Timed like LateRound: range(0) the side,
+/// fast path at the start of round 10, as its turns find it. Timed like LateRound: range(0) the side,
 /// range(1) the rings.
 void RoundFloor(benchmark::State& state) {
     const RunSettings settings = World(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
     LateRun late(settings, 7);
+    // Round 10 begun: its shuffle made and the bounds made exact, as its turns find them.
+    late.run.BeginRound();
     const FastRelocation& fast = *late.run.FastPath();
     const RunState& run = late.run.State();
     int64_t looks = 0;
@@ -81,6 +83,12 @@ void RoundFloor(benchmark::State& state) {
         const double start = ThreadSeconds();
         late.run.ShuffleOrder();
         for (int32_t turn = 1; turn <= late.world.Agents; ++turn) {
+            // The hints that a run's turns give, as they give them.
+            const int32_t ahead = FastRelocation::LookAhead;
+            if (turn + 2 * ahead <= late.world.Agents) {
+                __builtin_prefetch(&late.world.AgentTable[static_cast<std::size_t>(run.VisitOrder[static_cast<std::size_t>(turn + 2 * ahead)])]);
+            }
+            if (turn + ahead <= late.world.Agents) fast.Prefetch(late.world, run.VisitOrder[static_cast<std::size_t>(turn + ahead)]);
             const int32_t agent = run.VisitOrder[static_cast<std::size_t>(turn)];
             const Agent& where = late.world.AgentTable[static_cast<std::size_t>(agent)];
             looks += fast.MustLook(late.world, settings, agent, {where.Row, where.Col});

@@ -44,19 +44,12 @@ int32_t TorusDelta(int32_t difference, int32_t side) {
     return difference;
 }
 
-/// The greatest of `count` values: a few dozen at most, taken four at a time so that the
-/// comparisons do not wait on one another.
-inline int64_t Highest(const int64_t* values, int32_t count) {
-    int64_t a = INT64_MIN, b = INT64_MIN, c = INT64_MIN, d = INT64_MIN;
-    int32_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-        a = std::max(a, values[i]);
-        b = std::max(b, values[i + 1]);
-        c = std::max(c, values[i + 2]);
-        d = std::max(d, values[i + 3]);
-    }
-    for (; i < count; ++i) a = std::max(a, values[i]);
-    return std::max(std::max(a, b), std::max(c, d));
+/// The greatest of `count` values: a few dozen at most. A plain reduction, vectorised as wide as
+/// the machine allows.
+__attribute__((target_clones("avx512f", "avx2", "default"))) int64_t Highest(const int64_t* values, int32_t count) {
+    int64_t highest = INT64_MIN;
+    for (int32_t i = 0; i < count; ++i) highest = std::max(highest, values[i]);
+    return highest;
 }
 
 /// The distance along one axis of `side` for every difference from -(side - 1) to side - 1.
@@ -93,9 +86,11 @@ FastRelocation::FastRelocation(const RunSettings& settings)
         field_[g].resize(static_cast<std::size_t>(rows_ + 1) * static_cast<std::size_t>(stride_));
         spanBound_[g].resize(static_cast<std::size_t>(rows_ + 1) * static_cast<std::size_t>(spansPerRow_));
         rowBound_[g].resize(static_cast<std::size_t>(rows_) + 1);
+        tileBound_[g].resize(static_cast<std::size_t>((rows_ + TileRows - 1) / TileRows) * static_cast<std::size_t>(spansPerRow_));
         blockBound_[g].resize(static_cast<std::size_t>((rows_ + BlockRows - 1) / BlockRows));
     }
     looseRows_.reserve(static_cast<std::size_t>(rows_));
+    tilesRedone_.resize(static_cast<std::size_t>((rows_ + TileRows - 1) / TileRows));
     rowLoose_.resize(static_cast<std::size_t>(rows_) + 1);
     arriveRise_.resize(static_cast<std::size_t>(MatrixSize * MatrixSize) * static_cast<std::size_t>(radius_ + 1));
     leaveRise_.resize(arriveRise_.size());
@@ -247,7 +242,11 @@ void FastRelocation::Tighten() {
             const int32_t block = (row - 1) / BlockRows;
             const auto first = rows.begin() + 1 + static_cast<std::ptrdiff_t>(block) * BlockRows;
             blocks[static_cast<std::size_t>(block)] = *std::max_element(first, std::min(first + BlockRows, rows.end()));
+            uint8_t& redone = tilesRedone_[static_cast<std::size_t>((row - 1) / TileRows)];
+            if (redone == 0) RemakeTiles(viewer, row);
+            redone = 1;
         }
+        for (const int32_t row : looseRows_) tilesRedone_[static_cast<std::size_t>((row - 1) / TileRows)] = 0;
         gridBound_[viewer] = *std::max_element(blocks.begin(), blocks.end());
     }
     for (const int32_t row : looseRows_) rowLoose_[static_cast<std::size_t>(row)] = 0;
@@ -257,11 +256,13 @@ void FastRelocation::Tighten() {
 void FastRelocation::RaiseBounds(uint8_t viewer, int32_t row, int32_t first, int32_t last, int64_t rise) {
     if (rise == 0) return;
     int64_t* spans = spanBound_[viewer].data() + static_cast<std::ptrdiff_t>(row) * spansPerRow_;
+    int64_t* tiles = tileBound_[viewer].data() + static_cast<std::ptrdiff_t>((row - 1) / TileRows) * spansPerRow_;
     int64_t highest = NoEmptyCell;
     // The columns wrap round at most one edge: at most two runs of spans.
     const auto raise = [&](int32_t from, int32_t to) {
         for (int32_t span = (from - 1) / SpanColumns; span <= (to - 1) / SpanColumns; ++span) {
             spans[span] += rise;
+            tiles[span] = std::max(tiles[span], spans[span]);
             highest = std::max(highest, spans[span]);
         }
     };
@@ -288,6 +289,8 @@ void FastRelocation::TakeIntoBounds(uint8_t viewer, CellPos cell) {
     MarkLoose(cell.Row);
     int64_t& span = spanBound_[viewer][SpanOf(cell)];
     span = std::max(span, value);
+    int64_t& tile = tileBound_[viewer][static_cast<std::size_t>((cell.Row - 1) / TileRows * spansPerRow_ + (cell.Col - 1) / SpanColumns)];
+    tile = std::max(tile, value);
     int64_t& row = rowBound_[viewer][static_cast<std::size_t>(cell.Row)];
     row = std::max(row, value);
     int64_t& block = blockBound_[viewer][static_cast<std::size_t>((cell.Row - 1) / BlockRows)];
@@ -295,10 +298,51 @@ void FastRelocation::TakeIntoBounds(uint8_t viewer, CellPos cell) {
     gridBound_[viewer] = std::max(gridBound_[viewer], value);
 }
 
+void FastRelocation::RemakeTiles(uint8_t viewer, int32_t row) {
+    const int32_t band = (row - 1) / TileRows;
+    int64_t* tiles = tileBound_[viewer].data() + static_cast<std::ptrdiff_t>(band) * spansPerRow_;
+    std::fill(tiles, tiles + spansPerRow_, NoEmptyCell);
+    for (int32_t r = band * TileRows + 1; r <= std::min(rows_, (band + 1) * TileRows); ++r) {
+        const int64_t* spans = spanBound_[viewer].data() + static_cast<std::ptrdiff_t>(r) * spansPerRow_;
+        for (int32_t span = 0; span < spansPerRow_; ++span) tiles[span] = std::max(tiles[span], spans[span]);
+    }
+}
+
+bool FastRelocation::TileMayReach(const int64_t* tileBounds, int32_t firstRow, int32_t lastRow, int32_t left, int32_t right,
+                                  int64_t floor) const {
+    // Each range as one or two runs within the grid.
+    const auto runs = [](int32_t first, int32_t last, int32_t side, std::array<std::pair<int32_t, int32_t>, 2>& out) {
+        if (first < 1) {
+            out = {std::pair{first + side, side}, std::pair{1, last}};
+            return 2;
+        }
+        if (last > side) {
+            out = {std::pair{first, side}, std::pair{1, last - side}};
+            return 2;
+        }
+        out[0] = {first, last};
+        return 1;
+    };
+    std::array<std::pair<int32_t, int32_t>, 2> rowRuns{}, colRuns{};
+    const int rowCount = runs(firstRow, lastRow, rows_, rowRuns), colCount = runs(left, right, cols_, colRuns);
+    for (int i = 0; i < rowCount; ++i) {
+        for (int32_t band = (rowRuns[i].first - 1) / TileRows; band <= (rowRuns[i].second - 1) / TileRows; ++band) {
+            const int64_t* tiles = tileBounds + static_cast<std::ptrdiff_t>(band) * spansPerRow_;
+            for (int j = 0; j < colCount; ++j) {
+                for (int32_t span = (colRuns[j].first - 1) / SpanColumns; span <= (colRuns[j].second - 1) / SpanColumns; ++span) {
+                    if (tiles[span] >= floor) return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
 void FastRelocation::RemakeRowBounds(uint8_t viewer, int32_t row) {
     const int64_t* spans = spanBound_[viewer].data() + static_cast<std::ptrdiff_t>(row) * spansPerRow_;
     std::vector<int64_t>& rows = rowBound_[viewer];
     rows[static_cast<std::size_t>(row)] = *std::max_element(spans, spans + spansPerRow_);
+    RemakeTiles(viewer, row);
     const int32_t block = (row - 1) / BlockRows;
     const auto first = rows.begin() + 1 + static_cast<std::ptrdiff_t>(block) * BlockRows;
     std::vector<int64_t>& blocks = blockBound_[viewer];
@@ -419,14 +463,18 @@ uint64_t FastRelocation::RowsToLook(uint8_t group, CellPos cell, int64_t current
     const int64_t lowestThatMatters = currentImpact - 2 * bound_ - mostCorrection_[group];
     const int64_t* spanBounds = spanBound_[group].data();
     const int64_t* rowBounds = rowBound_[group].data();
-    // The diamond's rows are one run of rows, or two where it wraps round the grid's edge; most
-    // turns find every row's bound below what matters, and stay.
-    const int32_t top = cell.Row - rings, bottom = cell.Row + rings;
-    const bool wraps = top < 1 || bottom > rows_;
-    const int64_t highest = !wraps ? Highest(rowBounds + top, bottom - top + 1)
-                            : top < 1 ? std::max(Highest(rowBounds + top + rows_, 1 - top), Highest(rowBounds + 1, bottom))
-                                      : std::max(Highest(rowBounds + top, rows_ - top + 1), Highest(rowBounds + 1, bottom - rows_));
-    if (highest < lowestThatMatters) return 0;
+    // Most turns find every row, or on a wide grid every tile, that their diamond lies in below
+    // what matters, and stay: a row of a narrow grid is a bound as close as a tile, and cheaper.
+    if (spansPerRow_ <= NarrowSpans) {
+        const int32_t top = cell.Row - rings, bottom = cell.Row + rings;
+        const int64_t highest = top < 1 ? std::max(Highest(rowBounds + top + rows_, 1 - top), Highest(rowBounds + 1, bottom))
+                                : bottom > rows_ ? std::max(Highest(rowBounds + top, rows_ - top + 1), Highest(rowBounds + 1, bottom - rows_))
+                                                 : Highest(rowBounds + top, bottom - top + 1);
+        if (highest < lowestThatMatters) return 0;
+    } else if (!TileMayReach(tileBound_[group].data(), cell.Row - rings, cell.Row + rings, cell.Col - rings,
+                             cell.Col + rings, lowestThatMatters)) {
+        return 0;
+    }
     uint64_t look = 0;
     for (int32_t dr = -rings; dr <= rings; ++dr) {
         const int32_t row = WorldState::WrapCoord(cell.Row + dr, rows_);
@@ -508,36 +556,50 @@ CellPos FastRelocation::ChooseAmongReachable(const WorldState& world, const RunS
         }
     } else {
         // Down the bounds: blocks of rows, rows, spans; every empty cell of a span that could
-        // reach is read, and the span's bound made exact on the way.
+        // reach is read, and the span's bound made exact on the way. What matters rises with the
+        // best impact found, so the span under the highest bound comes first.
         const uint16_t* rowSteps = rowSteps_.data() + rows - 1;
         const uint16_t* colSteps = colSteps_.data() + cols - 1;
         const std::vector<int64_t>& blocks = blockBound_[group];
         const int64_t* rowBounds = rowBound_[group].data();
         int64_t* spans = spanBound_[group].data();
+        int64_t matters = lowestThatMatters;
+        // Reads every empty cell of a span, and says whether its bound came down.
+        const auto readSpan = [&](int32_t row, int32_t span) {
+            int64_t& spanBound = spans[row * spansPerRow_ + span];
+            int64_t highest = NoEmptyCell;
+            const int32_t firstCol = span * SpanColumns;
+            const uint64_t word = emptyBits_[static_cast<std::size_t>(row * wordsPerRow_ + firstCol / 64)];
+            for (uint64_t empty = (word >> (firstCol % 64)) & ((uint64_t{1} << SpanColumns) - 1); empty != 0;
+                 empty &= empty - 1) {
+                const int32_t col = firstCol + std::countr_zero(empty) + 1;
+                const int32_t index = row * stride + col;
+                highest = std::max(highest, field[index]);
+                const int64_t impact = field[index] + correction[rowSteps[row - currentCell.Row] + colSteps[col - currentCell.Col]];
+                examinedCells[examined] = index;
+                examinedImpacts[examined++] = impact;
+                best = std::max(best, impact);
+            }
+            matters = std::max(matters, best - 2 * bound_ - mostCorrection_[group]);
+            const bool tightened = highest != spanBound;
+            spanBound = highest;
+            return tightened;
+        };
+        const auto highestOf = [](auto first, auto last) { return static_cast<int32_t>(std::max_element(first, last) - first); };
+        const auto block0 = highestOf(blocks.begin(), blocks.end());
+        const int32_t row0 = block0 * BlockRows + 1 +
+                             highestOf(rowBounds + block0 * BlockRows + 1, rowBounds + std::min(rows, (block0 + 1) * BlockRows) + 1);
+        const int32_t span0 = highestOf(spans + row0 * spansPerRow_, spans + (row0 + 1) * spansPerRow_);
+        if (readSpan(row0, span0)) RemakeRowBounds(group, row0);
         for (std::size_t block = 0; block < blocks.size(); ++block) {
-            if (blocks[block] < lowestThatMatters) continue;
+            if (blocks[block] < matters) continue;
             const int32_t lastRow = std::min(rows, static_cast<int32_t>(block + 1) * BlockRows);
             for (int32_t row = static_cast<int32_t>(block) * BlockRows + 1; row <= lastRow; ++row) {
-                if (rowBounds[row] < lowestThatMatters) continue;
+                if (rowBounds[row] < matters) continue;
                 bool tightened = false;
                 for (int32_t span = 0; span < spansPerRow_; ++span) {
-                    int64_t& spanBound = spans[row * spansPerRow_ + span];
-                    if (spanBound < lowestThatMatters) continue;
-                    int64_t highest = NoEmptyCell;
-                    const int32_t firstCol = span * SpanColumns;
-                    const uint64_t word = emptyBits_[static_cast<std::size_t>(row * wordsPerRow_ + firstCol / 64)];
-                    for (uint64_t empty = (word >> (firstCol % 64)) & ((uint64_t{1} << SpanColumns) - 1); empty != 0;
-                         empty &= empty - 1) {
-                        const int32_t col = firstCol + std::countr_zero(empty) + 1;
-                        const int32_t index = row * stride + col;
-                        highest = std::max(highest, field[index]);
-                        const int64_t impact = field[index] + correction[rowSteps[row - currentCell.Row] + colSteps[col - currentCell.Col]];
-                        examinedCells[examined] = index;
-                        examinedImpacts[examined++] = impact;
-                        best = std::max(best, impact);
-                    }
-                    tightened = tightened || highest != spanBound;
-                    spanBound = highest;
+                    if (spans[row * spansPerRow_ + span] < matters || (row == row0 && span == span0)) continue;
+                    tightened = readSpan(row, span) || tightened;
                 }
                 if (tightened) RemakeRowBounds(group, row);
             }

@@ -46,6 +46,17 @@ public:
     CellPos ChooseDestination(const WorldState& world, const RunSettings& settings, RandomSource& random,
                               int32_t agent, CellPos currentCell, CandidateList& candidates);
 
+    /// How many turns ahead a run asks for Prefetch, and twice that for the agent's record.
+    static constexpr int32_t LookAhead = 8;
+    /// Asks the processor for what the next turn of `agent` will read first: a hint only.
+    void Prefetch(const WorldState& world, int32_t agent) const {
+        const Agent& who = world.AgentTable[static_cast<std::size_t>(agent)];
+        const std::size_t group = static_cast<std::size_t>(who.Group);
+        __builtin_prefetch(&field_[group][static_cast<std::size_t>(Index({who.Row, who.Col}))]);
+        if (markDistance_ > 0) __builtin_prefetch(&changedBits_[static_cast<std::size_t>(who.Row * wordsPerRow_ + (who.Col - 1) / 64)]);
+        __builtin_prefetch(&rowBound_[group][static_cast<std::size_t>(who.Row)]);
+    }
+
     /// Whether the turn of `agent` on `cell` must read cells: false when the bounds, or the
     /// marks, tell that it stays without a draw. A turn makes this test first.
     bool MustLook(const WorldState& world, const RunSettings& settings, int32_t agent, CellPos cell) const;
@@ -94,8 +105,14 @@ private:
     uint64_t RowsToLook(uint8_t group, CellPos cell, int64_t currentImpact, int32_t rings) const;
     /// Whether any span of `row` that columns first..last touch has a bound of at least `floor`.
     bool RowMayReach(const int64_t* spanBounds, int32_t row, int32_t first, int32_t last, int64_t floor) const;
-    /// Remakes the bounds of `row`, its block and the grid from its spans'.
+    /// Remakes the bounds of `row`, its tiles, its block and the grid from its spans'.
     void RemakeRowBounds(uint8_t viewer, int32_t row);
+    /// Remakes the tiles of the band of TileRows rows that holds `row` from their spans.
+    void RemakeTiles(uint8_t viewer, int32_t row);
+    /// Whether a tile under the rows first..last and the columns left..right (from 1, each range
+    /// wrapping at most once) has a bound of at least `floor`.
+    bool TileMayReach(const int64_t* tileBounds, int32_t firstRow, int32_t lastRow, int32_t left, int32_t right,
+                      int64_t floor) const;
     std::size_t SpanOf(CellPos cell) const {
         return static_cast<std::size_t>(cell.Row * spansPerRow_ + (cell.Col - 1) / SpanColumns);
     }
@@ -146,6 +163,11 @@ private:
     /// Rows of a block of the bounds: the global search looks at a block's rows only when the
     /// block's bound could reach.
     static constexpr int32_t BlockRows = 32;
+    /// Rows of a tile of the bounds, whose columns are a span's: a local search first asks the
+    /// few tiles its diamond lies in.
+    static constexpr int32_t TileRows = 8;
+    /// Spans of a grid narrow enough that its rows' bounds serve a local search better.
+    static constexpr int32_t NarrowSpans = 4;
     /// The bound of a span without an empty cell: far below any field value, and far enough
     /// above the least int64 that rises never wrap.
     static constexpr int64_t NoEmptyCell = INT64_MIN / 4;
@@ -153,6 +175,11 @@ private:
     /// field of group g over the empty cells of a span, a row, a block and the grid.
     std::array<std::vector<int64_t>, MaxGroups + 1> spanBound_;
     std::array<std::vector<int64_t>, MaxGroups + 1> rowBound_;
+    /// [g][(Row - 1) / TileRows * spansPerRow_ + span]: the bounds of tiles of TileRows rows of
+    /// one span.
+    std::array<std::vector<int64_t>, MaxGroups + 1> tileBound_;
+    /// Per tile row, whether Tighten has redone it yet.
+    std::vector<uint8_t> tilesRedone_;
     std::array<std::vector<int64_t>, MaxGroups + 1> blockBound_;
     std::array<int64_t, MaxGroups + 1> gridBound_{};
     /// The rows whose bounds moves have raised since the last Tighten, once each.

@@ -150,6 +150,17 @@ void RunDriver::ShuffleOrder() {
 
 void RunDriver::PlayTurnOfAgent() {
     display_.ShowTurn(state_.TurnNo);
+    if (fast_) {
+        // The turns ahead, in a world larger than the caches: their agents' records first, then
+        // what their stay tests read, so that those reads are on hand when their turns come.
+        const int32_t agents = world_.Agents;
+        if (state_.TurnNo + 2 * FastRelocation::LookAhead <= agents) {
+            __builtin_prefetch(&world_.AgentTable[static_cast<std::size_t>(state_.VisitOrder[state_.TurnNo + 2 * FastRelocation::LookAhead])]);
+        }
+        if (state_.TurnNo + FastRelocation::LookAhead <= agents) {
+            fast_->Prefetch(world_, state_.VisitOrder[state_.TurnNo + FastRelocation::LookAhead]);
+        }
+    }
     state_.TurnAgent = state_.VisitOrder[state_.TurnNo];
     const Agent& agent = world_.AgentTable[state_.TurnAgent];
     state_.CurrentCell = {agent.Row, agent.Col};
