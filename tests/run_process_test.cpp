@@ -6,6 +6,7 @@
 
 #include <sys/resource.h>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,53 @@ TEST(RunProcess, StandardOutputAsAnOutputFollowsTheLogUnlessItIsAFile) {
     EXPECT_EQ(refused.Status, 2);
     EXPECT_NE(refused.Err.find("is where standard output goes"), std::string::npos) << refused.Err;
 }
+
+/// A run started from the shell with standard streams closed, and the files it writes to.
+struct ClosedStreamsCase {
+    const char* Name;
+    const char* Script;
+    std::vector<std::string> Files;
+};
+
+void PrintTo(const ClosedStreamsCase& closed, std::ostream* os) { *os << closed.Name; }
+
+class ClosedStandardStreams : public ::testing::TestWithParam<ClosedStreamsCase> {};
+
+// An output opened on the number of a closed standard stream would receive the log or the seed.
+TEST_P(ClosedStandardStreams, TakeNoOutputAndAFailedLogFailsTheRun) {
+    testing::ScratchFolder scratch;
+    ProcessOptions options;
+    options.Environment = {{"RUN", VANTIRO_RUN_PROGRAM}, {"SCRATCH", scratch.Path().string()}};
+    const std::string script = std::string("cd \"$SCRATCH\" && ") + GetParam().Script;
+    const CommandResult result = RunProcess("/bin/bash", {"-c", script}, options);
+    EXPECT_EQ(result.Out, "1\n") << result.Err;
+    for (const std::string& name : GetParam().Files) {
+        const std::optional<std::string> content = testing::ReadWholeFile((scratch / name).string());
+        ASSERT_TRUE(content) << name;
+        EXPECT_EQ(content->find(" : "), std::string::npos) << name << " holds a log line: " << *content;
+        EXPECT_EQ(content->find("seed: "), std::string::npos) << name << " holds the seed line: " << *content;
+        EXPECT_EQ(content->find("vantiro-run: "), std::string::npos) << name << " holds a message: " << *content;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClosedStandardStreams,
+    ::testing::Values(
+        ClosedStreamsCase{"ShellPipeWithoutInputAndOutput",
+                          "\"$RUN\" --seed 7 --metrics >(cat > m.csv) <&- >&-; status=$?; wait $!; echo $status",
+                          {"m.csv"}},
+        ClosedStreamsCase{"NamedPipeWithoutInputAndOutput",
+                          "mkfifo f; cat f > g & \"$RUN\" --seed 7 --grid-out f <&- >&-; status=$?; wait; echo $status",
+                          {"g"}},
+        // Without --seed, so that the seed line is printed.
+        ClosedStreamsCase{"NamedPipeWithoutOutputAndError",
+                          "mkfifo f; cat f > g & \"$RUN\" --grid-out f >&- 2>&-; status=$?; wait; echo $status",
+                          {"g"}},
+        ClosedStreamsCase{"TwoPipesWithoutAnyStandardStream",
+                          "mkfifo f; cat f > g & \"$RUN\" --grid-out f --metrics >(cat > m.csv) <&- >&- 2>&-; "
+                          "status=$?; wait; echo $status",
+                          {"g", "m.csv"}}),
+    [](const auto& test) { return std::string(test.param.Name); });
 
 TEST(RunProcess, AFileSizeLimitIsAFailedWriteNotASignal) {
     testing::ScratchFolder scratch;
