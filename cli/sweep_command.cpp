@@ -126,6 +126,65 @@ std::optional<int> ParseRequest(int argc, const char* const* argv, std::ostream&
     return std::nullopt;
 }
 
+/// How one process's parse of the command line ended: with a sweep to run (no status), or with
+/// the exit status and what it would have said on standard error.
+struct ParseEnd {
+    std::optional<int> Status;
+    std::string Said;
+};
+
+std::string EncodeParseEnd(const ParseEnd& end) {
+    return EncodeFrame({"parsed", {{"status", end.Status ? std::to_string(*end.Status) : "run"}}, end.Said});
+}
+
+std::optional<ParseEnd> DecodeParseEnd(const std::string& bytes) {
+    const auto frame = DecodeFrame(bytes);
+    if (!frame || frame->Kind != "parsed") return std::nullopt;
+    const auto status = frame->Field("status");
+    if (!status) return std::nullopt;
+    ParseEnd end{std::nullopt, frame->Payload};
+    if (*status == "run") return end;
+    const auto value = ParseDecimal(*status, 0, 2);
+    if (!value) return std::nullopt;
+    end.Status = static_cast<int>(*value);
+    return end;
+}
+
+/// On process 0, from every process's ParseEnd in rank order: the status that ends them all,
+/// or none when every process has a sweep to run. A command line refused anywhere refuses the
+/// sweep everywhere; process 0 has said why for its own, and says it here for another's.
+std::optional<int> AgreedEnd(const std::vector<std::string>& reports, std::ostream& err) {
+    std::vector<ParseEnd> ends;
+    for (std::size_t rank = 0; rank < reports.size(); ++rank) {
+        const std::optional<ParseEnd> end = DecodeParseEnd(reports[rank]);
+        if (!end) {
+            err << "vantiro-sweep: process " << rank << " sent a damaged message about its command line\n";
+            return Refused;
+        }
+        ends.push_back(*end);
+    }
+    const std::string where = " of " + std::to_string(ends.size());
+    for (std::size_t rank = 0; rank < ends.size(); ++rank) {
+        if (ends[rank].Status != Refused) continue;
+        if (rank > 0) {
+            constexpr std::string_view Prefix = "vantiro-sweep: ";
+            std::string said = ends[rank].Said;
+            if (said.rfind(Prefix, 0) == 0) said.erase(0, Prefix.size());
+            err << Prefix << "process " << rank << where << ": " << said;
+        }
+        return Refused;
+    }
+    if (ends.front().Status) return ends.front().Status;
+    for (std::size_t rank = 1; rank < ends.size(); ++rank) {
+        if (ends[rank].Status) {
+            err << "vantiro-sweep: process " << rank << where
+                << " was given --help or --version and process 0 was not; give every process the same options\n";
+            return Refused;
+        }
+    }
+    return std::nullopt;
+}
+
 /// What process 0 tells the others before any run: whether to run, with which seed, and which
 /// runs are saved already.
 struct Decision {
@@ -301,11 +360,14 @@ int SweepCommand(int argc, const char* const* argv, std::ostream& out, std::ostr
                  const std::function<bool()>& stopRequested) {
     const bool leader = cluster.Rank() == 0;
     // Only process 0 speaks; the others parse the same command line in silence.
-    std::ostringstream silent;
-    std::ostream& shownOut = leader ? out : silent;
+    std::ostringstream silentOut, silent;
+    std::ostream& shownOut = leader ? out : silentOut;
     std::ostream& shownErr = leader ? err : silent;
     SweepRequest request;
-    if (const auto status = ParseRequest(argc, argv, shownOut, shownErr, request)) return *status;
+    const std::optional<int> parsed = ParseRequest(argc, argv, shownOut, shownErr, request);
+    // Every process reports its parse before any goes on: one that stopped at its command line
+    // while the others waited for it would hold them for ever.
+    const std::vector<std::string> reports = cluster.Gather(EncodeParseEnd({parsed, silent.str()}));
     SweepPlan& plan = request.Plan;
 
     // The leader settles the seed and the folder, and tells the others which runs are left.
@@ -313,19 +375,25 @@ int SweepCommand(int argc, const char* const* argv, std::ostream& out, std::ostr
     std::string frame;
     if (leader) {
         Decision decision;
-        plan.Seed = request.Seed ? *request.Seed : MersenneSource::ClockSeed();
-        std::string error;
-        decision.Verdict = folder.Open(request.Out, plan, request.Seed.has_value(), err, error);
-        if (decision.Verdict != Success) {
-            err << "vantiro-sweep: --out: " << error << "\n";
+        if (const std::optional<int> end = AgreedEnd(reports, err)) {
+            // Nothing is opened: a sweep refused anywhere leaves no folder behind.
+            decision.Verdict = static_cast<ExitStatus>(*end);
+            decision.Finished = true;
         } else {
-            if (!request.Seed) err << "seed: " << plan.Seed << std::endl;
-            // The seed is recorded in sweep.json too, but a message that cannot be written is
-            // a failure like any other write.
-            if (!err) decision.Verdict = Failed;
-            decision.Finished = folder.Finished();
-            decision.Seed = plan.Seed;
-            decision.Saved = folder.Saved();
+            plan.Seed = request.Seed ? *request.Seed : MersenneSource::ClockSeed();
+            std::string error;
+            decision.Verdict = folder.Open(request.Out, plan, request.Seed.has_value(), err, error);
+            if (decision.Verdict != Success) {
+                err << "vantiro-sweep: --out: " << error << "\n";
+            } else {
+                if (!request.Seed) err << "seed: " << plan.Seed << std::endl;
+                // The seed is recorded in sweep.json too, but a message that cannot be written
+                // is a failure like any other write.
+                if (!err) decision.Verdict = Failed;
+                decision.Finished = folder.Finished();
+                decision.Seed = plan.Seed;
+                decision.Saved = folder.Saved();
+            }
         }
         frame = EncodeDecision(decision);
     }

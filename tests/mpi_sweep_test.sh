@@ -1,13 +1,46 @@
 #!/usr/bin/env bash
-# A sweep spread over 2 MPI processes writes exactly the files of the same sweep in one process.
+# Sweeps over 2 MPI processes, one command line each. Agreeing, or differing in options that
+# both read, they write exactly the files of process 0's sweep in one process; when either
+# refuses its command line, both end with status 2, process 0 says why, and no folder is made.
+# A hang shows as the time limit's status.
 set -euo pipefail
 sweep=$1
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-args=(--groups 2,3 --search 3,global --rounds 8 --replicates 3 --seed 5)
-"$sweep" "${args[@]}" --jobs 2 --out "$out/single"
 as_root=()
 [ "$(id -u)" -eq 0 ] && as_root=(--allow-run-as-root)
-mpirun "${as_root[@]}" --oversubscribe -np 2 "$sweep" "${args[@]}" --jobs 1 --out "$out/cluster"
-diff -r "$out/single" "$out/cluster"
-echo "2 ranks wrote the files of the single process"
+shared="--groups 2,3 --search 3,global --replicates 3 --seed 5"
+# shellcheck disable=SC2086
+"$sweep" $shared --rounds 8 --jobs 2 --out "$out/single"
+
+# name | status | what process 0 says ("" for nothing) | process 0's options | process 1's
+cases=(
+    "the same options|0||--rounds 8 --jobs 1|--rounds 8 --jobs 1"
+    "another round limit on process 1|0||--rounds 8 --jobs 1|--rounds 9 --jobs 1"
+    "process 1 refuses --jobs|2|vantiro-sweep: process 1 of 2: --jobs|--rounds 8 --jobs 1|--rounds 8 --jobs 0"
+    "process 0 refuses --jobs|2|vantiro-sweep: --jobs|--rounds 8 --jobs 0|--rounds 8 --jobs 1"
+    "only process 1 asks for --version|2|process 1 of 2 was given --help or --version|--rounds 8 --jobs 1|--rounds 8 --jobs 1 --version"
+)
+failures=0
+for row in "${cases[@]}"; do
+    IFS='|' read -r name expected mentions first second <<<"$row"
+    rm -rf "$out/cluster"
+    status=0
+    # shellcheck disable=SC2086
+    timeout -k 10 60 mpirun "${as_root[@]}" --oversubscribe -np 1 "$sweep" $shared $first --out "$out/cluster" \
+        : -np 1 "$sweep" $shared $second --out "$out/cluster" 2>"$out/messages" || status=$?
+    if [ "$status" -ne "$expected" ]; then
+        echo "$name: status $status, expected $expected"; cat "$out/messages"; failures=$((failures + 1)); continue
+    fi
+    if [ "$expected" -eq 0 ] && ! diff -r "$out/single" "$out/cluster"; then
+        echo "$name: the files differ from those of one process"; failures=$((failures + 1))
+    fi
+    if [ "$expected" -ne 0 ] && [ -e "$out/cluster" ]; then
+        echo "$name: left $out/cluster behind"; failures=$((failures + 1))
+    fi
+    if [ -n "$mentions" ] && ! grep -qF -- "$mentions" "$out/messages"; then
+        echo "$name: no message naming '$mentions'"; cat "$out/messages"; failures=$((failures + 1))
+    fi
+done
+[ "$failures" -eq 0 ]
+echo "2 ranks wrote the files of the single process, and ended together when one refused its options"
