@@ -10,6 +10,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -80,10 +81,10 @@ SweepPlan SmallPlan() {
 class SweepTest : public ::testing::Test {
 protected:
     int Sweep(std::vector<std::string> args, const fs::path& out,
-              const std::function<bool()>& stopRequested = [] { return false; }) {
+              const std::function<bool()>& stopRequested = [] { return false; }, const SweepSystem& system = {}) {
         if (!out.empty()) args.insert(args.end(), {"--out", out.string()});
-        const auto entry = [&stopRequested](int argc, const char* const* argv, std::ostream& o, std::ostream& err) {
-            return SweepCommand(argc, argv, o, err, SingleProcess(), stopRequested);
+        const auto entry = [&](int argc, const char* const* argv, std::ostream& o, std::ostream& err) {
+            return SweepCommand(argc, argv, o, err, SingleProcess(), stopRequested, system);
         };
         const testing::CommandResult result = testing::RunInProcess(entry, "vantiro-sweep", args);
         messages = result.Err;
@@ -275,6 +276,66 @@ INSTANTIATE_TEST_SUITE_P(
                    fs::remove(part);
                    fs::create_directories(part / "inside");
                }}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+/// A system short of threads or of memory: how many worker threads start before the next
+/// fails, how many runs on worker threads fail for want of memory (each worker stops at its
+/// first), and from which of its runs the calling thread fails alike (-1: none).
+struct Shortage {
+    const char* name;
+    int startable;
+    int workerRunsShort;
+    int callingThreadShortFrom;
+    int status;
+    const char* says;
+};
+
+void PrintTo(const Shortage& shortage, std::ostream* os) { *os << shortage.name; }
+
+class ShortOfThreadsOrMemory : public SweepTest, public ::testing::WithParamInterface<Shortage> {};
+
+TEST_P(ShortOfThreadsOrMemory, GoesOnWithWhatItHasAndOtherwiseKeepsWhatItSaved) {
+    const Shortage& shortage = GetParam();
+    const auto& whole = Whole();
+    const fs::path out = scratch / "short";
+    std::atomic<int> started{0}, workerFailures{shortage.workerRunsShort}, callingRuns{0};
+    const std::thread::id calling = std::this_thread::get_id();
+    SweepSystem system;
+    system.StartWorker = [&](std::function<void()> work) {
+        if (started++ >= shortage.startable) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        return std::jthread(std::move(work));
+    };
+    system.CarryOutRun = [&](const SweepPlan& plan, int64_t id, const std::function<bool()>& stop) {
+        if (std::this_thread::get_id() == calling) {
+            if (shortage.callingThreadShortFrom >= 0 && callingRuns++ >= shortage.callingThreadShortFrom) throw std::bad_alloc();
+        } else if (workerFailures-- > 0) {
+            throw std::bad_alloc();
+        }
+        return ExecuteSweepRun(plan, id, stop);
+    };
+    std::vector<std::string> fourJobs = Small;
+    fourJobs.insert(fourJobs.end(), {"--jobs", "4"});
+    EXPECT_EQ(Sweep(fourJobs, out, [] { return false; }, system), shortage.status) << messages;
+    EXPECT_NE(messages.find(shortage.says), std::string::npos) << messages;
+    if (shortage.status != 0) {
+        EXPECT_FALSE(fs::exists(out / "runs.csv"));
+        ASSERT_EQ(Sweep(Small, out), 0) << messages;
+    }
+    EXPECT_EQ(Snapshot(out), whole);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShortOfThreadsOrMemory,
+    ::testing::Values(
+        Shortage{"NoThreadStarts", 0, 0, -1, 0,
+                 "no thread could be started (Resource temporarily unavailable); running one run at a time"},
+        Shortage{"TwoOfFourStart", 2, 0, -1, 0,
+                 "2 of 4 threads could be started (Resource temporarily unavailable); running 2 runs at once"},
+        Shortage{"AWorkerIsShortOfMemory", 4, 1, -1, 0, "a thread stopped for lack of memory; its run is carried out again"},
+        Shortage{"EveryWorkerIsShortOfMemory", 4, 4, -1, 0, "a thread stopped for lack of memory"},
+        Shortage{"TheCallingThreadAloneIsShortOfMemory", 0, 0, 3, 1,
+                 "out of memory for a run; the saved runs are kept: repeat the command"},
+        Shortage{"EveryThreadIsShortOfMemory", 4, 4, 0, 1, "out of memory for a run"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(SweepTest, AnInterruptedJoinKeepsEverySavedRun) {
