@@ -221,21 +221,25 @@ ExitStatus SweepFolder::Open(const std::string& path, SweepPlan& plan, bool seed
     }
     const int64_t runCount = *plan.RunCount();
 
-    if (!sameProgram) {
+    // The earliest folders, without a format, record no checksums: their results cannot be
+    // verified, and once the user has removed them, this version makes them anew.
+    const bool earliest = recorded->Format == 0 && !names.count("parts");
+    if (earliest && (names.count(RunsName) || names.count(RoundsName))) {
+        error = Quoted(path_) + " cannot be verified: its " + RecordName + ", written by vantiro-sweep " +
+                recorded->Version + ", records no checksums of " + RunsName + " and " + RoundsName +
+                "; run the sweep again into a new folder, or remove " + RunsName + " and " + RoundsName +
+                " from it to compute them again";
+        return Failed;
+    }
+    if (!sameProgram && !earliest) {
         // What another version wrote is only looked at, never continued or changed.
-        const bool finished = recorded->Format == 0 ? names.count(RunsName) && names.count(RoundsName) && !names.count("parts")
-                                                    : recorded->Results.has_value();
-        if (!finished) {
+        if (!recorded->Results) {
             error = Quoted(path_) + " holds an unfinished sweep of vantiro-sweep " + recorded->Version +
                     "; finish it with that version, or name a new folder (this is vantiro-sweep " + wanted.Version + ")";
             return Refused;
         }
         bool missing = false;
-        if (recorded->Results) {
-            if (const ExitStatus status = VerifyResults(*recorded->Results, missing, error); status != Success) return status;
-        } else {
-            missing = !names.count(RunsName) || !names.count(RoundsName);
-        }
+        if (const ExitStatus status = VerifyResults(*recorded->Results, missing, error); status != Success) return status;
         if (missing) {
             error = Quoted(path_) + " holds a sweep of vantiro-sweep " + recorded->Version +
                     " whose results are incomplete; repeat it with that version, or name a new folder";
@@ -246,18 +250,22 @@ ExitStatus SweepFolder::Open(const std::string& path, SweepPlan& plan, bool seed
     }
 
     saved_ = RunSet(runCount);
-    if (recorded->Results) {
-        bool missing = false;
-        if (const ExitStatus status = VerifyResults(*recorded->Results, missing, error); status != Success) return status;
-        if (!missing) {
-            finished_ = true;
-            // A sweep killed after recording its results may have left its working folder.
-            RemoveWorkingFolder(true);
-            return Success;
+    if (earliest || recorded->Results) {
+        if (recorded->Results) {
+            bool missing = false;
+            if (const ExitStatus status = VerifyResults(*recorded->Results, missing, error); status != Success) {
+                return status;
+            }
+            if (!missing) {
+                finished_ = true;
+                // A sweep killed after recording its results may have left its working folder.
+                RemoveWorkingFolder(true);
+                return Success;
+            }
         }
         // A result file was removed: the sweep is carried out again. sweep.json forgets the
         // results first, so that an interruption from here on is resumed, not begun anew.
-        SweepRecord unfinished = *recorded;
+        SweepRecord unfinished = earliest ? SweepRecord::Of(plan) : *recorded;
         unfinished.Results.reset();
         if (const ExitStatus status = OpenWorkingFolder(true, error); status != Success) return status;
         return WriteRecord(unfinished, true, error) ? Success : Refused;

@@ -34,8 +34,8 @@ public:
     /// or one holding this same sweep, whose recorded seed `plan` takes when `seedGiven` is
     /// false. Refused, and left exactly as it is: a folder that is held by another sweep,
     /// cannot be listed or written, is foreign, holds a different sweep or an unfinished one of
-    /// another version. Failed: a finished result that no longer matches its checksum. Both
-    /// say why in `error`. A saved run found damaged is noted on `notes`, and run again.
+    /// another version. Failed: a finished result that no longer matches its checksum, or one
+    /// of the earliest format, which records no checksums. Both say why in `error`. A saved run found damaged is noted on `notes`, and run again.
     ExitStatus Open(const std::string& path, SweepPlan& plan, bool seedGiven, std::ostream& notes, std::string& error);
 
     /// The sweep's results are complete and verified: nothing is left to do.

@@ -7,11 +7,13 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -451,16 +453,67 @@ TEST_F(SweepTest, AFolderOfAnotherVersionIsOnlyVerified) {
     EXPECT_NE(messages.find("this is vantiro-sweep " VANTIRO_VERSION), std::string::npos) << messages;
     EXPECT_EQ(Snapshot(unfinished), before);
 
-    // Finished: nothing to do.
+    // Finished, with the checksums of its results: nothing to do.
+    SweepRecord checked = *SweepRecord::FromJson(whole.at("sweep.json"));
+    checked.Version = "0.1.9";
     const fs::path finished = scratch / "finished";
     fs::create_directories(finished);
-    WriteFile(finished / "sweep.json", older.ToJson());
+    WriteFile(finished / "sweep.json", checked.ToJson());
     WriteFile(finished / "runs.csv", whole.at("runs.csv"));
     WriteFile(finished / "rounds.csv", whole.at("rounds.csv"));
     const auto done = Snapshot(finished);
     EXPECT_EQ(Sweep(Small, finished), 0) << messages;
     EXPECT_EQ(Snapshot(finished), done);
 }
+
+/// What is left of the results in a finished folder of the earliest format, whose sweep.json
+/// has no format and records no checksums.
+struct EarliestResults {
+    const char* name;
+    std::optional<std::string> runs;  ///< runs.csv, none when removed; "" for the sweep's own
+    std::optional<std::string> rounds;
+};
+
+void PrintTo(const EarliestResults& results, std::ostream* os) { *os << results.name; }
+
+class EarliestFormat : public SweepTest, public ::testing::WithParamInterface<EarliestResults> {};
+
+TEST_P(EarliestFormat, CannotBeVerifiedUntilItsResultsAreRemovedAndMadeAgain) {
+    const auto& whole = Whole();
+    SweepRecord earliest = *SweepRecord::FromJson(whole.at("sweep.json"));
+    earliest.Version = "0.1.0";
+    earliest.Format = 0;
+    earliest.Results.reset();
+    const fs::path out = scratch / "earliest";
+    fs::create_directories(out);
+    WriteFile(out / "sweep.json", earliest.ToJson());
+    WriteFile(out / "notes.txt", "mine\n");
+    for (const auto& [name, content] : {std::pair{"runs.csv", GetParam().runs}, std::pair{"rounds.csv", GetParam().rounds}}) {
+        if (content) WriteFile(out / name, content->empty() ? whole.at(name) : *content);
+    }
+    const auto before = Snapshot(out);
+    if (GetParam().runs || GetParam().rounds) {
+        EXPECT_EQ(Sweep(Small, out), 1);
+        EXPECT_NE(messages.find("earliest' cannot be verified: its sweep.json, written by vantiro-sweep 0.1.0, records no "
+                                "checksums of runs.csv and rounds.csv; run the sweep again into a new folder, or remove "
+                                "runs.csv and rounds.csv from it to compute them again"),
+                  std::string::npos)
+            << messages;
+        EXPECT_EQ(Snapshot(out), before);
+        return;
+    }
+    ASSERT_EQ(Sweep(Small, out), 0) << messages;
+    auto expected = whole;
+    expected["notes.txt"] = "mine\n";
+    EXPECT_EQ(Snapshot(out), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EarliestFormat,
+                         ::testing::Values(EarliestResults{"IntactCopies", "", ""},
+                                           EarliestResults{"GarbageInRuns", "garbage\n", ""},
+                                           EarliestResults{"OnlyRoundsLeft", std::nullopt, ""},
+                                           EarliestResults{"BothRemoved", std::nullopt, std::nullopt}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(SweepTest, ADifferentSweepIsRefusedAndTheFolderLeftAsItWas) {
     Whole();
