@@ -6,6 +6,7 @@
 
 #include "exit_status.h"
 #include "run_command.h"
+#include "signal_cleanup.h"
 #include "standard_descriptors.h"
 
 int main(int argc, char** argv) {
@@ -16,5 +17,8 @@ int main(int argc, char** argv) {
     }
     // Beyond a file size limit, a write should fail with a message, not end the program.
     std::signal(SIGXFSZ, SIG_IGN);
-    return vantiro::RunCommand(argc, argv, std::cout, std::cerr, STDOUT_FILENO);
+    // Where outputs are written under hidden names beside the user's files, the usual ways to
+    // end a run leave none behind.
+    vantiro::RemoveHiddenNamesOnSignals();
+    return vantiro::RunCommand(argc, argv, std::cout, std::cerr, {STDOUT_FILENO});
 }

@@ -110,7 +110,7 @@ std::optional<int> ParseRunRequest(int argc, const char* const* argv, std::ostre
     return std::nullopt;
 }
 
-int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err, int outFile) {
+int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err, const RunContext& context) {
     RunRequest request;
     if (const auto status = ParseRunRequest(argc, argv, out, err, request)) return *status;
 
@@ -122,7 +122,7 @@ int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
     for (RequestedOutput* output : {&grid, &metrics, &impact}) {
         if (!output->Path) continue;
         std::string error;
-        if (!output->File.Open(*output->Path, error)) {
+        if (!output->File.Open(*output->Path, error, context.Creation)) {
             err << "vantiro-run: " << output->Option << ": " << error << "\n";
             return Refused;
         }
@@ -134,7 +134,7 @@ int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
             }
         }
         // A pipe or terminal is written after the log; a file would replace the log.
-        if (outFile >= 0 && !output->File.WrittenInPlace() && output->File.SameFileAs(outFile)) {
+        if (context.OutFile >= 0 && !output->File.WrittenInPlace() && output->File.SameFileAs(context.OutFile)) {
             err << "vantiro-run: " << output->Option << ": '" << *output->Path
                 << "' is where standard output goes; name another file\n";
             return Refused;

@@ -456,7 +456,7 @@ int SweepCommand(int argc, const char* const* argv, std::ostream& out, std::ostr
     SweepPlan& plan = request.Plan;
 
     // The leader settles the seed and the folder, and tells the others which runs are left.
-    SweepFolder folder;
+    SweepFolder folder(system.Creation);
     std::string frame;
     if (leader) {
         Decision decision;

@@ -7,6 +7,7 @@
 #include <thread>
 #include <utility>
 
+#include "anonymous_file.h"
 #include "sweep_cluster.h"
 #include "sweep_plan.h"
 #include "sweep_run.h"
@@ -25,6 +26,8 @@ struct SweepSystem {
     /// get its memory.
     std::function<std::optional<SweepRunRows>(const SweepPlan& plan, int64_t id, const std::function<bool()>& stopRequested)>
         CarryOutRun = ExecuteSweepRun;
+    /// How the sweep's files are made before they get their names (see AnonymousFile).
+    AnonymousFile::Creation Creation = AnonymousFile::Creation::UnnamedWhereSupported;
 };
 
 /// The sweep runner: parses the command line, runs every pending run of the sweep on

@@ -1,5 +1,6 @@
 #include "sweep_folder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ostream>
@@ -194,10 +195,12 @@ ExitStatus SweepFolder::Open(const std::string& path, SweepPlan& plan, bool seed
     }
 
     const SweepRecord wanted = SweepRecord::Of(plan);
-    if (names.empty()) {
+    if (names.empty() || HoldsOnlyAnAbandonedStart(names)) {
         saved_ = RunSet(*plan.RunCount());
-        if (!WriteRecord(wanted, false, error)) return Refused;
-        return OpenWorkingFolder(true, error);
+        // sweep.json is written in the working folder and renamed across, so the working folder
+        // comes first.
+        if (const ExitStatus status = OpenWorkingFolder(true, error); status != Success) return status;
+        return WriteRecord(wanted, false, error) ? Success : Refused;
     }
 
     std::string json;
@@ -303,12 +306,24 @@ ExitStatus SweepFolder::OpenWorkingFolder(bool fresh, std::string& error) {
         error = "cannot open " + Quoted(path_ / WorkingFolder) + " as the sweep's working folder: " + Reason(errno);
         return Refused;
     }
-    // Both folders must take new files before any run is spent on them.
-    for (const auto& [folder, name] : {std::pair{folder_, path_}, std::pair{working_, path_ / WorkingFolder}}) {
-        AnonymousFile probe;
-        if (!probe.Create(folder, name.string(), 0666, error)) return Refused;
+    // Before any run is spent: the working folder must take new files, and --out the names
+    // they are renamed to. Nothing is made in --out to find that out, so that no temporary
+    // can be left there.
+    AnonymousFile probe;
+    if (!probe.Create(working_, (path_ / WorkingFolder).string(), 0666, error, creation_)) return Refused;
+    if (::faccessat(folder_, ".", W_OK | X_OK, AT_EACCESS) != 0) {
+        error = CannotText("write in", path_.string(), errno);
+        return Refused;
     }
     return SyncFolder(folder_, path_.string(), error) ? Success : Refused;
+}
+
+bool SweepFolder::HoldsOnlyAnAbandonedStart(const std::set<std::string>& names) const {
+    if (names.size() != 1 || *names.begin() != WorkingFolder) return false;
+    const FileDescriptor working(::openat(folder_, WorkingFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    std::set<std::string> inside;
+    if (int reason = 0; !working.IsOpen() || !ListFolder(working.Get(), inside, reason)) return false;
+    return std::all_of(inside.begin(), inside.end(), [](const std::string& name) { return name.rfind(".vantiro-", 0) == 0; });
 }
 
 void SweepFolder::RemoveWorkingFolder(bool onlyOurs) {
@@ -353,20 +368,21 @@ ExitStatus SweepFolder::VerifyResults(const SweepResults& results, bool& missing
     return Success;
 }
 
+// The sweep's files are made in the working folder, which the sweep clears on resuming, and
+// renamed across: whatever a kill leaves on the way lies there.
 bool SweepFolder::WriteRecord(const SweepRecord& record, bool replace, std::string& error) const {
     AnonymousFile file;
-    if (!file.Create(folder_, (path_ / RecordName).string(), 0666, error)) return false;
+    if (!file.Create(working_, (path_ / RecordName).string(), 0666, error, creation_)) return false;
     file.Write(record.ToJson());
-    // A replacement passes through the working folder, which the sweep clears on resuming.
     return file.Sync(error) &&
-           file.Link(RecordName, replace ? AnonymousFile::Replace::Yes : AnonymousFile::Replace::No, error, working_) &&
+           file.Link(RecordName, replace ? AnonymousFile::Replace::Yes : AnonymousFile::Replace::No, error, folder_) &&
            SyncFolder(folder_, path_.string(), error);
 }
 
 bool SweepFolder::SaveRun(const RunRecord& record, std::string& error) const {
     AnonymousFile file;
     const std::string name = PartName(record.Run);
-    if (!file.Create(working_, (path_ / WorkingFolder / name).string(), 0666, error)) return false;
+    if (!file.Create(working_, (path_ / WorkingFolder / name).string(), 0666, error, creation_)) return false;
     file.Write(EncodeRunRecord(record));
     return file.Sync(error) && file.Link(name, AnonymousFile::Replace::Yes, error) &&
            SyncFolder(working_, (path_ / WorkingFolder).string(), error);
@@ -377,8 +393,8 @@ SweepFolder::JoinEnd SweepFolder::Join(const SweepPlan& plan, const std::functio
     if (finished_) return JoinEnd::Joined;
     // Both files stream: a sweep's results may be far larger than memory.
     ResultFile runs, rounds;
-    if (!runs.File.Create(folder_, (path_ / RunsName).string(), 0666, error) ||
-        !rounds.File.Create(folder_, (path_ / RoundsName).string(), 0666, error)) {
+    if (!runs.File.Create(working_, (path_ / RunsName).string(), 0666, error, creation_) ||
+        !rounds.File.Create(working_, (path_ / RoundsName).string(), 0666, error, creation_)) {
         return JoinEnd::Failed;
     }
     runs.Write(std::string(RunsHeader) + "\n");
@@ -405,8 +421,8 @@ SweepFolder::JoinEnd SweepFolder::Join(const SweepPlan& plan, const std::functio
     }
     if (damaged > 0) return JoinEnd::Damaged;
     if (!runs.File.Sync(error) || !rounds.File.Sync(error) ||
-        !runs.File.Link(RunsName, AnonymousFile::Replace::Yes, error, working_) ||
-        !rounds.File.Link(RoundsName, AnonymousFile::Replace::Yes, error, working_) ||
+        !runs.File.Link(RunsName, AnonymousFile::Replace::Yes, error, folder_) ||
+        !rounds.File.Link(RoundsName, AnonymousFile::Replace::Yes, error, folder_) ||
         !SyncFolder(folder_, path_.string(), error)) {
         return JoinEnd::Failed;
     }

@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <set>
 #include <string>
 
+#include "anonymous_file.h"
 #include "exit_status.h"
 #include "run_record.h"
 #include "run_set.h"
@@ -22,10 +24,15 @@ namespace vantiro {
 /// runs.csv and rounds.csv; sweep.json then records their checksums and the working folder
 /// goes. A finished folder holds exactly runs.csv, rounds.csv and sweep.json, beside whatever
 /// the user put there. Everything is done through the descriptor of the folder it locked, so a
-/// folder renamed meanwhile is still the one it works on.
+/// folder renamed meanwhile is still the one it works on. Its files are made in the working
+/// folder and renamed into place, so that what a kill leaves on the way, on any file system,
+/// lies where a resumed sweep clears it.
 class SweepFolder {
 public:
-    SweepFolder() = default;
+    /// `creation` chooses how its files are made before they get their names (see
+    /// AnonymousFile).
+    explicit SweepFolder(AnonymousFile::Creation creation = AnonymousFile::Creation::UnnamedWhereSupported)
+        : creation_(creation) {}
     ~SweepFolder();
     SweepFolder(const SweepFolder&) = delete;
     SweepFolder& operator=(const SweepFolder&) = delete;
@@ -56,10 +63,14 @@ public:
 
 private:
     ExitStatus OpenWorkingFolder(bool fresh, std::string& error);
+    /// Whether `names`, the folder's, are only the working folder of a new sweep killed before
+    /// its sweep.json got its name: nothing in it but hidden names.
+    bool HoldsOnlyAnAbandonedStart(const std::set<std::string>& names) const;
     ExitStatus VerifyResults(const SweepResults& results, bool& missing, std::string& error) const;
     bool WriteRecord(const SweepRecord& record, bool replace, std::string& error) const;
     void RemoveWorkingFolder(bool onlyOurs);
 
+    AnonymousFile::Creation creation_;
     std::filesystem::path path_;
     int folder_ = -1;
     int working_ = -1;

@@ -2,16 +2,28 @@
 // and its memory over long runs.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
-
-#include <sys/resource.h>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "anonymous_file.h"
 #include "command_line.h"
+#include "folder_snapshot.h"
+#include "run_command.h"
 #include "scratch_folder.h"
+#include "signal_cleanup.h"
 
 namespace vantiro {
 namespace {
@@ -180,6 +192,73 @@ TEST(RunProcess, ASignalEndsItAsTheSignalDoesAndLeavesNoFile) {
         EXPECT_TRUE(fs::is_empty(scratch.Path())) << "after signal " << signal;
     }
 }
+
+/// vantiro-run as its main starts it, in a forked child whose outputs are made under hidden
+/// names, as on a file system without nameless files; ended by `signal` once its log reaches
+/// round 2, sent by kill or, for SIGPIPE, by closing the pipe that the log goes to. Returns the
+/// signal that ended it (0 if none did); `hiddenNames` tells whether there were any when it
+/// was sent.
+int EndedWithHiddenNames(const std::vector<std::string>& args, int signal, const fs::path& folder, bool& hiddenNames) {
+    int log[2];
+    if (::pipe2(log, O_CLOEXEC) != 0) return 0;
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(log[0]);
+        ::dup2(log[1], STDOUT_FILENO);
+        std::signal(SIGPIPE, SIG_DFL);
+        RemoveHiddenNamesOnSignals();
+        std::vector<const char*> argv{"vantiro-run"};
+        for (const std::string& arg : args) argv.push_back(arg.c_str());
+        const int status = RunCommand(static_cast<int>(argv.size()), argv.data(), std::cout, std::cerr,
+                                      {STDOUT_FILENO, AnonymousFile::Creation::HiddenName});
+        std::cout.flush();
+        ::_exit(status);
+    }
+    ::close(log[1]);
+    std::string said;
+    char buffer[4096];
+    while (said.find("#2 : ") == std::string::npos) {
+        const ssize_t got = ::read(log[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        said.append(buffer, static_cast<std::size_t>(got));
+    }
+    hiddenNames = false;
+    for (const auto& [name, entry] : testing::SnapshotOf(folder)) hiddenNames = hiddenNames || name.starts_with(".vantiro-");
+    if (signal == SIGPIPE) {
+        ::close(log[0]);
+    } else {
+        ::kill(child, signal);
+        while (::read(log[0], buffer, sizeof buffer) > 0) {
+        }
+        ::close(log[0]);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+}
+
+class SignalWithHiddenNames : public ::testing::TestWithParam<int> {};
+
+TEST_P(SignalWithHiddenNames, RemovesThemAndEndsAsTheSignalDoes) {
+    testing::ScratchFolder scratch;
+    const fs::path grid = scratch / "grid.txt";
+    {
+        std::ofstream(grid) << "old grid\n";
+    }
+    const auto before = testing::SnapshotOf(scratch.Path());
+    std::vector<std::string> args = BusyRun(100000);
+    args.insert(args.end(), {"--grid-out", grid.string(), "--metrics", (scratch / "m.csv").string()});
+    bool hiddenNames = false;
+    EXPECT_EQ(EndedWithHiddenNames(args, GetParam(), scratch.Path(), hiddenNames), GetParam());
+    EXPECT_TRUE(hiddenNames) << "the outputs were not written under hidden names";
+    EXPECT_EQ(testing::SnapshotOf(scratch.Path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalWithHiddenNames, ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGPIPE),
+                         [](const auto& test) { return std::string(sigabbrev_np(test.param)); });
 
 TEST(RunProcess, AClosedPipeEndsItBySigpipeAndLeavesNoFile) {
     testing::ScratchFolder scratch;

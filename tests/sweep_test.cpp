@@ -22,7 +22,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "anonymous_file.h"
 #include "command_line.h"
+#include "creation_cases.h"
 #include "forked_child.h"
 #include "run_record.h"
 #include "scratch_folder.h"
@@ -368,6 +370,50 @@ TEST_F(SweepTest, ItsOwnLeftoversGoAndTheUsersStay) {
     WriteFile(out / ".vantiro-sweep" / "mine.txt", "mine");
     ASSERT_EQ(Sweep(Small, out), 0) << messages;
     EXPECT_EQ(*ReadWholeFile(out / ".vantiro-sweep" / "mine.txt"), "mine");
+}
+
+class KilledWhileJoining : public SweepTest, public ::testing::WithParamInterface<AnonymousFile::Creation> {};
+
+INSTANTIATE_TEST_SUITE_P(BothWays, KilledWhileJoining, BothCreations(), CreationTestName);
+
+// Where the file system has no nameless files, runs.csv and rounds.csv are written under
+// hidden names until the join ends: those must lie where the resumed sweep clears them.
+TEST_P(KilledWhileJoining, LeavesNothingInTheFolderThatAResumeKeeps) {
+    const auto& whole = Whole();
+    const fs::path out = scratch / "joining";
+    SavedButNotJoined(out);
+    SweepSystem system;
+    system.Creation = GetParam();
+    const testing::ChildOutcome child = testing::RunForked(
+        [&](int sayFd) {
+            int asked = 0;
+            // Every run is saved, so the stop is first asked for while the parts are joined.
+            return Sweep(Small, out,
+                         [&] {
+                             if (++asked > 3) {
+                                 testing::Say(sayFd, "joining");
+                                 for (;;) ::pause();
+                             }
+                             return false;
+                         },
+                         system);
+        },
+        "joining");
+    ASSERT_EQ(child.Signal, SIGKILL) << child.Said;
+    for (const auto& [name, content] : Snapshot(out)) {
+        EXPECT_TRUE(name.starts_with(".vantiro-sweep") || !name.starts_with(".vantiro-")) << name << " left in --out";
+    }
+    ASSERT_EQ(Sweep(Small, out, [] { return false; }, system), 0) << messages;
+    EXPECT_EQ(Snapshot(out), whole);
+}
+
+TEST_F(SweepTest, ANewSweepKilledBeforeItsRecordIsNamedStartsAfresh) {
+    const auto& whole = Whole();
+    const fs::path out = scratch / "abandoned";
+    fs::create_directories(out / ".vantiro-sweep");
+    WriteFile(out / ".vantiro-sweep" / ".vantiro-a1B2c3", "half of sweep.json");
+    ASSERT_EQ(Sweep(Small, out), 0) << messages;
+    EXPECT_EQ(Snapshot(out), whole);
 }
 
 TEST_F(SweepTest, AFolderRenamedWhileItRunsIsStillTheOneItFinishes) {
