@@ -20,5 +20,5 @@ int main(int argc, char** argv) {
     // Where outputs are written under hidden names beside the user's files, the usual ways to
     // end a run leave none behind.
     vantiro::RemoveHiddenNamesOnSignals();
-    return vantiro::RunCommand(argc, argv, std::cout, std::cerr, {STDOUT_FILENO});
+    return vantiro::RunCommand(argc, argv, std::cout, std::cerr, {STDOUT_FILENO, STDERR_FILENO});
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -133,11 +134,14 @@ int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
                 return Refused;
             }
         }
-        // A pipe or terminal is written after the log; a file would replace the log.
-        if (context.OutFile >= 0 && !output->File.WrittenInPlace() && output->File.SameFileAs(context.OutFile)) {
-            err << "vantiro-run: " << output->Option << ": '" << *output->Path
-                << "' is where standard output goes; name another file\n";
-            return Refused;
+        // A pipe or terminal is written after the log; a file would replace the log, or the
+        // messages.
+        for (const auto& [stream, fd] : {std::pair{"standard output", context.OutFile}, std::pair{"standard error", context.ErrFile}}) {
+            if (fd >= 0 && !output->File.WrittenInPlace() && output->File.SameFileAs(fd)) {
+                err << "vantiro-run: " << output->Option << ": '" << *output->Path << "' is where " << stream
+                    << " goes; name another file\n";
+                return Refused;
+            }
         }
         outputs.push_back(output);
     }

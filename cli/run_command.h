@@ -30,9 +30,10 @@ std::optional<int> ParseRunRequest(int argc, const char* const* argv, std::ostre
 
 /// What vantiro-run's main knows of the world around the command.
 struct RunContext {
-    /// The descriptor that `out` writes to, if any, so that no output file replaces the file
-    /// that the log goes to.
+    /// The descriptors that `out` and `err` write to, if any, so that no output file replaces
+    /// the file that the log or the messages go to.
     int OutFile = -1;
+    int ErrFile = -1;
     /// How output files are made before they get their names (see AnonymousFile).
     AnonymousFile::Creation Creation = AnonymousFile::Creation::UnnamedWhereSupported;
 };

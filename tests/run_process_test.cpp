@@ -97,6 +97,43 @@ TEST(RunProcess, StandardOutputAsAnOutputFollowsTheLogUnlessItIsAFile) {
     EXPECT_NE(refused.Err.find("is where standard output goes"), std::string::npos) << refused.Err;
 }
 
+/// Standard error sent somewhere, and an output named there: refused before the run when it
+/// is a file (as for standard output), written after the messages when it is a pipe or device.
+struct StandardErrorCase {
+    const char* Name;
+    const char* StderrPath;  ///< in the scratch folder unless absolute; "" for a captured pipe
+    const char* GridOut;     ///< likewise
+    int Status;
+};
+
+void PrintTo(const StandardErrorCase& row, std::ostream* os) { *os << row.Name; }
+
+class StandardErrorAsAnOutput : public ::testing::TestWithParam<StandardErrorCase> {};
+
+TEST_P(StandardErrorAsAnOutput, IsRefusedBeforeTheRunOnlyWhenItIsAFile) {
+    const StandardErrorCase& row = GetParam();
+    testing::ScratchFolder scratch;
+    const auto place = [&scratch](const std::string& name) {
+        return name.empty() || name.front() == '/' ? name : (scratch / name).string();
+    };
+    ProcessOptions options;
+    options.StderrPath = place(row.StderrPath);
+    const CommandResult result =
+        RunProcess(VANTIRO_RUN_PROGRAM, {"--seed", "7", "--rounds", "2", "--search", "3", "--grid-out", place(row.GridOut)}, options);
+    EXPECT_EQ(result.Status, row.Status) << result.Err;
+    if (row.Status == 2) {
+        EXPECT_EQ(result.Out, "");
+        EXPECT_NE(testing::ReadWholeFile(options.StderrPath)->find("is where standard error goes; name another file"),
+                  std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StandardErrorAsAnOutput,
+                         ::testing::Values(StandardErrorCase{"AFile", "log.txt", "log.txt", 2},
+                                           StandardErrorCase{"TheNullDevice", "/dev/null", "/dev/null", 0},
+                                           StandardErrorCase{"APipe", "", "/dev/stderr", 0}),
+                         [](const auto& test) { return std::string(test.param.Name); });
+
 /// A run started from the shell with standard streams closed, and the files it writes to.
 struct ClosedStreamsCase {
     const char* Name;
@@ -211,7 +248,7 @@ int EndedWithHiddenNames(const std::vector<std::string>& args, int signal, const
         std::vector<const char*> argv{"vantiro-run"};
         for (const std::string& arg : args) argv.push_back(arg.c_str());
         const int status = RunCommand(static_cast<int>(argv.size()), argv.data(), std::cout, std::cerr,
-                                      {STDOUT_FILENO, AnonymousFile::Creation::HiddenName});
+                                      {STDOUT_FILENO, STDERR_FILENO, AnonymousFile::Creation::HiddenName});
         std::cout.flush();
         ::_exit(status);
     }
