@@ -211,9 +211,10 @@ ExitStatus SweepFolder::Open(const std::string& path, SweepPlan& plan, bool seed
         return Refused;
     }
     if (recorded->Format > SweepFormat) {
-        error = Quoted(path_) + " holds a sweep of vantiro-sweep " + recorded->Version +
-                ", whose folders this version cannot read; use that version, or name a new folder (this is vantiro-sweep " +
-                wanted.Version + ")";
+        error = Quoted(path_) + " holds a sweep of format " + std::to_string(recorded->Format) + ", written by vantiro-sweep " +
+                recorded->Version + "; this vantiro-sweep (" + wanted.Version + ") reads format " +
+                std::to_string(SweepFormat) + " and the earliest folders, without a format, only: use the version that "
+                "wrote it, or name a new folder";
         return Refused;
     }
     if (!seedGiven) plan.Seed = recorded->Plan.Seed;
@@ -358,9 +359,15 @@ ExitStatus SweepFolder::VerifyResults(const SweepResults& results, bool& missing
             missing = true;
             continue;
         }
+        if (reason == EINVAL) {
+            // Opened only as a plain file: a link or a folder there is never read.
+            error = Quoted(path_ / name) + " is not a regular file, so it cannot be verified; put the file itself "
+                    "there, or remove it and repeat the command";
+            return Failed;
+        }
         if (reason != 0 || !(actual == recorded)) {
             error = Quoted(path_ / name) + " does not match the checksum that sweep.json records for it" +
-                    (reason != 0 && reason != EINVAL ? " (" + Reason(reason) + ")" : "") +
+                    (reason != 0 ? " (" + Reason(reason) + ")" : "") +
                     "; remove it and repeat the command";
             return Failed;
         }

@@ -481,6 +481,60 @@ TEST_F(SweepTest, AFinishedSweepIsVerifiedWhenRepeated) {
     EXPECT_EQ(Snapshot(out), whole);
 }
 
+/// A finished result replaced by something that is not a plain file, though it may read the
+/// same.
+struct NotAFile {
+    const char* name;
+    std::function<void(const fs::path& result, const std::string& content)> put;
+};
+
+void PrintTo(const NotAFile& replacement, std::ostream* os) { *os << replacement.name; }
+
+class AFinishedResultReplaced : public SweepTest, public ::testing::WithParamInterface<NotAFile> {};
+
+TEST_P(AFinishedResultReplaced, IsNotAFileNotAChecksumMismatch) {
+    const auto& whole = Whole();
+    const fs::path out = scratch / "whole";
+    fs::remove(out / "runs.csv");
+    GetParam().put(out / "runs.csv", whole.at("runs.csv"));
+    const auto before = Snapshot(out);
+    EXPECT_EQ(Sweep(Small, out), 1);
+    EXPECT_NE(messages.find("runs.csv' is not a regular file, so it cannot be verified; put the file itself there, or "
+                            "remove it and repeat the command"),
+              std::string::npos)
+        << messages;
+    EXPECT_EQ(Snapshot(out), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AFinishedResultReplaced,
+    ::testing::Values(NotAFile{"ALinkToAnIdenticalCopy",
+                               [](const fs::path& result, const std::string& content) {
+                                   WriteFile(result.parent_path().parent_path() / "copy.csv", content);
+                                   fs::create_symlink("../copy.csv", result);
+                               }},
+                      NotAFile{"AFolder", [](const fs::path& result, const std::string&) { fs::create_directory(result); }},
+                      NotAFile{"ANamedPipe",
+                               [](const fs::path& result, const std::string&) { ::mkfifo(result.c_str(), 0600); }}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(SweepTest, AFolderOfAnUnknownFormatIsRefusedNamingTheFormatsRead) {
+    const auto& whole = Whole();
+    const fs::path out = scratch / "later";
+    fs::create_directories(out);
+    SweepRecord later = *SweepRecord::FromJson(whole.at("sweep.json"));
+    later.Format = 999;
+    WriteFile(out / "sweep.json", later.ToJson());
+    const auto before = Snapshot(out);
+    EXPECT_EQ(Sweep(Small, out), 2);
+    EXPECT_NE(messages.find("later' holds a sweep of format 999, written by vantiro-sweep " VANTIRO_VERSION
+                            "; this vantiro-sweep (" VANTIRO_VERSION ") reads format 1 and the earliest folders, "
+                            "without a format, only: use the version that wrote it, or name a new folder"),
+              std::string::npos)
+        << messages;
+    EXPECT_EQ(Snapshot(out), before);
+}
+
 TEST_F(SweepTest, AFolderOfAnotherVersionIsOnlyVerified) {
     const auto& whole = Whole();
     SweepRecord older = *SweepRecord::FromJson(whole.at("sweep.json"));
