@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ostream>
 #include <set>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -105,6 +106,31 @@ int ChecksumAt(int folder, const std::string& name, Checksum& sum) {
     return error != 0 ? error : ReadPieces(file.Get(), [&sum](std::string_view piece) { sum.Add(piece); });
 }
 
+/// Makes the folder `path` and those missing above it, as `mkdir -p` does. Returns 0, or the
+/// errno value of the folder it could not make, `failed`; `made` lists those it made, deepest
+/// first, so that they can go again.
+int MakeFolders(const fs::path& path, std::vector<fs::path>& made, fs::path& failed) {
+    fs::path sofar;
+    for (const fs::path& part : path) {
+        sofar /= part;
+        if (part.empty() || part == "." || part == "..") continue;
+        if (::mkdir(sofar.c_str(), 0777) == 0) {
+            made.insert(made.begin(), sofar);
+        } else if (errno != EEXIST) {
+            failed = sofar;
+            return errno;
+        }
+    }
+    return 0;
+}
+
+/// Removes the folders `made` lists as long as they are empty, deepest first.
+void RemoveFolders(const std::vector<fs::path>& made) {
+    for (const fs::path& folder : made) {
+        if (::rmdir(folder.c_str()) != 0) return;
+    }
+}
+
 /// Removes `name` in the open folder `parent`, and everything in it when it is a folder,
 /// through descriptors only: what was reached through the locked folder is what goes.
 void RemoveAt(int parent, const std::string& name) {
@@ -174,20 +200,41 @@ SweepFolder::~SweepFolder() {
 ExitStatus SweepFolder::Open(const std::string& path, SweepPlan& plan, bool seedGiven, std::ostream& notes,
                              std::string& error) {
     path_ = path;
-    std::error_code ec;
-    fs::create_directories(path_, ec);
+    std::vector<fs::path> made;
+    fs::path notMade;
+    const int makeError = MakeFolders(path_, made, notMade);
     folder_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder_ < 0) {
-        error = errno == ENOTDIR ? Quoted(path_) + " is not a folder" : "cannot open " + Quoted(path_) + ": " + Reason(errno);
+        const int reason = errno;
+        if (reason == ENOTDIR) {
+            error = Quoted(path_) + " is not a folder";
+        } else if (reason == ENOENT && makeError != 0) {
+            // Why the folder is missing says more than that it is.
+            error = "cannot create " + Quoted(notMade) + ": " + Reason(makeError);
+        } else {
+            error = "cannot open " + Quoted(path_) + ": " + Reason(reason);
+        }
+        RemoveFolders(made);
         return Refused;
     }
     // The lock belongs to the descriptor, so the kernel drops it when the process dies and a
     // killed sweep can be resumed at once.
     if (::flock(folder_, LOCK_EX | LOCK_NB) != 0) {
+        // Another sweep's folder now, even if this one made it.
         error = errno == EWOULDBLOCK ? "another sweep is writing to " + Quoted(path_) + "; let it finish, or name another folder"
                                      : "cannot lock " + Quoted(path_) + ": " + Reason(errno);
         return Refused;
     }
+    const ExitStatus status = OpenLocked(plan, seedGiven, notes, error);
+    // A sweep refused in a folder it made leaves no trace of it.
+    if (status != Success && !made.empty()) {
+        RemoveWorkingFolder(true);
+        RemoveFolders(made);
+    }
+    return status;
+}
+
+ExitStatus SweepFolder::OpenLocked(SweepPlan& plan, bool seedGiven, std::ostream& notes, std::string& error) {
     std::set<std::string> names;
     if (int reason = 0; !ListFolder(folder_, names, reason)) {
         error = "cannot list " + Quoted(path_) + ": " + Reason(reason);
@@ -198,9 +245,11 @@ ExitStatus SweepFolder::Open(const std::string& path, SweepPlan& plan, bool seed
     if (names.empty() || HoldsOnlyAnAbandonedStart(names)) {
         saved_ = RunSet(*plan.RunCount());
         // sweep.json is written in the working folder and renamed across, so the working folder
-        // comes first.
-        if (const ExitStatus status = OpenWorkingFolder(true, error); status != Success) return status;
-        return WriteRecord(wanted, false, error) ? Success : Refused;
+        // comes first. A new sweep that cannot start leaves the folder as it found it.
+        ExitStatus status = OpenWorkingFolder(true, error);
+        if (status == Success && !WriteRecord(wanted, false, error)) status = Refused;
+        if (status != Success) RemoveWorkingFolder(true);
+        return status;
     }
 
     std::string json;

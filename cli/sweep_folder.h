@@ -39,10 +39,12 @@ public:
 
     /// Takes `path` for `plan` and holds it until this object goes: a missing or empty folder,
     /// or one holding this same sweep, whose recorded seed `plan` takes when `seedGiven` is
-    /// false. Refused, and left exactly as it is: a folder that is held by another sweep,
-    /// cannot be listed or written, is foreign, holds a different sweep or an unfinished one of
-    /// another version. Failed: a finished result that no longer matches its checksum, or one
-    /// of the earliest format, which records no checksums. Both say why in `error`. A saved run found damaged is noted on `notes`, and run again.
+    /// false; missing folders are made, and go again when the sweep is refused. Refused, and
+    /// left exactly as it is: a folder that is held by another sweep, cannot be listed or
+    /// written, is foreign, holds a different sweep or an unfinished one of another version.
+    /// Failed: a finished result that no longer matches its checksum, or one of the earliest
+    /// format, which records no checksums. Both say why in `error`. A saved run found damaged
+    /// is noted on `notes`, and run again.
     ExitStatus Open(const std::string& path, SweepPlan& plan, bool seedGiven, std::ostream& notes, std::string& error);
 
     /// The sweep's results are complete and verified: nothing is left to do.
@@ -62,6 +64,7 @@ public:
                  std::string& error);
 
 private:
+    ExitStatus OpenLocked(SweepPlan& plan, bool seedGiven, std::ostream& notes, std::string& error);
     ExitStatus OpenWorkingFolder(bool fresh, std::string& error);
     /// Whether `names`, the folder's, are only the working folder of a new sweep killed before
     /// its sweep.json got its name: nothing in it but hidden names.

@@ -17,7 +17,10 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +28,7 @@
 #include "anonymous_file.h"
 #include "command_line.h"
 #include "creation_cases.h"
+#include "file_descriptor.h"
 #include "forked_child.h"
 #include "run_record.h"
 #include "scratch_folder.h"
@@ -683,6 +687,90 @@ TEST_F(SweepTest, AnUnfinishedFolderThatCannotBeWrittenIsRefusedBeforeAnyRun) {
     EXPECT_NE(child.Said.find("Permission denied"), std::string::npos) << child.Said;
     EXPECT_EQ(Snapshot(out), before);
 }
+
+/// In a child of its own, a file system mounted at `place` for the child alone; false where the
+/// system does not allow it.
+bool MountPrivately(const fs::path& place, unsigned long flags, const char* options) {
+    fs::create_directories(place);
+    return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount("tmpfs", place.c_str(), "tmpfs", flags, options) == 0;
+}
+
+/// A place where --out cannot be made, or a new sweep cannot start, prepared in a child (which
+/// may mount a file system of its own or stop being root): the --out to give, or nothing where
+/// this system cannot make such a place.
+struct UnusablePlace {
+    const char* name;
+    std::function<std::optional<fs::path>(const fs::path& scratch)> prepare;
+    const char* highestMade;  ///< the first folder the sweep makes there, in the scratch folder
+    const char* says;
+};
+
+void PrintTo(const UnusablePlace& place, std::ostream* os) { *os << place.name; }
+
+class RefusedWhereItMakesItsFolder : public SweepTest, public ::testing::WithParamInterface<UnusablePlace> {};
+
+TEST_P(RefusedWhereItMakesItsFolder, SaysWhyAndLeavesNoFolderItMade) {
+    const UnusablePlace& place = GetParam();
+    const testing::ChildOutcome child = testing::RunForked([&](int sayFd) {
+        const std::optional<fs::path> out = place.prepare(scratch);
+        if (!out) return 77;
+        const int status = Sweep(Small, *out);
+        testing::Say(sayFd, messages);
+        // Looked at here: a file system that the child mounted goes with it.
+        std::error_code ec;
+        if (fs::exists(scratch / place.highestMade, ec)) testing::Say(sayFd, "\nleft behind");
+        return status;
+    });
+    if (child.Status == 77) GTEST_SKIP() << "this system cannot make such a place";
+    EXPECT_EQ(child.Status, 2) << child.Said;
+    EXPECT_NE(child.Said.find(place.says), std::string::npos) << child.Said;
+    EXPECT_EQ(child.Said.find("left behind"), std::string::npos) << child.Said;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedWhereItMakesItsFolder,
+    ::testing::Values(
+        UnusablePlace{"ReadOnlyFileSystem",
+                      [](const fs::path& scratch) -> std::optional<fs::path> {
+                          if (!MountPrivately(scratch / "ro", MS_RDONLY, "size=64k")) return std::nullopt;
+                          return scratch / "ro" / "sub";
+                      },
+                      "ro/sub", "ro/sub': Read-only file system"},
+        UnusablePlace{"FolderWithoutWritePermission",
+                      [](const fs::path& scratch) -> std::optional<fs::path> {
+                          fs::create_directories(scratch / "locked");
+                          ::chmod((scratch / "locked").c_str(), 0555);
+                          ::chmod(scratch.c_str(), 0755);
+                          // Root may write anywhere: the sweep runs as an ordinary user then.
+                          if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return std::nullopt;
+                          return scratch / "locked" / "sub";
+                      },
+                      "locked/sub", "locked/sub': Permission denied"},
+        UnusablePlace{"NoFreeInodes",
+                      [](const fs::path& scratch) -> std::optional<fs::path> {
+                          const fs::path full = scratch / "full";
+                          if (!MountPrivately(full, 0, "size=1m,nr_inodes=16")) return std::nullopt;
+                          // Room for --out and one folder in it, not for the working folder.
+                          int files = 0;
+                          while (FileDescriptor(::open((full / std::to_string(files)).c_str(), O_CREAT | O_WRONLY, 0600)).IsOpen()) {
+                              ++files;
+                          }
+                          if (files < 2) return std::nullopt;
+                          fs::remove(full / "0");
+                          fs::remove(full / "1");
+                          return full / "new" / "sub";
+                      },
+                      "full/new", "No space left on device"},
+        UnusablePlace{"FileSizeLimit",
+                      [](const fs::path& scratch) -> std::optional<fs::path> {
+                          const rlimit none{0, 0};
+                          ::signal(SIGXFSZ, SIG_IGN);
+                          if (::setrlimit(RLIMIT_FSIZE, &none) != 0) return std::nullopt;
+                          return scratch / "new" / "sub";
+                      },
+                      "new", "sweep.json': File too large"}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(SweepTest, AFolderThatCannotBeListedIsRefused) {
     const fs::path out = scratch / "unlistable";
