@@ -1,10 +1,20 @@
 #include <QApplication>
 
+#include <cstdio>
+#include <string>
+
 #include "application_start.h"
 #include "fonts.h"
 #include "main_window.h"
+#include "standard_descriptors.h"
 
 int main(int argc, char** argv) {
+    // Before the display or any file is opened: a closed standard stream's number would be
+    // taken by one of them, and Qt's messages would go there.
+    if (std::string error; !vantiro::OccupyClosedStandardDescriptors(error)) {
+        std::fprintf(stderr, "vantiro: %s\n", error.c_str());
+        return 1;
+    }
     const auto application = vantiro::StartApplication(argc, argv);
     vantiro::InstallFontSubstitutes();
     const vantiro::SteadyClock clock;

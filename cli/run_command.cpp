@@ -5,6 +5,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -128,7 +129,7 @@ std::optional<int> ParseRunRequest(int argc, const char* const* argv, std::ostre
     return std::nullopt;
 }
 
-int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err, int outFile) {
+int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err, const RunContext& context) {
     RunRequest request;
     if (const auto status = ParseRunRequest(argc, argv, out, err, request)) return *status;
 
@@ -140,7 +141,7 @@ int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
     for (RequestedOutput* output : {&grid, &metrics, &impact}) {
         if (!output->Path) continue;
         std::string error;
-        if (!output->File.Open(*output->Path, error)) {
+        if (!output->File.Open(*output->Path, error, context.Creation)) {
             err << "vantiro-run: " << output->Option << ": " << error << "\n";
             return Refused;
         }
@@ -151,11 +152,14 @@ int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
                 return Refused;
             }
         }
-        // A pipe or terminal is written after the log; a file would replace the log.
-        if (outFile >= 0 && !output->File.WrittenInPlace() && output->File.SameFileAs(outFile)) {
-            err << "vantiro-run: " << output->Option << ": '" << *output->Path
-                << "' is where standard output goes; name another file\n";
-            return Refused;
+        // A pipe or terminal is written after the log; a file would replace the log, or the
+        // messages.
+        for (const auto& [stream, fd] : {std::pair{"standard output", context.OutFile}, std::pair{"standard error", context.ErrFile}}) {
+            if (fd >= 0 && !output->File.WrittenInPlace() && output->File.SameFileAs(fd)) {
+                err << "vantiro-run: " << output->Option << ": '" << *output->Path << "' is where " << stream
+                    << " goes; name another file\n";
+                return Refused;
+            }
         }
         outputs.push_back(output);
     }

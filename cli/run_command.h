@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "anonymous_file.h"
 #include "run_settings.h"
 
 namespace vantiro {
@@ -27,10 +28,19 @@ struct RunRequest {
 std::optional<int> ParseRunRequest(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
                                    RunRequest& request);
 
+/// What vantiro-run's main knows of the world around the command.
+struct RunContext {
+    /// The descriptors that `out` and `err` write to, if any, so that no output file replaces
+    /// the file that the log or the messages go to.
+    int OutFile = -1;
+    int ErrFile = -1;
+    /// How output files are made before they get their names (see AnonymousFile).
+    AnonymousFile::Creation Creation = AnonymousFile::Creation::UnnamedWhereSupported;
+};
+
 /// The headless runner: parses the command line, carries out one run, prints its log to `out`
 /// and writes the files asked for. Returns an ExitStatus; bad input is reported on `err`
-/// before anything is run or written. `outFile` is the descriptor that `out` writes to, if
-/// any, so that no output file replaces the file that the log goes to.
-int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err, int outFile = -1);
+/// before anything is run or written.
+int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err, const RunContext& context = {});
 
 }  // namespace vantiro

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace vantiro {
 
@@ -14,6 +15,8 @@ public:
     virtual int Size() const { return 1; }
     /// Makes every process hold process 0's `frame`.
     virtual void Share(std::string& /*frame*/) {}
+    /// Hands process 0 every process's `frame`, in rank order; the others get nothing.
+    virtual std::vector<std::string> Gather(const std::string& frame) { return {frame}; }
     /// Sends a finished run's frame to process 0.
     virtual void SendRun(const std::string& /*frame*/) {}
     /// On process 0: a run's frame sent by another process, if one has arrived.

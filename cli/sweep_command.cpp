@@ -2,15 +2,19 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -173,6 +177,65 @@ std::optional<std::string> TakeStartMap(const std::string& name, bool groupsGive
     return TakeStartMapBytes(bytes, name, groupsGiven, plan);
 }
 
+/// How one process's parse of the command line ended: with a sweep to run (no status), or with
+/// the exit status and what it would have said on standard error.
+struct ParseEnd {
+    std::optional<int> Status;
+    std::string Said;
+};
+
+std::string EncodeParseEnd(const ParseEnd& end) {
+    return EncodeFrame({"parsed", {{"status", end.Status ? std::to_string(*end.Status) : "run"}}, end.Said});
+}
+
+std::optional<ParseEnd> DecodeParseEnd(const std::string& bytes) {
+    const auto frame = DecodeFrame(bytes);
+    if (!frame || frame->Kind != "parsed") return std::nullopt;
+    const auto status = frame->Field("status");
+    if (!status) return std::nullopt;
+    ParseEnd end{std::nullopt, frame->Payload};
+    if (*status == "run") return end;
+    const auto value = ParseDecimal(*status, 0, 2);
+    if (!value) return std::nullopt;
+    end.Status = static_cast<int>(*value);
+    return end;
+}
+
+/// On process 0, from every process's ParseEnd in rank order: the status that ends them all,
+/// or none when every process has a sweep to run. A command line refused anywhere refuses the
+/// sweep everywhere; process 0 has said why for its own, and says it here for another's.
+std::optional<int> AgreedEnd(const std::vector<std::string>& reports, std::ostream& err) {
+    std::vector<ParseEnd> ends;
+    for (std::size_t rank = 0; rank < reports.size(); ++rank) {
+        const std::optional<ParseEnd> end = DecodeParseEnd(reports[rank]);
+        if (!end) {
+            err << "vantiro-sweep: process " << rank << " sent a damaged message about its command line\n";
+            return Refused;
+        }
+        ends.push_back(*end);
+    }
+    const std::string where = " of " + std::to_string(ends.size());
+    for (std::size_t rank = 0; rank < ends.size(); ++rank) {
+        if (ends[rank].Status != Refused) continue;
+        if (rank > 0) {
+            constexpr std::string_view Prefix = "vantiro-sweep: ";
+            std::string said = ends[rank].Said;
+            if (said.rfind(Prefix, 0) == 0) said.erase(0, Prefix.size());
+            err << Prefix << "process " << rank << where << ": " << said;
+        }
+        return Refused;
+    }
+    if (ends.front().Status) return ends.front().Status;
+    for (std::size_t rank = 1; rank < ends.size(); ++rank) {
+        if (ends[rank].Status) {
+            err << "vantiro-sweep: process " << rank << where
+                << " was given --help or --version and process 0 was not; give every process the same options\n";
+            return Refused;
+        }
+    }
+    return std::nullopt;
+}
+
 /// What process 0 tells the others before any run: whether to run, with which seed, and which
 /// runs are saved already.
 struct Decision {
@@ -224,11 +287,26 @@ public:
 
     std::optional<int64_t> Next() {
         std::lock_guard lock(guard_);
+        if (!givenBack_.empty()) {
+            const int64_t run = givenBack_.back();
+            givenBack_.pop_back();
+            return run;
+        }
         for (; run_ < saved_.Count(); ++run_) {
             if (saved_.Contains(run_)) continue;
             if (pendingSeen_++ % size_ == rank_) return run_++;
         }
         return std::nullopt;
+    }
+
+    /// Hands `run` out again, before any other: the thread that took it could not carry it out.
+    void GiveBack(int64_t run) {
+        std::lock_guard lock(guard_);
+        givenBack_.push_back(run);
+    }
+    bool HasGivenBack() {
+        std::lock_guard lock(guard_);
+        return !givenBack_.empty();
     }
 
 private:
@@ -239,6 +317,7 @@ private:
     std::mutex guard_;
     int64_t run_ = 0;
     int64_t pendingSeen_ = 0;
+    std::vector<int64_t> givenBack_;
 };
 
 /// How this process's share of the runs ended.
@@ -248,7 +327,8 @@ enum class ShareEnd { Done, Stopped, Failed };
 /// own runs and those the others send; the others send theirs. Only the calling thread talks
 /// to the cluster. On the leader, Failed when a run could not be saved, with the reason.
 ShareEnd RunShare(const SweepPlan& plan, const RunSet& saved, int jobs, SweepCluster& cluster, const SweepFolder& folder,
-                  const std::function<bool()>& stopRequested, std::ostream& notes, std::string& error) {
+                  const std::function<bool()>& stopRequested, const SweepSystem& system, std::ostream& notes,
+                  std::string& error) {
     const bool leader = cluster.Rank() == 0;
     PendingShare share(saved, cluster.Rank(), cluster.Size());
 
@@ -266,33 +346,79 @@ ShareEnd RunShare(const SweepPlan& plan, const RunSet& saved, int jobs, SweepClu
         failed = true;
         return false;
     };
-    std::vector<std::jthread> workers;
-    for (int j = 0; j < jobs && j < share.Count(); ++j) {
-        workers.emplace_back([&] {
-            while (!failed && !stopping) {
-                if (stopRequested()) {
-                    stopping = true;
-                    break;
-                }
-                const std::optional<int64_t> run = share.Next();
-                if (!run) break;
-                const std::optional<SweepRunRows> rows = ExecuteSweepRun(plan, *run, stopRequested);
-                if (!rows) {
-                    stopping = true;
-                    break;
-                }
-                const RunRecord record = RunRecord::Of(plan, *run, rows->Run + rows->Rounds);
-                if (leader) {
-                    if (save(record)) ++savedHere;
-                } else {
-                    std::string frame = EncodeRunRecord(record);
-                    std::lock_guard lock(guard);
-                    outbox.push_back(std::move(frame));
-                }
-                ++finished;
+    // One run, the next pending one. A run that cannot get its memory is given back, for a
+    // thread that may still find some.
+    enum class Step { Ran, Over, ShortOfMemory };
+    const auto runNext = [&] {
+        if (failed || stopping) return Step::Over;
+        if (stopRequested()) {
+            stopping = true;
+            return Step::Over;
+        }
+        const std::optional<int64_t> run = share.Next();
+        if (!run) return Step::Over;
+        try {
+            const std::optional<SweepRunRows> rows = system.CarryOutRun(plan, *run, stopRequested);
+            if (!rows) {
+                stopping = true;
+                return Step::Over;
             }
-        });
+            const RunRecord record = RunRecord::Of(plan, *run, rows->Run + rows->Rounds);
+            if (leader) {
+                if (save(record)) ++savedHere;
+            } else {
+                std::string frame = EncodeRunRecord(record);
+                std::lock_guard lock(guard);
+                outbox.push_back(std::move(frame));
+            }
+        } catch (const std::bad_alloc&) {
+            share.GiveBack(*run);
+            return Step::ShortOfMemory;
+        }
+        ++finished;
+        return Step::Ran;
+    };
+    // A system short of threads or memory may start fewer workers than asked for: the sweep
+    // goes on with those, or on this thread alone between its messages. A worker short of memory
+    // for its run stops; this thread takes up what it gave back, and the rest once no worker is
+    // left.
+    const auto wanted = static_cast<std::size_t>(std::min<int64_t>(jobs, share.Count()));
+    std::vector<std::jthread> workers;
+    workers.reserve(wanted);
+    std::string whyFewer;
+    std::atomic<int> stoppedShort{0};
+    std::atomic<int> workersLeft{0};
+    while (workers.size() < wanted) {
+        ++workersLeft;
+        try {
+            workers.push_back(system.StartWorker([&runNext, &stoppedShort, &workersLeft] {
+                Step step = Step::Ran;
+                while (step == Step::Ran) step = runNext();
+                if (step == Step::ShortOfMemory) ++stoppedShort;
+                --workersLeft;
+            }));
+        } catch (const std::system_error& e) {
+            --workersLeft;
+            whyFewer = e.code().message();
+            break;
+        } catch (const std::bad_alloc&) {
+            --workersLeft;
+            whyFewer = std::strerror(ENOMEM);
+            break;
+        }
     }
+    if (workers.empty() && wanted > 0) {
+        notes << "vantiro-sweep: no thread could be started (" << whyFewer << "); running one run at a time\n";
+    } else if (workers.size() < wanted) {
+        notes << "vantiro-sweep: " << workers.size() << " of " << wanted << " threads could be started (" << whyFewer
+              << "); running " << workers.size() << " runs at once\n";
+    }
+    int shownShort = 0;
+    const auto noteStoppedShort = [&] {
+        for (const int stopped = stoppedShort; shownShort < stopped; ++shownShort) {
+            notes << "vantiro-sweep: a thread stopped for lack of memory; its run is carried out again\n";
+        }
+    };
 
     const int64_t fromOthers = leader ? saved.Count() - saved.Size() - share.Count() : 0;
     int64_t received = 0;
@@ -300,6 +426,23 @@ ShareEnd RunShare(const SweepPlan& plan, const RunSet& saved, int jobs, SweepClu
     int64_t shownSaved = 0;
     for (;;) {
         bool idle = true;
+        if (workersLeft == 0 || share.HasGivenBack()) {
+            switch (runNext()) {
+                case Step::Ran: idle = false; break;
+                case Step::Over: break;
+                case Step::ShortOfMemory: {
+                    // Workers still running may leave room once their runs end; with none left,
+                    // the sweep stops and what is saved stays for a resume.
+                    if (workersLeft > 0) break;
+                    std::lock_guard lock(guard);
+                    error = "out of memory for a run; the saved runs are kept: repeat the command, with a smaller "
+                            "--jobs, to finish the sweep";
+                    failed = true;
+                    break;
+                }
+            }
+        }
+        noteStoppedShort();
         if (stopRequested()) stopping = true;
         if (leader) {
             std::string frame;
@@ -328,7 +471,7 @@ ShareEnd RunShare(const SweepPlan& plan, const RunSet& saved, int jobs, SweepClu
                 lock.lock();
             }
         }
-        if (stopping) break;
+        if (failed || stopping) break;
         if (finished == share.Count() && received >= fromOthers) {
             std::lock_guard lock(guard);
             if (outbox.empty()) break;
@@ -336,6 +479,7 @@ ShareEnd RunShare(const SweepPlan& plan, const RunSet& saved, int jobs, SweepClu
         if (idle) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     workers.clear();  // joins the runs still in progress
+    noteStoppedShort();
     for (; shownSaved < savedHere; ++shownSaved) progress.RunDone();
     progress.Show(true);
     if (failed) return ShareEnd::Failed;
@@ -345,41 +489,48 @@ ShareEnd RunShare(const SweepPlan& plan, const RunSet& saved, int jobs, SweepClu
 }  // namespace
 
 int SweepCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err, SweepCluster& cluster,
-                 const std::function<bool()>& stopRequested) {
+                 const std::function<bool()>& stopRequested, const SweepSystem& system) {
     const bool leader = cluster.Rank() == 0;
     // Only process 0 speaks; the others parse the same command line in silence.
-    std::ostringstream silent;
-    std::ostream& shownOut = leader ? out : silent;
+    std::ostringstream silentOut, silent;
+    std::ostream& shownOut = leader ? out : silentOut;
     std::ostream& shownErr = leader ? err : silent;
     SweepRequest request;
-    if (const auto status = ParseRequest(argc, argv, shownOut, shownErr, request)) return *status;
+    const std::optional<int> parsed = ParseRequest(argc, argv, shownOut, shownErr, request);
+    // Every process reports its parse before any goes on: one that stopped at its command line
+    // while the others waited for it would hold them for ever.
+    const std::vector<std::string> reports = cluster.Gather(EncodeParseEnd({parsed, silent.str()}));
     SweepPlan& plan = request.Plan;
 
     // The leader settles the start map, the seed and the folder, and tells the others which
     // runs are left.
-    SweepFolder folder;
+    SweepFolder folder(system.Creation);
     std::string frame, startBytes;
     if (leader) {
         Decision decision;
-        plan.Seed = request.Seed ? *request.Seed : MersenneSource::ClockSeed();
-        std::string error;
-        if (request.StartFile) {
-            if (const auto problem = TakeStartMap(*request.StartFile, request.GroupsGiven, plan, startBytes)) {
-                err << "vantiro-sweep: " << *problem << "\n";
-                decision.Verdict = Refused;
-            }
-        }
-        if (decision.Verdict == Success) decision.Verdict = folder.Open(request.Out, plan, request.Seed.has_value(), err, error);
-        if (decision.Verdict != Success) {
-            if (!error.empty()) err << "vantiro-sweep: --out: " << error << "\n";
+        if (const std::optional<int> end = AgreedEnd(reports, err)) {
+            // Nothing is opened: a sweep refused anywhere leaves no folder behind.
+            decision.Verdict = static_cast<ExitStatus>(*end);
+            decision.Finished = true;
+        } else if (const auto problem = request.StartFile ? TakeStartMap(*request.StartFile, request.GroupsGiven, plan, startBytes)
+                                                          : std::nullopt) {
+            err << "vantiro-sweep: " << *problem << "\n";
+            decision.Verdict = Refused;
         } else {
-            if (!request.Seed) err << "seed: " << plan.Seed << std::endl;
-            // The seed is recorded in sweep.json too, but a message that cannot be written is
-            // a failure like any other write.
-            if (!err) decision.Verdict = Failed;
-            decision.Finished = folder.Finished();
-            decision.Seed = plan.Seed;
-            decision.Saved = folder.Saved();
+            plan.Seed = request.Seed ? *request.Seed : MersenneSource::ClockSeed();
+            std::string error;
+            decision.Verdict = folder.Open(request.Out, plan, request.Seed.has_value(), err, error);
+            if (decision.Verdict != Success) {
+                err << "vantiro-sweep: --out: " << error << "\n";
+            } else {
+                if (!request.Seed) err << "seed: " << plan.Seed << std::endl;
+                // The seed is recorded in sweep.json too, but a message that cannot be written
+                // is a failure like any other write.
+                if (!err) decision.Verdict = Failed;
+                decision.Finished = folder.Finished();
+                decision.Seed = plan.Seed;
+                decision.Saved = folder.Saved();
+            }
         }
         frame = EncodeDecision(decision);
     }
@@ -407,7 +558,7 @@ int SweepCommand(int argc, const char* const* argv, std::ostream& out, std::ostr
     // process 0 alone, as often as it takes.
     RunSet saved = decision->Saved;
     for (SweepCluster* runners = &cluster;; runners = &SingleProcess()) {
-        switch (RunShare(plan, saved, request.Jobs, *runners, folder, stopRequested, shownErr, error)) {
+        switch (RunShare(plan, saved, request.Jobs, *runners, folder, stopRequested, system, shownErr, error)) {
             case ShareEnd::Stopped: return interrupted();
             case ShareEnd::Failed:
                 shownErr << "vantiro-sweep: " << error << "\n";

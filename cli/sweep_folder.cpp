@@ -1,9 +1,11 @@
 #include "sweep_folder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ostream>
 #include <set>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -104,6 +106,31 @@ int ChecksumAt(int folder, const std::string& name, Checksum& sum) {
     return error != 0 ? error : ReadPieces(file.Get(), [&sum](std::string_view piece) { sum.Add(piece); });
 }
 
+/// Makes the folder `path` and those missing above it, as `mkdir -p` does. Returns 0, or the
+/// errno value of the folder it could not make, `failed`; `made` lists those it made, deepest
+/// first, so that they can go again.
+int MakeFolders(const fs::path& path, std::vector<fs::path>& made, fs::path& failed) {
+    fs::path sofar;
+    for (const fs::path& part : path) {
+        sofar /= part;
+        if (part.empty() || part == "." || part == "..") continue;
+        if (::mkdir(sofar.c_str(), 0777) == 0) {
+            made.insert(made.begin(), sofar);
+        } else if (errno != EEXIST) {
+            failed = sofar;
+            return errno;
+        }
+    }
+    return 0;
+}
+
+/// Removes the folders `made` lists as long as they are empty, deepest first.
+void RemoveFolders(const std::vector<fs::path>& made) {
+    for (const fs::path& folder : made) {
+        if (::rmdir(folder.c_str()) != 0) return;
+    }
+}
+
 /// Removes `name` in the open folder `parent`, and everything in it when it is a folder,
 /// through descriptors only: what was reached through the locked folder is what goes.
 void RemoveAt(int parent, const std::string& name) {
@@ -173,20 +200,41 @@ SweepFolder::~SweepFolder() {
 ExitStatus SweepFolder::Open(const std::string& path, SweepPlan& plan, bool seedGiven, std::ostream& notes,
                              std::string& error) {
     path_ = path;
-    std::error_code ec;
-    fs::create_directories(path_, ec);
+    std::vector<fs::path> made;
+    fs::path notMade;
+    const int makeError = MakeFolders(path_, made, notMade);
     folder_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder_ < 0) {
-        error = errno == ENOTDIR ? Quoted(path_) + " is not a folder" : "cannot open " + Quoted(path_) + ": " + Reason(errno);
+        const int reason = errno;
+        if (reason == ENOTDIR) {
+            error = Quoted(path_) + " is not a folder";
+        } else if (reason == ENOENT && makeError != 0) {
+            // Why the folder is missing says more than that it is.
+            error = "cannot create " + Quoted(notMade) + ": " + Reason(makeError);
+        } else {
+            error = "cannot open " + Quoted(path_) + ": " + Reason(reason);
+        }
+        RemoveFolders(made);
         return Refused;
     }
     // The lock belongs to the descriptor, so the kernel drops it when the process dies and a
     // killed sweep can be resumed at once.
     if (::flock(folder_, LOCK_EX | LOCK_NB) != 0) {
+        // Another sweep's folder now, even if this one made it.
         error = errno == EWOULDBLOCK ? "another sweep is writing to " + Quoted(path_) + "; let it finish, or name another folder"
                                      : "cannot lock " + Quoted(path_) + ": " + Reason(errno);
         return Refused;
     }
+    const ExitStatus status = OpenLocked(plan, seedGiven, notes, error);
+    // A sweep refused in a folder it made leaves no trace of it.
+    if (status != Success && !made.empty()) {
+        RemoveWorkingFolder(true);
+        RemoveFolders(made);
+    }
+    return status;
+}
+
+ExitStatus SweepFolder::OpenLocked(SweepPlan& plan, bool seedGiven, std::ostream& notes, std::string& error) {
     std::set<std::string> names;
     if (int reason = 0; !ListFolder(folder_, names, reason)) {
         error = "cannot list " + Quoted(path_) + ": " + Reason(reason);
@@ -194,10 +242,14 @@ ExitStatus SweepFolder::Open(const std::string& path, SweepPlan& plan, bool seed
     }
 
     const SweepRecord wanted = SweepRecord::Of(plan);
-    if (names.empty()) {
+    if (names.empty() || HoldsOnlyAnAbandonedStart(names)) {
         saved_ = RunSet(*plan.RunCount());
-        if (!WriteRecord(wanted, false, error)) return Refused;
-        return OpenWorkingFolder(true, error);
+        // sweep.json is written in the working folder and renamed across, so the working folder
+        // comes first. A new sweep that cannot start leaves the folder as it found it.
+        ExitStatus status = OpenWorkingFolder(true, error);
+        if (status == Success && !WriteRecord(wanted, false, error)) status = Refused;
+        if (status != Success) RemoveWorkingFolder(true);
+        return status;
     }
 
     std::string json;
@@ -208,9 +260,10 @@ ExitStatus SweepFolder::Open(const std::string& path, SweepPlan& plan, bool seed
         return Refused;
     }
     if (recorded->Format > SweepFormat) {
-        error = Quoted(path_) + " holds a sweep of vantiro-sweep " + recorded->Version +
-                ", whose folders this version cannot read; use that version, or name a new folder (this is vantiro-sweep " +
-                wanted.Version + ")";
+        error = Quoted(path_) + " holds a sweep of format " + std::to_string(recorded->Format) + ", written by vantiro-sweep " +
+                recorded->Version + "; this vantiro-sweep (" + wanted.Version + ") reads formats 1 to " +
+                std::to_string(SweepFormat) + " and the earliest folders, without a format, only: use the version that "
+                "wrote it, or name a new folder";
         return Refused;
     }
     if (!seedGiven) plan.Seed = recorded->Plan.Seed;
@@ -227,21 +280,25 @@ ExitStatus SweepFolder::Open(const std::string& path, SweepPlan& plan, bool seed
     }
     const int64_t runCount = *plan.RunCount();
 
-    if (!sameProgram) {
+    // The earliest folders, without a format, record no checksums: their results cannot be
+    // verified, and once the user has removed them, this version makes them anew.
+    const bool earliest = recorded->Format == 0 && !names.count("parts");
+    if (earliest && (names.count(RunsName) || names.count(RoundsName))) {
+        error = Quoted(path_) + " cannot be verified: its " + RecordName + ", written by vantiro-sweep " +
+                recorded->Version + ", records no checksums of " + RunsName + " and " + RoundsName +
+                "; run the sweep again into a new folder, or remove " + RunsName + " and " + RoundsName +
+                " from it to compute them again";
+        return Failed;
+    }
+    if (!sameProgram && !earliest) {
         // What another version wrote is only looked at, never continued or changed.
-        const bool finished = recorded->Format == 0 ? names.count(RunsName) && names.count(RoundsName) && !names.count("parts")
-                                                    : recorded->Results.has_value();
-        if (!finished) {
+        if (!recorded->Results) {
             error = Quoted(path_) + " holds an unfinished sweep of vantiro-sweep " + recorded->Version +
                     "; finish it with that version, or name a new folder (this is vantiro-sweep " + wanted.Version + ")";
             return Refused;
         }
         bool missing = false;
-        if (recorded->Results) {
-            if (const ExitStatus status = VerifyResults(*recorded->Results, missing, error); status != Success) return status;
-        } else {
-            missing = !names.count(RunsName) || !names.count(RoundsName);
-        }
+        if (const ExitStatus status = VerifyResults(*recorded->Results, missing, error); status != Success) return status;
         if (missing) {
             error = Quoted(path_) + " holds a sweep of vantiro-sweep " + recorded->Version +
                     " whose results are incomplete; repeat it with that version, or name a new folder";
@@ -252,18 +309,22 @@ ExitStatus SweepFolder::Open(const std::string& path, SweepPlan& plan, bool seed
     }
 
     saved_ = RunSet(runCount);
-    if (recorded->Results) {
-        bool missing = false;
-        if (const ExitStatus status = VerifyResults(*recorded->Results, missing, error); status != Success) return status;
-        if (!missing) {
-            finished_ = true;
-            // A sweep killed after recording its results may have left its working folder.
-            RemoveWorkingFolder(true);
-            return Success;
+    if (earliest || recorded->Results) {
+        if (recorded->Results) {
+            bool missing = false;
+            if (const ExitStatus status = VerifyResults(*recorded->Results, missing, error); status != Success) {
+                return status;
+            }
+            if (!missing) {
+                finished_ = true;
+                // A sweep killed after recording its results may have left its working folder.
+                RemoveWorkingFolder(true);
+                return Success;
+            }
         }
         // A result file was removed: the sweep is carried out again. sweep.json forgets the
         // results first, so that an interruption from here on is resumed, not begun anew.
-        SweepRecord unfinished = *recorded;
+        SweepRecord unfinished = earliest ? SweepRecord::Of(plan) : *recorded;
         unfinished.Results.reset();
         if (const ExitStatus status = OpenWorkingFolder(true, error); status != Success) return status;
         return WriteRecord(unfinished, true, error) ? Success : Refused;
@@ -301,12 +362,24 @@ ExitStatus SweepFolder::OpenWorkingFolder(bool fresh, std::string& error) {
         error = "cannot open " + Quoted(path_ / WorkingFolder) + " as the sweep's working folder: " + Reason(errno);
         return Refused;
     }
-    // Both folders must take new files before any run is spent on them.
-    for (const auto& [folder, name] : {std::pair{folder_, path_}, std::pair{working_, path_ / WorkingFolder}}) {
-        AnonymousFile probe;
-        if (!probe.Create(folder, name.string(), 0666, error)) return Refused;
+    // Before any run is spent: the working folder must take new files, and --out the names
+    // they are renamed to. Nothing is made in --out to find that out, so that no temporary
+    // can be left there.
+    AnonymousFile probe;
+    if (!probe.Create(working_, (path_ / WorkingFolder).string(), 0666, error, creation_)) return Refused;
+    if (::faccessat(folder_, ".", W_OK | X_OK, AT_EACCESS) != 0) {
+        error = CannotText("write in", path_.string(), errno);
+        return Refused;
     }
     return SyncFolder(folder_, path_.string(), error) ? Success : Refused;
+}
+
+bool SweepFolder::HoldsOnlyAnAbandonedStart(const std::set<std::string>& names) const {
+    if (names.size() != 1 || *names.begin() != WorkingFolder) return false;
+    const FileDescriptor working(::openat(folder_, WorkingFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    std::set<std::string> inside;
+    if (int reason = 0; !working.IsOpen() || !ListFolder(working.Get(), inside, reason)) return false;
+    return std::all_of(inside.begin(), inside.end(), [](const std::string& name) { return name.rfind(".vantiro-", 0) == 0; });
 }
 
 void SweepFolder::RemoveWorkingFolder(bool onlyOurs) {
@@ -341,9 +414,15 @@ ExitStatus SweepFolder::VerifyResults(const SweepResults& results, bool& missing
             missing = true;
             continue;
         }
+        if (reason == EINVAL) {
+            // Opened only as a plain file: a link or a folder there is never read.
+            error = Quoted(path_ / name) + " is not a regular file, so it cannot be verified; put the file itself "
+                    "there, or remove it and repeat the command";
+            return Failed;
+        }
         if (reason != 0 || !(actual == recorded)) {
             error = Quoted(path_ / name) + " does not match the checksum that sweep.json records for it" +
-                    (reason != 0 && reason != EINVAL ? " (" + Reason(reason) + ")" : "") +
+                    (reason != 0 ? " (" + Reason(reason) + ")" : "") +
                     "; remove it and repeat the command";
             return Failed;
         }
@@ -351,20 +430,21 @@ ExitStatus SweepFolder::VerifyResults(const SweepResults& results, bool& missing
     return Success;
 }
 
+// The sweep's files are made in the working folder, which the sweep clears on resuming, and
+// renamed across: whatever a kill leaves on the way lies there.
 bool SweepFolder::WriteRecord(const SweepRecord& record, bool replace, std::string& error) const {
     AnonymousFile file;
-    if (!file.Create(folder_, (path_ / RecordName).string(), 0666, error)) return false;
+    if (!file.Create(working_, (path_ / RecordName).string(), 0666, error, creation_)) return false;
     file.Write(record.ToJson());
-    // A replacement passes through the working folder, which the sweep clears on resuming.
     return file.Sync(error) &&
-           file.Link(RecordName, replace ? AnonymousFile::Replace::Yes : AnonymousFile::Replace::No, error, working_) &&
+           file.Link(RecordName, replace ? AnonymousFile::Replace::Yes : AnonymousFile::Replace::No, error, folder_) &&
            SyncFolder(folder_, path_.string(), error);
 }
 
 bool SweepFolder::SaveRun(const RunRecord& record, std::string& error) const {
     AnonymousFile file;
     const std::string name = PartName(record.Run);
-    if (!file.Create(working_, (path_ / WorkingFolder / name).string(), 0666, error)) return false;
+    if (!file.Create(working_, (path_ / WorkingFolder / name).string(), 0666, error, creation_)) return false;
     file.Write(EncodeRunRecord(record));
     return file.Sync(error) && file.Link(name, AnonymousFile::Replace::Yes, error) &&
            SyncFolder(working_, (path_ / WorkingFolder).string(), error);
@@ -375,8 +455,8 @@ SweepFolder::JoinEnd SweepFolder::Join(const SweepPlan& plan, const std::functio
     if (finished_) return JoinEnd::Joined;
     // Both files stream: a sweep's results may be far larger than memory.
     ResultFile runs, rounds;
-    if (!runs.File.Create(folder_, (path_ / RunsName).string(), 0666, error) ||
-        !rounds.File.Create(folder_, (path_ / RoundsName).string(), 0666, error)) {
+    if (!runs.File.Create(working_, (path_ / RunsName).string(), 0666, error, creation_) ||
+        !rounds.File.Create(working_, (path_ / RoundsName).string(), 0666, error, creation_)) {
         return JoinEnd::Failed;
     }
     runs.Write(RunsHeader() + "\n");
@@ -403,8 +483,8 @@ SweepFolder::JoinEnd SweepFolder::Join(const SweepPlan& plan, const std::functio
     }
     if (damaged > 0) return JoinEnd::Damaged;
     if (!runs.File.Sync(error) || !rounds.File.Sync(error) ||
-        !runs.File.Link(RunsName, AnonymousFile::Replace::Yes, error, working_) ||
-        !rounds.File.Link(RoundsName, AnonymousFile::Replace::Yes, error, working_) ||
+        !runs.File.Link(RunsName, AnonymousFile::Replace::Yes, error, folder_) ||
+        !rounds.File.Link(RoundsName, AnonymousFile::Replace::Yes, error, folder_) ||
         !SyncFolder(folder_, path_.string(), error)) {
         return JoinEnd::Failed;
     }

@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <set>
 #include <string>
 
+#include "anonymous_file.h"
 #include "exit_status.h"
 #include "run_record.h"
 #include "run_set.h"
@@ -22,20 +24,27 @@ namespace vantiro {
 /// runs.csv and rounds.csv; sweep.json then records their checksums and the working folder
 /// goes. A finished folder holds exactly runs.csv, rounds.csv and sweep.json, beside whatever
 /// the user put there. Everything is done through the descriptor of the folder it locked, so a
-/// folder renamed meanwhile is still the one it works on.
+/// folder renamed meanwhile is still the one it works on. Its files are made in the working
+/// folder and renamed into place, so that what a kill leaves on the way, on any file system,
+/// lies where a resumed sweep clears it.
 class SweepFolder {
 public:
-    SweepFolder() = default;
+    /// `creation` chooses how its files are made before they get their names (see
+    /// AnonymousFile).
+    explicit SweepFolder(AnonymousFile::Creation creation = AnonymousFile::Creation::UnnamedWhereSupported)
+        : creation_(creation) {}
     ~SweepFolder();
     SweepFolder(const SweepFolder&) = delete;
     SweepFolder& operator=(const SweepFolder&) = delete;
 
     /// Takes `path` for `plan` and holds it until this object goes: a missing or empty folder,
     /// or one holding this same sweep, whose recorded seed `plan` takes when `seedGiven` is
-    /// false. Refused, and left exactly as it is: a folder that is held by another sweep,
-    /// cannot be listed or written, is foreign, holds a different sweep or an unfinished one of
-    /// another version. Failed: a finished result that no longer matches its checksum. Both
-    /// say why in `error`. A saved run found damaged is noted on `notes`, and run again.
+    /// false; missing folders are made, and go again when the sweep is refused. Refused, and
+    /// left exactly as it is: a folder that is held by another sweep, cannot be listed or
+    /// written, is foreign, holds a different sweep or an unfinished one of another version.
+    /// Failed: a finished result that no longer matches its checksum, or one of the earliest
+    /// format, which records no checksums. Both say why in `error`. A saved run found damaged
+    /// is noted on `notes`, and run again.
     ExitStatus Open(const std::string& path, SweepPlan& plan, bool seedGiven, std::ostream& notes, std::string& error);
 
     /// The sweep's results are complete and verified: nothing is left to do.
@@ -55,11 +64,16 @@ public:
                  std::string& error);
 
 private:
+    ExitStatus OpenLocked(SweepPlan& plan, bool seedGiven, std::ostream& notes, std::string& error);
     ExitStatus OpenWorkingFolder(bool fresh, std::string& error);
+    /// Whether `names`, the folder's, are only the working folder of a new sweep killed before
+    /// its sweep.json got its name: nothing in it but hidden names.
+    bool HoldsOnlyAnAbandonedStart(const std::set<std::string>& names) const;
     ExitStatus VerifyResults(const SweepResults& results, bool& missing, std::string& error) const;
     bool WriteRecord(const SweepRecord& record, bool replace, std::string& error) const;
     void RemoveWorkingFolder(bool onlyOurs);
 
+    AnonymousFile::Creation creation_;
     std::filesystem::path path_;
     int folder_ = -1;
     int working_ = -1;

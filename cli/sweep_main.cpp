@@ -1,14 +1,22 @@
 #include <csignal>
 #include <iostream>
+#include <string>
 
 #include "exit_status.h"
 #include "interrupt_signals.h"
+#include "standard_descriptors.h"
 #include "sweep_command.h"
 #ifdef VANTIRO_WITH_MPI
 #include "sweep_mpi.h"
 #endif
 
 int main(int argc, char** argv) {
+    // Before anything is opened, MPI included, so that no file takes the number of a closed
+    // standard stream.
+    if (std::string error; !vantiro::OccupyClosedStandardDescriptors(error)) {
+        std::cerr << "vantiro-sweep: " << error << "\n";
+        return vantiro::Refused;
+    }
     // Beyond a file size limit, a write should fail with a message, not end the program.
     std::signal(SIGXFSZ, SIG_IGN);
     const vantiro::InterruptSignals interrupt;

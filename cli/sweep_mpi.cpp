@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <mpi.h>
 
@@ -34,6 +35,25 @@ void MpiCluster::Share(std::string& text) {
     MPI_Bcast(&length, 1, MPI_UNSIGNED_LONG_LONG, 0, MPI_COMM_WORLD);
     text.resize(length);
     MPI_Bcast(text.data(), static_cast<int>(length), MPI_CHAR, 0, MPI_COMM_WORLD);
+}
+
+std::vector<std::string> MpiCluster::Gather(const std::string& frame) {
+    const int length = static_cast<int>(frame.size());
+    std::vector<int> lengths(rank_ == 0 ? static_cast<std::size_t>(size_) : 0);
+    MPI_Gather(&length, 1, MPI_INT, lengths.data(), 1, MPI_INT, 0, MPI_COMM_WORLD);
+    std::vector<int> offsets(lengths.size());
+    int total = 0;
+    for (std::size_t rank = 0; rank < lengths.size(); ++rank) {
+        offsets[rank] = total;
+        total += lengths[rank];
+    }
+    std::string all(static_cast<std::size_t>(total), '\0');
+    MPI_Gatherv(frame.data(), length, MPI_CHAR, all.data(), lengths.data(), offsets.data(), MPI_CHAR, 0, MPI_COMM_WORLD);
+    std::vector<std::string> frames;
+    for (std::size_t rank = 0; rank < lengths.size(); ++rank) {
+        frames.push_back(all.substr(static_cast<std::size_t>(offsets[rank]), static_cast<std::size_t>(lengths[rank])));
+    }
+    return frames;
 }
 
 void MpiCluster::SendRun(const std::string& frame) {

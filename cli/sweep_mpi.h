@@ -18,6 +18,7 @@ public:
     int Rank() const override { return rank_; }
     int Size() const override { return size_; }
     void Share(std::string& text) override;
+    std::vector<std::string> Gather(const std::string& frame) override;
     void SendRun(const std::string& frame) override;
     bool ReceiveRun(std::string& frame) override;
     /// Ends every process of the cluster with `status`.

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "error_text.h"
+#include "signal_cleanup.h"
 
 namespace vantiro {
 namespace {
@@ -48,6 +49,7 @@ AnonymousFile::AnonymousFile(AnonymousFile&& other) noexcept
       file_(std::move(other.file_)),
       displayName_(std::move(other.displayName_)),
       hiddenName_(std::exchange(other.hiddenName_, {})),
+      listed_(std::exchange(other.listed_, -1)),
       buffer_(std::move(other.buffer_)),
       failure_(std::exchange(other.failure_, 0)),
       synced_(std::exchange(other.synced_, true)),
@@ -60,6 +62,7 @@ AnonymousFile& AnonymousFile::operator=(AnonymousFile&& other) noexcept {
         file_ = std::move(other.file_);
         displayName_ = std::move(other.displayName_);
         hiddenName_ = std::exchange(other.hiddenName_, {});
+        listed_ = std::exchange(other.listed_, -1);
         buffer_ = std::move(other.buffer_);
         failure_ = std::exchange(other.failure_, 0);
         synced_ = std::exchange(other.synced_, true);
@@ -71,7 +74,10 @@ AnonymousFile& AnonymousFile::operator=(AnonymousFile&& other) noexcept {
 AnonymousFile::~AnonymousFile() { RemoveHiddenName(); }
 
 void AnonymousFile::RemoveHiddenName() {
-    if (!hiddenName_.empty() && folder_.IsOpen()) ::unlinkat(folder_.Get(), hiddenName_.c_str(), 0);
+    if (hiddenName_.empty()) return;
+    const HiddenNameChange change;
+    if (folder_.IsOpen()) ::unlinkat(folder_.Get(), hiddenName_.c_str(), 0);
+    UnlistHiddenName(std::exchange(listed_, -1));
     hiddenName_.clear();
 }
 
@@ -98,9 +104,11 @@ bool AnonymousFile::Create(int folderFd, const std::string& displayName, mode_t 
         errorNumber == EINVAL) {
         for (int attempt = 0; attempt < NameAttempts; ++attempt) {
             std::string name = NewHiddenName();
+            const HiddenNameChange change;
             file_.Reset(::openat(folder_.Get(), name.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | O_WRONLY | O_CLOEXEC,
                                  mode));
             if (file_.IsOpen()) {
+                listed_ = ListHiddenName(folder_.Get(), name);
                 hiddenName_ = std::move(name);
                 return true;
             }
@@ -145,22 +153,27 @@ bool AnonymousFile::Sync(std::string& error) {
     return true;
 }
 
-bool AnonymousFile::Link(const std::string& name, Replace replace, std::string& error, int stagingFolderFd) {
+bool AnonymousFile::Link(const std::string& name, Replace replace, std::string& error, int intoFolderFd) {
     assert(IsOpen() && !named_);
     if (!synced_ && !Sync(error)) return false;
+    const int into = intoFolderFd >= 0 ? intoFolderFd : folder_.Get();
     int errorNumber = 0;
-    const bool linked = hiddenName_.empty() ? LinkNameless(name, replace, stagingFolderFd, errorNumber)
-                                            : LinkHidden(name, replace, errorNumber);
+    // A signal waits until the file has its name and the hidden one is off the list, so that
+    // it finds the one or the other.
+    const HiddenNameChange change;
+    const bool linked = hiddenName_.empty() ? LinkNameless(name, replace, into, errorNumber)
+                                            : LinkHidden(name, replace, into, errorNumber);
     if (!linked) {
         error = CannotText("write", displayName_, errorNumber);
         return false;
     }
+    UnlistHiddenName(std::exchange(listed_, -1));
     hiddenName_.clear();
     named_ = true;
     return true;
 }
 
-bool AnonymousFile::LinkNameless(const std::string& name, Replace replace, int stagingFolder, int& errorNumber) {
+bool AnonymousFile::LinkNameless(const std::string& name, Replace replace, int intoFolder, int& errorNumber) {
     const std::string byDescriptor = "/proc/self/fd/" + std::to_string(file_.Get());
     const auto linkAs = [&](int folder, const std::string& newName) {
         if (::linkat(AT_FDCWD, byDescriptor.c_str(), folder, newName.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
@@ -171,16 +184,17 @@ bool AnonymousFile::LinkNameless(const std::string& name, Replace replace, int s
         return viaProc;
     };
     // A name that is free takes the link at once, and nothing can be left half done.
-    errorNumber = linkAs(folder_.Get(), name);
+    errorNumber = linkAs(intoFolder, name);
     if (replace == Replace::No || errorNumber != EEXIST) return errorNumber == 0;
-    // A link cannot replace, a rename can: so a short hidden name first, then the rename.
-    const int staging = stagingFolder >= 0 ? stagingFolder : folder_.Get();
+    // A link cannot replace, a rename can: so a short hidden name first, where the file was
+    // made, then the rename.
+    const int staging = folder_.Get();
     for (int attempt = 0; attempt < NameAttempts; ++attempt) {
         const std::string hidden = NewHiddenName();
         errorNumber = linkAs(staging, hidden);
         if (errorNumber == EEXIST) continue;
         if (errorNumber != 0) return false;
-        if (::renameat(staging, hidden.c_str(), folder_.Get(), name.c_str()) == 0) return true;
+        if (::renameat(staging, hidden.c_str(), intoFolder, name.c_str()) == 0) return true;
         errorNumber = errno;
         ::unlinkat(staging, hidden.c_str(), 0);
         return false;
@@ -188,18 +202,18 @@ bool AnonymousFile::LinkNameless(const std::string& name, Replace replace, int s
     return false;
 }
 
-bool AnonymousFile::LinkHidden(const std::string& name, Replace replace, int& errorNumber) {
+bool AnonymousFile::LinkHidden(const std::string& name, Replace replace, int intoFolder, int& errorNumber) {
     const int folder = folder_.Get();
     if (replace == Replace::Yes) {
-        if (::renameat(folder, hiddenName_.c_str(), folder, name.c_str()) == 0) return true;
+        if (::renameat(folder, hiddenName_.c_str(), intoFolder, name.c_str()) == 0) return true;
         errorNumber = errno;
         return false;
     }
-    if (::renameat2(folder, hiddenName_.c_str(), folder, name.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (::renameat2(folder, hiddenName_.c_str(), intoFolder, name.c_str(), RENAME_NOREPLACE) == 0) return true;
     errorNumber = errno;
     if (errorNumber != EINVAL && errorNumber != ENOSYS) return false;
     // Some file systems cannot rename without replacing; a hard link never replaces.
-    if (::linkat(folder, hiddenName_.c_str(), folder, name.c_str(), 0) != 0) {
+    if (::linkat(folder, hiddenName_.c_str(), intoFolder, name.c_str(), 0) != 0) {
         errorNumber = errno;
         return false;
     }

@@ -97,6 +97,22 @@ TEST_P(AnonymousFileTest, LinkingWithReplacingSwapsInTheNewFile) {
     EXPECT_EQ(SnapshotOf(scratch).size(), 1u);
 }
 
+// Named in another folder, as a sweep moves its files from its working folder into --out:
+// every temporary name stays where the file was made.
+TEST_P(AnonymousFileTest, LinkedIntoAnotherFolderLeavesNoNameWhereItWasMade) {
+    std::filesystem::create_directory(scratch / "into");
+    const FileDescriptor into(::open((scratch / "into").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(into.IsOpen());
+    for (Replace replace : {Replace::No, Replace::Yes}) {
+        AnonymousFile file = Made();
+        file.Write(replace == Replace::No ? "made" : "replaced");
+        ASSERT_TRUE(file.Link("result.txt", replace, error, into.Get())) << error;
+    }
+    const auto after = SnapshotOf(scratch);
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(Read("into/result.txt"), "replaced");
+}
+
 TEST_P(AnonymousFileTest, TheLongestNameTheFileSystemAllowsWorks) {
     const std::string longest(255, 'n');
     for (Replace replace : {Replace::No, Replace::Yes}) {

@@ -1,29 +1,69 @@
 #!/usr/bin/env bash
-# A sweep spread over 2 MPI processes writes exactly the files of the same sweep in one process,
-# for the default world, for a sweep of worlds, and from a start map that only process 0 reads.
+# Sweeps over 2 MPI processes, one command line each. Agreeing, or differing in options that
+# both read, they write exactly the files of process 0's sweep in one process; when either
+# refuses its command line, both end with status 2, process 0 says why, and no folder is made.
+# Sweeps of worlds, and from a start map that only process 0 reads, write the files of one
+# process too. A hang shows as the time limit's status.
 set -euo pipefail
 sweep=$1
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 as_root=()
 [ "$(id -u)" -eq 0 ] && as_root=(--allow-run-as-root)
-compare() {
-    local name=$1
-    shift
-    "$sweep" "$@" --jobs 2 --out "$out/$name-single"
-    mpirun "${as_root[@]}" --oversubscribe -np 2 "$sweep" "$@" --jobs 1 --out "$out/$name-cluster"
-    diff -r "$out/$name-single" "$out/$name-cluster"
-}
-compare default --groups 2,3 --search 3,global --rounds 8 --replicates 3 --seed 5
-compare worlds --size 40,31x45 --density 0.6,0.9 --shares 70/30 --radius 5,15 --search 3,global --rounds 5 \
-    --replicates 2 --seed 6
-# A named pipe can be read once: were process 1 to read it too, it would wait for ever.
-printf '0120\n1000\n0021\n' > "$out/map.txt"
+shared="--groups 2,3 --search 3,global --replicates 3 --seed 5"
+# shellcheck disable=SC2086
+"$sweep" $shared --rounds 8 --jobs 2 --out "$out/single"
+
+# name | status | what process 0 says ("" for nothing) | process 0's options | process 1's
+cases=(
+    "the same options|0||--rounds 8 --jobs 1|--rounds 8 --jobs 1"
+    "another round limit on process 1|0||--rounds 8 --jobs 1|--rounds 9 --jobs 1"
+    "process 1 refuses --jobs|2|vantiro-sweep: process 1 of 2: --jobs|--rounds 8 --jobs 1|--rounds 8 --jobs 0"
+    "process 0 refuses --jobs|2|vantiro-sweep: --jobs|--rounds 8 --jobs 0|--rounds 8 --jobs 1"
+    "only process 1 asks for --version|2|process 1 of 2 was given --help or --version|--rounds 8 --jobs 1|--rounds 8 --jobs 1 --version"
+)
+failures=0
+for row in "${cases[@]}"; do
+    IFS='|' read -r name expected mentions first second <<<"$row"
+    rm -rf "$out/cluster"
+    status=0
+    # shellcheck disable=SC2086
+    timeout -k 10 60 mpirun "${as_root[@]}" --oversubscribe -np 1 "$sweep" $shared $first --out "$out/cluster" \
+        : -np 1 "$sweep" $shared $second --out "$out/cluster" 2>"$out/messages" || status=$?
+    if [ "$status" -ne "$expected" ]; then
+        echo "$name: status $status, expected $expected"; cat "$out/messages"; failures=$((failures + 1)); continue
+    fi
+    if [ "$expected" -eq 0 ] && ! diff -r "$out/single" "$out/cluster"; then
+        echo "$name: the files differ from those of one process"; failures=$((failures + 1))
+    fi
+    if [ "$expected" -ne 0 ] && [ -e "$out/cluster" ]; then
+        echo "$name: left $out/cluster behind"; failures=$((failures + 1))
+    fi
+    if [ -n "$mentions" ] && ! grep -qF -- "$mentions" "$out/messages"; then
+        echo "$name: no message naming '$mentions'"; cat "$out/messages"; failures=$((failures + 1))
+    fi
+done
+
+# Worlds, and a start map: the files of one process. A named pipe can be read once: were
+# process 1 to read the map too, it would wait for ever.
+worlds="--size 40,31x45 --density 0.6,0.9 --shares 70/30 --radius 5,15 --search 3,global --rounds 5 --replicates 2 --seed 6"
+# shellcheck disable=SC2086
+"$sweep" $worlds --jobs 2 --out "$out/worlds-single"
+# shellcheck disable=SC2086
+timeout -k 10 120 mpirun "${as_root[@]}" --oversubscribe -np 2 "$sweep" $worlds --jobs 1 --out "$out/worlds-cluster" ||
+    { echo "worlds: status $?"; failures=$((failures + 1)); }
+diff -r "$out/worlds-single" "$out/worlds-cluster" || { echo "worlds: the files differ"; failures=$((failures + 1)); }
+printf '0120\n1000\n0021\n' >"$out/map.txt"
 mkfifo "$out/map"
-cat "$out/map.txt" > "$out/map" &
-"$sweep" --start "$out/map.txt" --radius 1 --search 1 --rounds 3 --replicates 4 --seed 7 --out "$out/start-single"
-mpirun "${as_root[@]}" --oversubscribe -np 2 "$sweep" --start "$out/map" --radius 1 --search 1 --rounds 3 \
-    --replicates 4 --seed 7 --jobs 1 --out "$out/start-cluster"
-diff "$out/start-single/runs.csv" "$out/start-cluster/runs.csv"
-diff "$out/start-single/rounds.csv" "$out/start-cluster/rounds.csv"
-echo "2 ranks wrote the files of the single process"
+cat "$out/map.txt" >"$out/map" &
+start="--radius 1 --search 1 --rounds 3 --replicates 4 --seed 7"
+# shellcheck disable=SC2086
+"$sweep" --start "$out/map.txt" $start --out "$out/start-single"
+# shellcheck disable=SC2086
+timeout -k 10 120 mpirun "${as_root[@]}" --oversubscribe -np 2 "$sweep" --start "$out/map" $start --jobs 1 \
+    --out "$out/start-cluster" || { echo "start map: status $?"; failures=$((failures + 1)); }
+for file in runs.csv rounds.csv; do
+    diff "$out/start-single/$file" "$out/start-cluster/$file" || { echo "start map: $file differs"; failures=$((failures + 1)); }
+done
+[ "$failures" -eq 0 ]
+echo "2 ranks wrote the files of the single process, and ended together when one refused its options"

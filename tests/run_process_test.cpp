@@ -2,15 +2,28 @@
 // and its memory over long runs.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
-
-#include <sys/resource.h>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "anonymous_file.h"
 #include "command_line.h"
+#include "folder_snapshot.h"
+#include "run_command.h"
 #include "scratch_folder.h"
+#include "signal_cleanup.h"
 
 namespace vantiro {
 namespace {
@@ -84,6 +97,90 @@ TEST(RunProcess, StandardOutputAsAnOutputFollowsTheLogUnlessItIsAFile) {
     EXPECT_NE(refused.Err.find("is where standard output goes"), std::string::npos) << refused.Err;
 }
 
+/// Standard error sent somewhere, and an output named there: refused before the run when it
+/// is a file (as for standard output), written after the messages when it is a pipe or device.
+struct StandardErrorCase {
+    const char* Name;
+    const char* StderrPath;  ///< in the scratch folder unless absolute; "" for a captured pipe
+    const char* GridOut;     ///< likewise
+    int Status;
+};
+
+void PrintTo(const StandardErrorCase& row, std::ostream* os) { *os << row.Name; }
+
+class StandardErrorAsAnOutput : public ::testing::TestWithParam<StandardErrorCase> {};
+
+TEST_P(StandardErrorAsAnOutput, IsRefusedBeforeTheRunOnlyWhenItIsAFile) {
+    const StandardErrorCase& row = GetParam();
+    testing::ScratchFolder scratch;
+    const auto place = [&scratch](const std::string& name) {
+        return name.empty() || name.front() == '/' ? name : (scratch / name).string();
+    };
+    ProcessOptions options;
+    options.StderrPath = place(row.StderrPath);
+    const CommandResult result =
+        RunProcess(VANTIRO_RUN_PROGRAM, {"--seed", "7", "--rounds", "2", "--search", "3", "--grid-out", place(row.GridOut)}, options);
+    EXPECT_EQ(result.Status, row.Status) << result.Err;
+    if (row.Status == 2) {
+        EXPECT_EQ(result.Out, "");
+        EXPECT_NE(testing::ReadWholeFile(options.StderrPath)->find("is where standard error goes; name another file"),
+                  std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StandardErrorAsAnOutput,
+                         ::testing::Values(StandardErrorCase{"AFile", "log.txt", "log.txt", 2},
+                                           StandardErrorCase{"TheNullDevice", "/dev/null", "/dev/null", 0},
+                                           StandardErrorCase{"APipe", "", "/dev/stderr", 0}),
+                         [](const auto& test) { return std::string(test.param.Name); });
+
+/// A run started from the shell with standard streams closed, and the files it writes to.
+struct ClosedStreamsCase {
+    const char* Name;
+    const char* Script;
+    std::vector<std::string> Files;
+};
+
+void PrintTo(const ClosedStreamsCase& closed, std::ostream* os) { *os << closed.Name; }
+
+class ClosedStandardStreams : public ::testing::TestWithParam<ClosedStreamsCase> {};
+
+// An output opened on the number of a closed standard stream would receive the log or the seed.
+TEST_P(ClosedStandardStreams, TakeNoOutputAndAFailedLogFailsTheRun) {
+    testing::ScratchFolder scratch;
+    ProcessOptions options;
+    options.Environment = {{"RUN", VANTIRO_RUN_PROGRAM}, {"SCRATCH", scratch.Path().string()}};
+    const std::string script = std::string("cd \"$SCRATCH\" && ") + GetParam().Script;
+    const CommandResult result = RunProcess("/bin/bash", {"-c", script}, options);
+    EXPECT_EQ(result.Out, "1\n") << result.Err;
+    for (const std::string& name : GetParam().Files) {
+        const std::optional<std::string> content = testing::ReadWholeFile((scratch / name).string());
+        ASSERT_TRUE(content) << name;
+        EXPECT_EQ(content->find(" : "), std::string::npos) << name << " holds a log line: " << *content;
+        EXPECT_EQ(content->find("seed: "), std::string::npos) << name << " holds the seed line: " << *content;
+        EXPECT_EQ(content->find("vantiro-run: "), std::string::npos) << name << " holds a message: " << *content;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClosedStandardStreams,
+    ::testing::Values(
+        ClosedStreamsCase{"ShellPipeWithoutInputAndOutput",
+                          "\"$RUN\" --seed 7 --metrics >(cat > m.csv) <&- >&-; status=$?; wait $!; echo $status",
+                          {"m.csv"}},
+        ClosedStreamsCase{"NamedPipeWithoutInputAndOutput",
+                          "mkfifo f; cat f > g & \"$RUN\" --seed 7 --grid-out f <&- >&-; status=$?; wait; echo $status",
+                          {"g"}},
+        // Without --seed, so that the seed line is printed.
+        ClosedStreamsCase{"NamedPipeWithoutOutputAndError",
+                          "mkfifo f; cat f > g & \"$RUN\" --grid-out f >&- 2>&-; status=$?; wait; echo $status",
+                          {"g"}},
+        ClosedStreamsCase{"TwoPipesWithoutAnyStandardStream",
+                          "mkfifo f; cat f > g & \"$RUN\" --grid-out f --metrics >(cat > m.csv) <&- >&- 2>&-; "
+                          "status=$?; wait; echo $status",
+                          {"g", "m.csv"}}),
+    [](const auto& test) { return std::string(test.param.Name); });
+
 TEST(RunProcess, AFileSizeLimitIsAFailedWriteNotASignal) {
     testing::ScratchFolder scratch;
     ProcessOptions limited;
@@ -132,6 +229,73 @@ TEST(RunProcess, ASignalEndsItAsTheSignalDoesAndLeavesNoFile) {
         EXPECT_TRUE(fs::is_empty(scratch.Path())) << "after signal " << signal;
     }
 }
+
+/// vantiro-run as its main starts it, in a forked child whose outputs are made under hidden
+/// names, as on a file system without nameless files; ended by `signal` once its log reaches
+/// round 2, sent by kill or, for SIGPIPE, by closing the pipe that the log goes to. Returns the
+/// signal that ended it (0 if none did); `hiddenNames` tells whether there were any when it
+/// was sent.
+int EndedWithHiddenNames(const std::vector<std::string>& args, int signal, const fs::path& folder, bool& hiddenNames) {
+    int log[2];
+    if (::pipe2(log, O_CLOEXEC) != 0) return 0;
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(log[0]);
+        ::dup2(log[1], STDOUT_FILENO);
+        std::signal(SIGPIPE, SIG_DFL);
+        RemoveHiddenNamesOnSignals();
+        std::vector<const char*> argv{"vantiro-run"};
+        for (const std::string& arg : args) argv.push_back(arg.c_str());
+        const int status = RunCommand(static_cast<int>(argv.size()), argv.data(), std::cout, std::cerr,
+                                      {STDOUT_FILENO, STDERR_FILENO, AnonymousFile::Creation::HiddenName});
+        std::cout.flush();
+        ::_exit(status);
+    }
+    ::close(log[1]);
+    std::string said;
+    char buffer[4096];
+    while (said.find("#2 : ") == std::string::npos) {
+        const ssize_t got = ::read(log[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        said.append(buffer, static_cast<std::size_t>(got));
+    }
+    hiddenNames = false;
+    for (const auto& [name, entry] : testing::SnapshotOf(folder)) hiddenNames = hiddenNames || name.starts_with(".vantiro-");
+    if (signal == SIGPIPE) {
+        ::close(log[0]);
+    } else {
+        ::kill(child, signal);
+        while (::read(log[0], buffer, sizeof buffer) > 0) {
+        }
+        ::close(log[0]);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+}
+
+class SignalWithHiddenNames : public ::testing::TestWithParam<int> {};
+
+TEST_P(SignalWithHiddenNames, RemovesThemAndEndsAsTheSignalDoes) {
+    testing::ScratchFolder scratch;
+    const fs::path grid = scratch / "grid.txt";
+    {
+        std::ofstream(grid) << "old grid\n";
+    }
+    const auto before = testing::SnapshotOf(scratch.Path());
+    std::vector<std::string> args = BusyRun(100000);
+    args.insert(args.end(), {"--grid-out", grid.string(), "--metrics", (scratch / "m.csv").string()});
+    bool hiddenNames = false;
+    EXPECT_EQ(EndedWithHiddenNames(args, GetParam(), scratch.Path(), hiddenNames), GetParam());
+    EXPECT_TRUE(hiddenNames) << "the outputs were not written under hidden names";
+    EXPECT_EQ(testing::SnapshotOf(scratch.Path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalWithHiddenNames, ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGPIPE),
+                         [](const auto& test) { return std::string(sigabbrev_np(test.param)); });
 
 TEST(RunProcess, AClosedPipeEndsItBySigpipeAndLeavesNoFile) {
     testing::ScratchFolder scratch;

@@ -7,19 +7,28 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "anonymous_file.h"
 #include "command_line.h"
+#include "creation_cases.h"
+#include "file_descriptor.h"
 #include "forked_child.h"
 #include "run_command.h"
 #include "run_record.h"
@@ -81,10 +90,10 @@ SweepPlan SmallPlan() {
 class SweepTest : public ::testing::Test {
 protected:
     int Sweep(std::vector<std::string> args, const fs::path& out,
-              const std::function<bool()>& stopRequested = [] { return false; }) {
+              const std::function<bool()>& stopRequested = [] { return false; }, const SweepSystem& system = {}) {
         if (!out.empty()) args.insert(args.end(), {"--out", out.string()});
-        const auto entry = [&stopRequested](int argc, const char* const* argv, std::ostream& o, std::ostream& err) {
-            return SweepCommand(argc, argv, o, err, SingleProcess(), stopRequested);
+        const auto entry = [&](int argc, const char* const* argv, std::ostream& o, std::ostream& err) {
+            return SweepCommand(argc, argv, o, err, SingleProcess(), stopRequested, system);
         };
         const testing::CommandResult result = testing::RunInProcess(entry, "vantiro-sweep", args);
         messages = result.Err;
@@ -283,6 +292,66 @@ INSTANTIATE_TEST_SUITE_P(
                }}),
     [](const auto& test) { return std::string(test.param.name); });
 
+/// A system short of threads or of memory: how many worker threads start before the next
+/// fails, how many runs on worker threads fail for want of memory (each worker stops at its
+/// first), and from which of its runs the calling thread fails alike (-1: none).
+struct Shortage {
+    const char* name;
+    int startable;
+    int workerRunsShort;
+    int callingThreadShortFrom;
+    int status;
+    const char* says;
+};
+
+void PrintTo(const Shortage& shortage, std::ostream* os) { *os << shortage.name; }
+
+class ShortOfThreadsOrMemory : public SweepTest, public ::testing::WithParamInterface<Shortage> {};
+
+TEST_P(ShortOfThreadsOrMemory, GoesOnWithWhatItHasAndOtherwiseKeepsWhatItSaved) {
+    const Shortage& shortage = GetParam();
+    const auto& whole = Whole();
+    const fs::path out = scratch / "short";
+    std::atomic<int> started{0}, workerFailures{shortage.workerRunsShort}, callingRuns{0};
+    const std::thread::id calling = std::this_thread::get_id();
+    SweepSystem system;
+    system.StartWorker = [&](std::function<void()> work) {
+        if (started++ >= shortage.startable) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        return std::jthread(std::move(work));
+    };
+    system.CarryOutRun = [&](const SweepPlan& plan, int64_t id, const std::function<bool()>& stop) {
+        if (std::this_thread::get_id() == calling) {
+            if (shortage.callingThreadShortFrom >= 0 && callingRuns++ >= shortage.callingThreadShortFrom) throw std::bad_alloc();
+        } else if (workerFailures-- > 0) {
+            throw std::bad_alloc();
+        }
+        return ExecuteSweepRun(plan, id, stop);
+    };
+    std::vector<std::string> fourJobs = Small;
+    fourJobs.insert(fourJobs.end(), {"--jobs", "4"});
+    EXPECT_EQ(Sweep(fourJobs, out, [] { return false; }, system), shortage.status) << messages;
+    EXPECT_NE(messages.find(shortage.says), std::string::npos) << messages;
+    if (shortage.status != 0) {
+        EXPECT_FALSE(fs::exists(out / "runs.csv"));
+        ASSERT_EQ(Sweep(Small, out), 0) << messages;
+    }
+    EXPECT_EQ(Snapshot(out), whole);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShortOfThreadsOrMemory,
+    ::testing::Values(
+        Shortage{"NoThreadStarts", 0, 0, -1, 0,
+                 "no thread could be started (Resource temporarily unavailable); running one run at a time"},
+        Shortage{"TwoOfFourStart", 2, 0, -1, 0,
+                 "2 of 4 threads could be started (Resource temporarily unavailable); running 2 runs at once"},
+        Shortage{"AWorkerIsShortOfMemory", 4, 1, -1, 0, "a thread stopped for lack of memory; its run is carried out again"},
+        Shortage{"EveryWorkerIsShortOfMemory", 4, 4, -1, 0, "a thread stopped for lack of memory"},
+        Shortage{"TheCallingThreadAloneIsShortOfMemory", 0, 0, 3, 1,
+                 "out of memory for a run; the saved runs are kept: repeat the command"},
+        Shortage{"EveryThreadIsShortOfMemory", 4, 4, 0, 1, "out of memory for a run"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 TEST_F(SweepTest, AnInterruptedJoinKeepsEverySavedRun) {
     const auto& whole = Whole();
     const fs::path out = scratch / "joining";
@@ -311,6 +380,50 @@ TEST_F(SweepTest, ItsOwnLeftoversGoAndTheUsersStay) {
     WriteFile(out / ".vantiro-sweep" / "mine.txt", "mine");
     ASSERT_EQ(Sweep(Small, out), 0) << messages;
     EXPECT_EQ(*ReadWholeFile(out / ".vantiro-sweep" / "mine.txt"), "mine");
+}
+
+class KilledWhileJoining : public SweepTest, public ::testing::WithParamInterface<AnonymousFile::Creation> {};
+
+INSTANTIATE_TEST_SUITE_P(BothWays, KilledWhileJoining, BothCreations(), CreationTestName);
+
+// Where the file system has no nameless files, runs.csv and rounds.csv are written under
+// hidden names until the join ends: those must lie where the resumed sweep clears them.
+TEST_P(KilledWhileJoining, LeavesNothingInTheFolderThatAResumeKeeps) {
+    const auto& whole = Whole();
+    const fs::path out = scratch / "joining";
+    SavedButNotJoined(out);
+    SweepSystem system;
+    system.Creation = GetParam();
+    const testing::ChildOutcome child = testing::RunForked(
+        [&](int sayFd) {
+            int asked = 0;
+            // Every run is saved, so the stop is first asked for while the parts are joined.
+            return Sweep(Small, out,
+                         [&] {
+                             if (++asked > 3) {
+                                 testing::Say(sayFd, "joining");
+                                 for (;;) ::pause();
+                             }
+                             return false;
+                         },
+                         system);
+        },
+        "joining");
+    ASSERT_EQ(child.Signal, SIGKILL) << child.Said;
+    for (const auto& [name, content] : Snapshot(out)) {
+        EXPECT_TRUE(name.starts_with(".vantiro-sweep") || !name.starts_with(".vantiro-")) << name << " left in --out";
+    }
+    ASSERT_EQ(Sweep(Small, out, [] { return false; }, system), 0) << messages;
+    EXPECT_EQ(Snapshot(out), whole);
+}
+
+TEST_F(SweepTest, ANewSweepKilledBeforeItsRecordIsNamedStartsAfresh) {
+    const auto& whole = Whole();
+    const fs::path out = scratch / "abandoned";
+    fs::create_directories(out / ".vantiro-sweep");
+    WriteFile(out / ".vantiro-sweep" / ".vantiro-a1B2c3", "half of sweep.json");
+    ASSERT_EQ(Sweep(Small, out), 0) << messages;
+    EXPECT_EQ(Snapshot(out), whole);
 }
 
 TEST_F(SweepTest, AFolderRenamedWhileItRunsIsStillTheOneItFinishes) {
@@ -378,6 +491,60 @@ TEST_F(SweepTest, AFinishedSweepIsVerifiedWhenRepeated) {
     EXPECT_EQ(Snapshot(out), whole);
 }
 
+/// A finished result replaced by something that is not a plain file, though it may read the
+/// same.
+struct NotAFile {
+    const char* name;
+    std::function<void(const fs::path& result, const std::string& content)> put;
+};
+
+void PrintTo(const NotAFile& replacement, std::ostream* os) { *os << replacement.name; }
+
+class AFinishedResultReplaced : public SweepTest, public ::testing::WithParamInterface<NotAFile> {};
+
+TEST_P(AFinishedResultReplaced, IsNotAFileNotAChecksumMismatch) {
+    const auto& whole = Whole();
+    const fs::path out = scratch / "whole";
+    fs::remove(out / "runs.csv");
+    GetParam().put(out / "runs.csv", whole.at("runs.csv"));
+    const auto before = Snapshot(out);
+    EXPECT_EQ(Sweep(Small, out), 1);
+    EXPECT_NE(messages.find("runs.csv' is not a regular file, so it cannot be verified; put the file itself there, or "
+                            "remove it and repeat the command"),
+              std::string::npos)
+        << messages;
+    EXPECT_EQ(Snapshot(out), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AFinishedResultReplaced,
+    ::testing::Values(NotAFile{"ALinkToAnIdenticalCopy",
+                               [](const fs::path& result, const std::string& content) {
+                                   WriteFile(result.parent_path().parent_path() / "copy.csv", content);
+                                   fs::create_symlink("../copy.csv", result);
+                               }},
+                      NotAFile{"AFolder", [](const fs::path& result, const std::string&) { fs::create_directory(result); }},
+                      NotAFile{"ANamedPipe",
+                               [](const fs::path& result, const std::string&) { ::mkfifo(result.c_str(), 0600); }}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(SweepTest, AFolderOfAnUnknownFormatIsRefusedNamingTheFormatsRead) {
+    const auto& whole = Whole();
+    const fs::path out = scratch / "later";
+    fs::create_directories(out);
+    SweepRecord later = *SweepRecord::FromJson(whole.at("sweep.json"));
+    later.Format = 999;
+    WriteFile(out / "sweep.json", later.ToJson());
+    const auto before = Snapshot(out);
+    EXPECT_EQ(Sweep(Small, out), 2);
+    EXPECT_NE(messages.find("later' holds a sweep of format 999, written by vantiro-sweep " VANTIRO_VERSION
+                            "; this vantiro-sweep (" VANTIRO_VERSION ") reads formats 1 to 2 and the earliest folders, "
+                            "without a format, only: use the version that wrote it, or name a new folder"),
+              std::string::npos)
+        << messages;
+    EXPECT_EQ(Snapshot(out), before);
+}
+
 TEST_F(SweepTest, AFolderOfAnotherVersionIsOnlyVerified) {
     const auto& whole = Whole();
     SweepRecord older = *SweepRecord::FromJson(whole.at("sweep.json"));
@@ -396,10 +563,12 @@ TEST_F(SweepTest, AFolderOfAnotherVersionIsOnlyVerified) {
     EXPECT_NE(messages.find("this is vantiro-sweep " VANTIRO_VERSION), std::string::npos) << messages;
     EXPECT_EQ(Snapshot(unfinished), before);
 
-    // Finished: nothing to do.
+    // Finished, with the checksums of its results: nothing to do.
+    SweepRecord checked = *SweepRecord::FromJson(whole.at("sweep.json"));
+    checked.Version = "0.1.9";
     const fs::path finished = scratch / "finished";
     fs::create_directories(finished);
-    WriteFile(finished / "sweep.json", older.ToJson());
+    WriteFile(finished / "sweep.json", checked.ToJson());
     WriteFile(finished / "runs.csv", whole.at("runs.csv"));
     WriteFile(finished / "rounds.csv", whole.at("rounds.csv"));
     const auto done = Snapshot(finished);
@@ -476,6 +645,55 @@ TEST_F(SweepTest, AFolderOfFormatOneWithoutWorldsIsVerifiedWhenFinishedAndRefuse
     EXPECT_EQ(Snapshot(unfinished), before);
 }
 
+/// What is left of the results in a finished folder of the earliest format, whose sweep.json
+/// has no format and records no checksums.
+struct EarliestResults {
+    const char* name;
+    std::optional<std::string> runs;  ///< runs.csv, none when removed; "" for the sweep's own
+    std::optional<std::string> rounds;
+};
+
+void PrintTo(const EarliestResults& results, std::ostream* os) { *os << results.name; }
+
+class EarliestFormat : public SweepTest, public ::testing::WithParamInterface<EarliestResults> {};
+
+TEST_P(EarliestFormat, CannotBeVerifiedUntilItsResultsAreRemovedAndMadeAgain) {
+    const auto& whole = Whole();
+    SweepRecord earliest = *SweepRecord::FromJson(whole.at("sweep.json"));
+    earliest.Version = "0.1.0";
+    earliest.Format = 0;
+    earliest.Results.reset();
+    const fs::path out = scratch / "earliest";
+    fs::create_directories(out);
+    WriteFile(out / "sweep.json", earliest.ToJson());
+    WriteFile(out / "notes.txt", "mine\n");
+    for (const auto& [name, content] : {std::pair{"runs.csv", GetParam().runs}, std::pair{"rounds.csv", GetParam().rounds}}) {
+        if (content) WriteFile(out / name, content->empty() ? whole.at(name) : *content);
+    }
+    const auto before = Snapshot(out);
+    if (GetParam().runs || GetParam().rounds) {
+        EXPECT_EQ(Sweep(Small, out), 1);
+        EXPECT_NE(messages.find("earliest' cannot be verified: its sweep.json, written by vantiro-sweep 0.1.0, records no "
+                                "checksums of runs.csv and rounds.csv; run the sweep again into a new folder, or remove "
+                                "runs.csv and rounds.csv from it to compute them again"),
+                  std::string::npos)
+            << messages;
+        EXPECT_EQ(Snapshot(out), before);
+        return;
+    }
+    ASSERT_EQ(Sweep(Small, out), 0) << messages;
+    auto expected = whole;
+    expected["notes.txt"] = "mine\n";
+    EXPECT_EQ(Snapshot(out), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EarliestFormat,
+                         ::testing::Values(EarliestResults{"IntactCopies", "", ""},
+                                           EarliestResults{"GarbageInRuns", "garbage\n", ""},
+                                           EarliestResults{"OnlyRoundsLeft", std::nullopt, ""},
+                                           EarliestResults{"BothRemoved", std::nullopt, std::nullopt}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 TEST_F(SweepTest, ADifferentSweepIsRefusedAndTheFolderLeftAsItWas) {
     Whole();
     const fs::path out = scratch / "whole";
@@ -544,6 +762,90 @@ TEST_F(SweepTest, AnUnfinishedFolderThatCannotBeWrittenIsRefusedBeforeAnyRun) {
     EXPECT_NE(child.Said.find("Permission denied"), std::string::npos) << child.Said;
     EXPECT_EQ(Snapshot(out), before);
 }
+
+/// In a child of its own, a file system mounted at `place` for the child alone; false where the
+/// system does not allow it.
+bool MountPrivately(const fs::path& place, unsigned long flags, const char* options) {
+    fs::create_directories(place);
+    return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount("tmpfs", place.c_str(), "tmpfs", flags, options) == 0;
+}
+
+/// A place where --out cannot be made, or a new sweep cannot start, prepared in a child (which
+/// may mount a file system of its own or stop being root): the --out to give, or nothing where
+/// this system cannot make such a place.
+struct UnusablePlace {
+    const char* name;
+    std::function<std::optional<fs::path>(const fs::path& scratch)> prepare;
+    const char* highestMade;  ///< the first folder the sweep makes there, in the scratch folder
+    const char* says;
+};
+
+void PrintTo(const UnusablePlace& place, std::ostream* os) { *os << place.name; }
+
+class RefusedWhereItMakesItsFolder : public SweepTest, public ::testing::WithParamInterface<UnusablePlace> {};
+
+TEST_P(RefusedWhereItMakesItsFolder, SaysWhyAndLeavesNoFolderItMade) {
+    const UnusablePlace& place = GetParam();
+    const testing::ChildOutcome child = testing::RunForked([&](int sayFd) {
+        const std::optional<fs::path> out = place.prepare(scratch);
+        if (!out) return 77;
+        const int status = Sweep(Small, *out);
+        testing::Say(sayFd, messages);
+        // Looked at here: a file system that the child mounted goes with it.
+        std::error_code ec;
+        if (fs::exists(scratch / place.highestMade, ec)) testing::Say(sayFd, "\nleft behind");
+        return status;
+    });
+    if (child.Status == 77) GTEST_SKIP() << "this system cannot make such a place";
+    EXPECT_EQ(child.Status, 2) << child.Said;
+    EXPECT_NE(child.Said.find(place.says), std::string::npos) << child.Said;
+    EXPECT_EQ(child.Said.find("left behind"), std::string::npos) << child.Said;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedWhereItMakesItsFolder,
+    ::testing::Values(
+        UnusablePlace{"ReadOnlyFileSystem",
+                      [](const fs::path& scratch) -> std::optional<fs::path> {
+                          if (!MountPrivately(scratch / "ro", MS_RDONLY, "size=64k")) return std::nullopt;
+                          return scratch / "ro" / "sub";
+                      },
+                      "ro/sub", "ro/sub': Read-only file system"},
+        UnusablePlace{"FolderWithoutWritePermission",
+                      [](const fs::path& scratch) -> std::optional<fs::path> {
+                          fs::create_directories(scratch / "locked");
+                          ::chmod((scratch / "locked").c_str(), 0555);
+                          ::chmod(scratch.c_str(), 0755);
+                          // Root may write anywhere: the sweep runs as an ordinary user then.
+                          if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return std::nullopt;
+                          return scratch / "locked" / "sub";
+                      },
+                      "locked/sub", "locked/sub': Permission denied"},
+        UnusablePlace{"NoFreeInodes",
+                      [](const fs::path& scratch) -> std::optional<fs::path> {
+                          const fs::path full = scratch / "full";
+                          if (!MountPrivately(full, 0, "size=1m,nr_inodes=16")) return std::nullopt;
+                          // Room for --out and one folder in it, not for the working folder.
+                          int files = 0;
+                          while (FileDescriptor(::open((full / std::to_string(files)).c_str(), O_CREAT | O_WRONLY, 0600)).IsOpen()) {
+                              ++files;
+                          }
+                          if (files < 2) return std::nullopt;
+                          fs::remove(full / "0");
+                          fs::remove(full / "1");
+                          return full / "new" / "sub";
+                      },
+                      "full/new", "No space left on device"},
+        UnusablePlace{"FileSizeLimit",
+                      [](const fs::path& scratch) -> std::optional<fs::path> {
+                          const rlimit none{0, 0};
+                          ::signal(SIGXFSZ, SIG_IGN);
+                          if (::setrlimit(RLIMIT_FSIZE, &none) != 0) return std::nullopt;
+                          return scratch / "new" / "sub";
+                      },
+                      "new", "sweep.json': File too large"}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(SweepTest, AFolderThatCannotBeListedIsRefused) {
     const fs::path out = scratch / "unlistable";
