@@ -110,6 +110,10 @@ BENCHMARK(ChooseForEveryAgent)->ArgNames({"literal", "global"})->Args({Literal, 
 BENCHMARK(Run)->ArgNames({"literal", "rounds", "global"})->Args({Literal, 10, 0})->Args({Fast, 10, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(Run)->ArgNames({"literal", "rounds", "global"})->Args({Literal, 2, 1})->Args({Fast, 2, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(Run)->ArgNames({"literal", "rounds", "global"})->Args({Literal, 100, 0})->Args({Fast, 100, 0})->Unit(benchmark::kMillisecond);
+// A whole run with "Global", seed 7: 19 rounds, about a minute on the literal path, so asked for
+// by name.
+BENCHMARK(Run)->Name("WholeGlobalRun")->ArgNames({"literal", "rounds", "global"})->Args({Literal, 100, 1})
+    ->Args({Fast, 100, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(LargeWorldRound)->ArgName("side")->Arg(440)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace

@@ -208,6 +208,68 @@ void RunDriver::EndRound() {
     if (stopAsked_ || FirstRuleHolding(world_, state_)) state_.StopRequested = true;
 }
 
+void RunDriver::SnapshotInto(const MersenneSource& random, RunSnapshot& s) const {
+    assert(static_cast<const RandomSource*>(&random) == &random_);
+    s.Rows = world_.Rows;
+    s.Cols = world_.Cols;
+    s.Agents.assign(world_.AgentTable.begin() + 1, world_.AgentTable.end());
+    s.GroupCount = world_.GroupCount;
+    s.SocialDistance = world_.SocialDistance;
+    s.GroupCounts = world_.GroupCounts;
+    s.PrevGroupCounts = world_.PrevGroupCounts;
+    s.MoveHistory = world_.MoveHistory;
+    s.Started = started_;
+    s.Finished = finished_;
+    s.StopAsked = stopAsked_;
+    s.StopRequested = state_.StopRequested;
+    s.RoundNo = state_.RoundNo;
+    s.TurnNo = state_.TurnNo;
+    s.MovesThisRound = state_.MovesThisRound;
+    s.VisitOrder.assign(state_.VisitOrder.begin() + 1, state_.VisitOrder.end());
+    s.TurnAgent = state_.TurnAgent;
+    s.CurrentCell = state_.CurrentCell;
+    s.Destination = state_.Destination;
+    s.RoundsPlayed = outcome_.RoundsPlayed;
+    s.MovesLastRound = outcome_.MovesLastRound;
+    s.Reason = static_cast<int32_t>(outcome_.Reason);
+    s.Generator = random.Where();
+}
+
+void RunDriver::Restore(const RunSnapshot& s, MersenneSource& random) {
+    assert(static_cast<RandomSource*>(&random) == &random_ && !SnapshotProblem(s, settings_));
+    // The grid follows from the agents.
+    world_.Reshape(s.Rows, s.Cols, static_cast<int32_t>(s.Agents.size()));
+    for (int32_t row = 1; row <= world_.Rows; ++row) {
+        for (int32_t col = 1; col <= world_.Cols; ++col) world_.CellGrid[row][col] = {};
+    }
+    std::copy(s.Agents.begin(), s.Agents.end(), world_.AgentTable.begin() + 1);
+    for (int32_t a = 1; a <= world_.Agents; ++a) {
+        const Agent& agent = world_.AgentTable[static_cast<std::size_t>(a)];
+        world_.CellGrid[agent.Row][agent.Col] = {a, agent.Group};
+    }
+    world_.GroupCount = s.GroupCount;
+    world_.SocialDistance = s.SocialDistance;
+    world_.GroupCounts = s.GroupCounts;
+    world_.PrevGroupCounts = s.PrevGroupCounts;
+    world_.MoveHistory = s.MoveHistory;
+    started_ = s.Started;
+    finished_ = s.Finished;
+    stopAsked_ = s.StopAsked;
+    state_.RoundLimit = settings_.RoundLimit;
+    state_.StopRequested = s.StopRequested;
+    state_.RoundNo = s.RoundNo;
+    state_.TurnNo = s.TurnNo;
+    state_.MovesThisRound = s.MovesThisRound;
+    std::copy(s.VisitOrder.begin(), s.VisitOrder.end(), state_.VisitOrder.begin() + 1);
+    state_.TurnAgent = s.TurnAgent;
+    state_.CurrentCell = s.CurrentCell;
+    state_.Destination = s.Destination;
+    outcome_ = {s.RoundsPlayed, s.MovesLastRound, static_cast<StopReason>(s.Reason)};
+    random.MoveTo(s.Generator);
+    // The fast path is a cache of the world: made anew from it.
+    if (fast_ && started_ && !finished_) fast_->Prepare(world_, settings_);
+}
+
 RunOutcome ExecuteRun(const RunSettings& settings, RunDisplay& display, WorldState& world, RandomSource& random,
                       ChoiceMethod method, RoundObserver* observer) {
     RunDriver run(settings, world, random, display, method, observer);

@@ -9,6 +9,7 @@
 #include "random_source.h"
 #include "relocation_choice.h"
 #include "run_display.h"
+#include "run_snapshot.h"
 #include "run_settings.h"
 #include "world_state.h"
 
@@ -87,6 +88,19 @@ public:
     int32_t TurnsPlayed() const { return state_.TurnNo; }
     /// How the run ended; only once Finished().
     RunOutcome Outcome() const;
+
+    /// Everything the run is now, with where `random` (the run's own generator) stands.
+    RunSnapshot Snapshot(const MersenneSource& random) const {
+        RunSnapshot snapshot;
+        SnapshotInto(random, snapshot);
+        return snapshot;
+    }
+    /// The same into `into`, which allocates nothing once it has held a snapshot of this run.
+    void SnapshotInto(const MersenneSource& random, RunSnapshot& into) const;
+    /// Takes the run, and `random`, back or on to `snapshot`, a snapshot of a run of the same
+    /// settings that SnapshotProblem finds nothing wrong with; it then plays on as that run
+    /// would have. Shows nothing: the caller draws the world anew.
+    void Restore(const RunSnapshot& snapshot, MersenneSource& random);
 
     const RunSettings& Settings() const { return settings_; }
     /// The fast path's state, when the run takes it; benchmarks measure against it.

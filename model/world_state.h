@@ -30,6 +30,7 @@ struct Agent {
     int32_t Row = 0;
     int32_t Col = 0;
     int32_t Group = 0;
+    friend bool operator==(const Agent&, const Agent&) = default;
 };
 
 /// A value per cell of a rows x cols grid, indexed [Row][Col] from 1 as the model's algorithms

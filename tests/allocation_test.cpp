@@ -49,5 +49,29 @@ TEST(RunDriver, AllocatesNothingOnceMadeOnEitherPath) {
     EXPECT_EQ(allocations.load(), 0);
 }
 
+TEST(RunDriver, TakingSnapshotsIntoTheirSlotsAndRestoringThemAllocatesNothing) {
+    auto world = std::make_unique<WorldState>();
+    RunDisplay silent;
+    RunSettings settings;
+    settings.Search = {3};
+    MersenneSource random(9);
+    RunDriver run(settings, *world, random, silent);
+    run.Start();
+    RunSnapshot early, late;
+    run.SnapshotInto(random, early);  // sizes the slots
+    run.SnapshotInto(random, late);
+    allocations = 0;
+    counting = true;
+    run.PlayRound();
+    run.SnapshotInto(random, early);
+    run.PlayRound();
+    run.SnapshotInto(random, late);
+    run.Restore(early, random);
+    run.PlayRound();
+    run.Restore(late, random);
+    counting = false;
+    EXPECT_EQ(allocations.load(), 0);
+}
+
 }  // namespace
 }  // namespace vantiro
