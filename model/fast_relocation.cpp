@@ -73,7 +73,8 @@ FastRelocation::FastRelocation(const RunSettings& settings)
       wordsPerRow_((cols_ + 63) / 64),
       spansPerRow_((cols_ + SpanColumns - 1) / SpanColumns),
       terms_(static_cast<std::size_t>(MatrixSize * MatrixSize) * static_cast<std::size_t>(radius_ + 1)),
-      occupantDiamond_(static_cast<std::size_t>(MatrixSize * MatrixSize) * diamondSize_),
+      occupantDiamond_(static_cast<std::size_t>(MatrixSize) * diamondSize_ * settings.GroupCount),
+      viewers_(settings.GroupCount),
       rowSteps_(TorusSteps(rows_)),
       colSteps_(TorusSteps(cols_)),
       emptyBits_(static_cast<std::size_t>(rows_ + 1) * static_cast<std::size_t>(wordsPerRow_)) {
@@ -83,7 +84,6 @@ FastRelocation::FastRelocation(const RunSettings& settings)
     examinedImpact_.resize(cells);
     for (int g = 1; g <= settings.GroupCount; ++g) {
         vacatedCorrection_[g].resize(static_cast<std::size_t>(rows_ / 2 + cols_ / 2 + 1));
-        field_[g].resize(static_cast<std::size_t>(rows_ + 1) * static_cast<std::size_t>(stride_));
         spanBound_[g].resize(static_cast<std::size_t>(rows_ + 1) * static_cast<std::size_t>(spansPerRow_));
         rowBound_[g].resize(static_cast<std::size_t>(rows_) + 1);
         tileBound_[g].resize(static_cast<std::size_t>((rows_ + TileRows - 1) / TileRows) * static_cast<std::size_t>(spansPerRow_));
@@ -92,6 +92,7 @@ FastRelocation::FastRelocation(const RunSettings& settings)
     looseRows_.reserve(static_cast<std::size_t>(rows_));
     tilesRedone_.resize(static_cast<std::size_t>((rows_ + TileRows - 1) / TileRows));
     rowLoose_.resize(static_cast<std::size_t>(rows_) + 1);
+    field_.resize(static_cast<std::size_t>(rows_ + 1) * static_cast<std::size_t>(stride_) * static_cast<std::size_t>(viewers_));
     arriveRise_.resize(static_cast<std::size_t>(MatrixSize * MatrixSize) * static_cast<std::size_t>(radius_ + 1));
     leaveRise_.resize(arriveRise_.size());
     // Marks pay where a move reaches a small part of the grid; on a grid that each move's
@@ -106,7 +107,7 @@ FastRelocation::FastRelocation(const RunSettings& settings)
 void FastRelocation::Prepare(const WorldState& world, const RunSettings& settings) {
     groupCount_ = world.GroupCount;
     assert(world.Rows == rows_ && world.Cols == cols_ && settings.World.Radius == radius_);
-    assert(groupCount_ >= 1 && groupCount_ <= MaxGroups && !field_[groupCount_].empty());
+    assert(groupCount_ == viewers_);
 
     long double largestTerm = 0;
     std::array<int64_t, MaxRadius + 1> fixedTerms{}, emptyTerms{};
@@ -122,11 +123,12 @@ void FastRelocation::Prepare(const WorldState& world, const RunSettings& setting
         for (int32_t r = 1; r <= radius_; ++r) emptyTerms[r] = std::llround(Term(g, 0, r) * FixedScale);
         for (int n = 0; n <= groupCount_; ++n) {
             for (int32_t r = 1; r <= radius_; ++r) fixedTerms[r] = std::llround(Term(g, n, r) * FixedScale);
-            int64_t* diamond = occupantDiamond_.data() + (static_cast<std::size_t>(g) * MatrixSize + static_cast<std::size_t>(n)) * diamondSize_;
+            // This group's values in the diamond of group n, beside the other groups'.
+            int64_t* diamond = occupantDiamond_.data() + static_cast<std::size_t>(n) * diamondSize_ * static_cast<std::size_t>(viewers_);
             for (int32_t dr = 0; dr <= radius_; ++dr) {
                 for (int32_t dc = -radius_; dc <= radius_; ++dc) {
                     const int32_t r = dr + std::abs(dc);
-                    diamond[dr * (2 * radius_ + 1) + dc + radius_] =
+                    diamond[(dr * (2 * radius_ + 1) + dc + radius_) * viewers_ + g - 1] =
                         r >= 1 && r <= radius_ ? fixedTerms[r] - emptyTerms[r] : 0;
                 }
             }
@@ -134,13 +136,17 @@ void FastRelocation::Prepare(const WorldState& world, const RunSettings& setting
                 std::fill(vacatedCorrection_[g].begin(), vacatedCorrection_[g].end(), 0);
                 for (int32_t r = 1; r <= radius_; ++r) vacatedCorrection_[g][r] = emptyTerms[r] - fixedTerms[r];
             }
-            // The most a row of this diamond raises a field, added or taken away.
+            // The most a row of this diamond raises this group's field, added or taken away.
             for (int32_t dr = 0; dr <= radius_; ++dr) {
-                const int64_t* row = diamond + dr * (2 * radius_ + 1);
-                const auto [least, most] = std::minmax_element(row, row + 2 * radius_ + 1);
+                int64_t most = 0, least = 0;
+                for (int32_t dc = 0; dc < 2 * radius_ + 1; ++dc) {
+                    const int64_t value = diamond[(dr * (2 * radius_ + 1) + dc) * viewers_ + g - 1];
+                    most = std::max(most, value);
+                    least = std::min(least, value);
+                }
                 const std::size_t slot = TermSlot(g, n) + static_cast<std::size_t>(dr);
-                arriveRise_[slot] = std::max<int64_t>(0, *most);
-                leaveRise_[slot] = std::max<int64_t>(0, -*least);
+                arriveRise_[slot] = most;
+                leaveRise_[slot] = -least;
             }
         }
         mostCorrection_[g] = std::max<int64_t>(0, *std::max_element(vacatedCorrection_[g].begin(), vacatedCorrection_[g].end()));
@@ -158,19 +164,17 @@ void FastRelocation::Prepare(const WorldState& world, const RunSettings& setting
     bound_ = 2 * static_cast<int64_t>(std::ceil(termCount * (perTerm * FixedScale + 0.5L))) + 2;
 
     // Every field starts as that of an empty grid; each agent then adds what it brings.
+    std::array<int64_t, MaxGroups> emptyGrid{};
     for (uint8_t viewer = 1; viewer <= groupCount_; ++viewer) {
-        int64_t emptyGrid = 0;
-        for (int32_t r = 1; r <= radius_; ++r) emptyGrid += 4 * r * std::llround(Term(viewer, 0, r) * FixedScale);
-        std::fill(field_[viewer].begin(), field_[viewer].end(), emptyGrid);
+        for (int32_t r = 1; r <= radius_; ++r) emptyGrid[viewer - 1] += 4 * r * std::llround(Term(viewer, 0, r) * FixedScale);
     }
+    for (std::size_t i = 0; i < field_.size(); ++i) field_[i] = emptyGrid[i % static_cast<std::size_t>(viewers_)];
     std::fill(emptyBits_.begin(), emptyBits_.end(), 0);
     for (int32_t row = 1; row <= rows_; ++row) {
         for (int32_t col = 1; col <= cols_; ++col) {
             const auto group = static_cast<uint8_t>(world.CellGrid[row][col].Group);
             if (group != 0) {
-                for (uint8_t viewer = 1; viewer <= groupCount_; ++viewer) {
-                    AddDiamond(viewer, {row, col}, Diamond(viewer, group), false, nullptr);
-                }
+                AddDiamond({row, col}, group, false, false);
                 continue;
             }
             SetEmpty({row, col}, true);
@@ -221,19 +225,18 @@ void FastRelocation::MarkLoose(int32_t row) {
 void FastRelocation::Tighten() {
     // Only the rows that moves raised: a late round of a large world has few.
     for (uint8_t viewer = 1; viewer <= groupCount_; ++viewer) {
-        const int64_t* field = field_[viewer].data();
         std::vector<int64_t>& rows = rowBound_[viewer];
         std::vector<int64_t>& blocks = blockBound_[viewer];
         for (const int32_t row : looseRows_) {
             int64_t* spans = spanBound_[viewer].data() + static_cast<std::ptrdiff_t>(row) * spansPerRow_;
             std::fill(spans, spans + spansPerRow_, NoEmptyCell);
             const uint64_t* words = emptyBits_.data() + static_cast<std::ptrdiff_t>(row) * wordsPerRow_;
-            const int64_t* line = field + static_cast<std::ptrdiff_t>(row) * stride_;
+            const int32_t line = row * stride_;
             for (int32_t word = 0; word < wordsPerRow_; ++word) {
                 for (uint64_t empty = words[word]; empty != 0; empty &= empty - 1) {
                     const int32_t col = word * 64 + std::countr_zero(empty) + 1;
                     int64_t& bound = spans[(col - 1) / SpanColumns];
-                    bound = std::max(bound, line[col]);
+                    bound = std::max(bound, FieldAt(line + col, viewer));
                 }
             }
             rows[static_cast<std::size_t>(row)] = *std::max_element(spans, spans + spansPerRow_);
@@ -253,7 +256,8 @@ void FastRelocation::Tighten() {
     looseRows_.clear();
 }
 
-void FastRelocation::RaiseBounds(uint8_t viewer, int32_t row, int32_t first, int32_t last, int64_t rise) {
+[[gnu::always_inline]] inline void FastRelocation::RaiseBounds(uint8_t viewer, int32_t row, int32_t first, int32_t last,
+                                                               int64_t rise) {
     if (rise == 0) return;
     int64_t* spans = spanBound_[viewer].data() + static_cast<std::ptrdiff_t>(row) * spansPerRow_;
     int64_t* tiles = tileBound_[viewer].data() + static_cast<std::ptrdiff_t>((row - 1) / TileRows) * spansPerRow_;
@@ -285,7 +289,7 @@ void FastRelocation::RaiseBounds(uint8_t viewer, int32_t row, int32_t first, int
 }
 
 void FastRelocation::TakeIntoBounds(uint8_t viewer, CellPos cell) {
-    const int64_t value = field_[viewer][static_cast<std::size_t>(Index(cell))];
+    const int64_t value = FieldAt(Index(cell), viewer);
     MarkLoose(cell.Row);
     int64_t& span = spanBound_[viewer][SpanOf(cell)];
     span = std::max(span, value);
@@ -391,47 +395,64 @@ void FastRelocation::SetEmpty(CellPos cell, bool empty) {
     return straight(first, head) | (straight(0, width - head) << head);
 }
 
-void FastRelocation::AddDiamond(uint8_t viewer, CellPos centre, const int64_t* diamond, bool subtract,
-                                const int64_t* rises) {
-    int64_t* plane = field_[viewer].data();
-    auto add = [subtract](int64_t* to, const int64_t* from, int32_t count) {
-        if (subtract) {
-            for (int32_t i = 0; i < count; ++i) to[i] -= from[i];
-        } else {
-            for (int32_t i = 0; i < count; ++i) to[i] += from[i];
-        }
-    };
+namespace {
+
+// A plain loop: vectorised as wide as the machine allows; integers, so the same sums on each.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void AddRun(int64_t* to, const int64_t* from, int32_t count,
+                                                                         bool subtract) {
+    if (subtract) {
+        for (int32_t i = 0; i < count; ++i) to[i] -= from[i];
+    } else {
+        for (int32_t i = 0; i < count; ++i) to[i] += from[i];
+    }
+}
+
+}  // namespace
+
+void FastRelocation::AddDiamond(CellPos centre, uint8_t n, bool subtract, bool raise) {
+    const int32_t groups = viewers_;
+    const int64_t* diamond = Diamond(n);
     const int32_t rowLength = 2 * radius_ + 1;
+    const std::vector<int64_t>& rises = subtract ? leaveRise_ : arriveRise_;
+    // A large world's rows are far apart in memory: all of them asked for first, so that they
+    // come in together rather than one after another.
+    for (int32_t dr = -radius_; dr <= radius_; ++dr) {
+        const int32_t row = WorldState::WrapCoord(centre.Row + dr, rows_);
+        const int32_t col = WorldState::WrapCoord(centre.Col - (radius_ - std::abs(dr)), cols_);
+        __builtin_prefetch(field_.data() + (static_cast<std::ptrdiff_t>(row) * stride_ + col) * groups, 1);
+    }
     for (int32_t dr = -radius_; dr <= radius_; ++dr) {
         const int32_t halfWidth = radius_ - std::abs(dr);
-        int64_t* line = plane + static_cast<std::ptrdiff_t>(WorldState::WrapCoord(centre.Row + dr, rows_)) * stride_;
-        const int64_t* values = diamond + std::abs(dr) * rowLength + (radius_ - halfWidth);
+        const int32_t row = WorldState::WrapCoord(centre.Row + dr, rows_);
+        int64_t* line = field_.data() + static_cast<std::ptrdiff_t>(row) * stride_ * groups;
+        const int64_t* values = diamond + static_cast<std::ptrdiff_t>(std::abs(dr) * rowLength + (radius_ - halfWidth)) * groups;
         const int32_t width = 2 * halfWidth + 1;
-        // The span of columns wraps round at most one edge: add it in at most two runs.
+        // The span of columns wraps round at most one edge: add it in at most two runs, each the
+        // cells' values of every group.
         const int32_t first = centre.Col - halfWidth;
         const int32_t last = first + width - 1;
         if (first < 1) {
-            add(line + first + cols_, values, 1 - first);
-            add(line + 1, values + (1 - first), last);
+            AddRun(line + (first + cols_) * groups, values, (1 - first) * groups, subtract);
+            AddRun(line + groups, values + (1 - first) * groups, last * groups, subtract);
         } else if (last > cols_) {
-            add(line + first, values, cols_ - first + 1);
-            add(line + 1, values + (cols_ - first + 1), last - cols_);
+            AddRun(line + first * groups, values, (cols_ - first + 1) * groups, subtract);
+            AddRun(line + groups, values + (cols_ - first + 1) * groups, (last - cols_) * groups, subtract);
         } else {
-            add(line + first, values, width);
+            AddRun(line + first * groups, values, width * groups, subtract);
         }
-        if (rises != nullptr) RaiseBounds(viewer, WorldState::WrapCoord(centre.Row + dr, rows_), first, last, rises[std::abs(dr)]);
+        if (!raise) continue;
+        for (uint8_t viewer = 1; viewer <= groupCount_; ++viewer) {
+            RaiseBounds(viewer, row, first, last, rises[TermSlot(viewer, n) + static_cast<std::size_t>(std::abs(dr))]);
+        }
     }
 }
 
 void FastRelocation::AgentMoved(CellPos from, CellPos to, int32_t group) {
     const auto moving = static_cast<uint8_t>(group);
-    for (uint8_t viewer = 1; viewer <= groupCount_; ++viewer) {
-        const std::size_t rises = TermSlot(viewer, moving);
-        AddDiamond(viewer, from, Diamond(viewer, moving), true, leaveRise_.data() + rises);
-        AddDiamond(viewer, to, Diamond(viewer, moving), false, arriveRise_.data() + rises);
-        // The cell left behind is empty now: its field joins the bounds.
-        TakeIntoBounds(viewer, from);
-    }
+    AddDiamond(from, moving, true, true);
+    AddDiamond(to, moving, false, true);
+    // The cell left behind is empty now: its field joins the bounds.
+    for (uint8_t viewer = 1; viewer <= groupCount_; ++viewer) TakeIntoBounds(viewer, from);
     SetEmpty(from, true);
     SetEmpty(to, false);
     if (markDistance_ > 0) {
@@ -443,7 +464,7 @@ void FastRelocation::AgentMoved(CellPos from, CellPos to, int32_t group) {
 int64_t FastRelocation::FieldImpact(CellPos cell, uint8_t group, CellPos vacated) const {
     const int32_t distance = rowSteps_[static_cast<std::size_t>(cell.Row - vacated.Row + rows_ - 1)] +
                              colSteps_[static_cast<std::size_t>(cell.Col - vacated.Col + cols_ - 1)];
-    return field_[group][static_cast<std::size_t>(Index(cell))] + vacatedCorrection_[group][static_cast<std::size_t>(distance)];
+    return FieldAt(Index(cell), group) + vacatedCorrection_[group][static_cast<std::size_t>(distance)];
 }
 
 double FastRelocation::ExactImpact(const WorldState& world, CellPos cell, uint8_t group, CellPos vacated) const {
@@ -490,7 +511,7 @@ uint64_t FastRelocation::RowsToLook(uint8_t group, CellPos cell, int64_t current
 bool FastRelocation::MustLook(const WorldState& world, const RunSettings& settings, int32_t agent, CellPos cell) const {
     const auto group = static_cast<uint8_t>(world.AgentTable[static_cast<std::size_t>(agent)].Group);
     if (markDistance_ > 0 && !Changed(cell)) return false;
-    const int64_t currentImpact = field_[group][static_cast<std::size_t>(Index(cell))];
+    const int64_t currentImpact = FieldAt(Index(cell), group);
     if (settings.Search.Global()) return gridBound_[group] >= currentImpact - 2 * bound_ - mostCorrection_[group];
     return RowsToLook(group, cell, currentImpact, settings.Search.Rings) != 0;
 }
@@ -505,7 +526,7 @@ CellPos FastRelocation::ChooseDestination(const WorldState& world, const RunSett
         candidates.StartAlone(currentCell);
         return currentCell;
     }
-    const int64_t currentImpact = field_[group][static_cast<std::size_t>(Index(currentCell))];
+    const int64_t currentImpact = FieldAt(Index(currentCell), group);
     // Most turns end here: no cell in reach could beat or tie staying.
     const uint64_t look =
         settings.Search.Global() ? 0 : RowsToLook(group, currentCell, currentImpact, settings.Search.Rings);
@@ -520,7 +541,9 @@ CellPos FastRelocation::ChooseDestination(const WorldState& world, const RunSett
 CellPos FastRelocation::ChooseAmongReachable(const WorldState& world, const RunSettings& settings, RandomSource& random,
                                              uint8_t group, CellPos currentCell, int64_t currentImpact, uint64_t look,
                                              CandidateList& candidates) {
-    const int64_t* field = field_[group].data();
+    // The group's field, one value in every `groups`.
+    const int64_t* field = field_.data() + (group - 1);
+    const std::ptrdiff_t groups = viewers_;
     const int64_t* correction = vacatedCorrection_[group].data();
     candidates.SizeFor(world);
     // Each scan notes the field value of every empty cell of the search area, in no order. The
@@ -548,7 +571,7 @@ CellPos FastRelocation::ChooseAmongReachable(const WorldState& world, const RunS
                 empty &= empty - 1;
                 const int32_t dc = position - halfWidth;
                 const int32_t index = row * stride + WorldState::WrapCoord(currentCell.Col + dc, cols);
-                const int64_t impact = field[index] + correction[std::abs(dr) + std::abs(dc)];
+                const int64_t impact = field[index * groups] + correction[std::abs(dr) + std::abs(dc)];
                 examinedCells[examined] = index;
                 examinedImpacts[examined++] = impact;
                 best = std::max(best, impact);
@@ -574,8 +597,8 @@ CellPos FastRelocation::ChooseAmongReachable(const WorldState& world, const RunS
                  empty &= empty - 1) {
                 const int32_t col = firstCol + std::countr_zero(empty) + 1;
                 const int32_t index = row * stride + col;
-                highest = std::max(highest, field[index]);
-                const int64_t impact = field[index] + correction[rowSteps[row - currentCell.Row] + colSteps[col - currentCell.Col]];
+                highest = std::max(highest, field[index * groups]);
+                const int64_t impact = field[index * groups] + correction[rowSteps[row - currentCell.Row] + colSteps[col - currentCell.Col]];
                 examinedCells[examined] = index;
                 examinedImpacts[examined++] = impact;
                 best = std::max(best, impact);

@@ -47,12 +47,12 @@ public:
                               int32_t agent, CellPos currentCell, CandidateList& candidates);
 
     /// How many turns ahead a run asks for Prefetch, and twice that for the agent's record.
-    static constexpr int32_t LookAhead = 8;
+    static constexpr int32_t LookAhead = 16;
     /// Asks the processor for what the next turn of `agent` will read first: a hint only.
     void Prefetch(const WorldState& world, int32_t agent) const {
         const Agent& who = world.AgentTable[static_cast<std::size_t>(agent)];
         const std::size_t group = static_cast<std::size_t>(who.Group);
-        __builtin_prefetch(&field_[group][static_cast<std::size_t>(Index({who.Row, who.Col}))]);
+        __builtin_prefetch(&FieldAt(Index({who.Row, who.Col}), static_cast<uint8_t>(group)));
         if (markDistance_ > 0) __builtin_prefetch(&changedBits_[static_cast<std::size_t>(who.Row * wordsPerRow_ + (who.Col - 1) / 64)]);
         __builtin_prefetch(&rowBound_[group][static_cast<std::size_t>(who.Row)]);
     }
@@ -80,15 +80,20 @@ private:
     std::size_t TermSlot(int viewer, int n) const {
         return (static_cast<std::size_t>(viewer) * MatrixSize + static_cast<std::size_t>(n)) * (radius_ + 1);
     }
-    /// The diamond of what an agent of group n adds to the field of `viewer` round it, row by
-    /// row: [|row offset| * (2 radius + 1) + column offset + radius].
-    const int64_t* Diamond(int viewer, int n) const {
-        return occupantDiamond_.data() + (static_cast<std::size_t>(viewer) * MatrixSize + static_cast<std::size_t>(n)) *
-                                             diamondSize_;
+    /// The field of group `viewer` at the cell numbered `index`.
+    const int64_t& FieldAt(int32_t index, uint8_t viewer) const {
+        return field_[static_cast<std::size_t>(index) * static_cast<std::size_t>(viewers_) + viewer - 1];
     }
-    /// Adds (or subtracts) `diamond` to the field of `viewer` round `centre`, and raises the
-    /// bounds of each of its rows by `rises` of that row's distance from the centre.
-    void AddDiamond(uint8_t viewer, CellPos centre, const int64_t* diamond, bool subtract, const int64_t* rises);
+    /// The diamond of what an agent of group n adds to the fields of every group round it, row
+    /// by row, the groups side by side: [((|row offset| * (2 radius + 1) + column offset +
+    /// radius) * viewers + viewer - 1].
+    const int64_t* Diamond(int n) const {
+        return occupantDiamond_.data() + static_cast<std::size_t>(n) * diamondSize_ * static_cast<std::size_t>(viewers_);
+    }
+    /// Adds (or, for an agent leaving, subtracts) the diamond of an agent of group n to the
+    /// fields of every group round `centre`, one pass over its rows; with `raise`, lifts the
+    /// bounds of each row by the most that it rose.
+    void AddDiamond(CellPos centre, uint8_t n, bool subtract, bool raise);
     /// Raises the bound of every span that columns first..last (from 1, wrapping at most once)
     /// of `row` touch by `rise`, and the bounds above them.
     void RaiseBounds(uint8_t viewer, int32_t row, int32_t first, int32_t last, int64_t rise);
@@ -144,6 +149,8 @@ private:
     std::vector<long double> terms_;
     /// The diamonds of Diamond(), fixedTerms[g][n] less fixedTerms[g][0] at each offset.
     std::vector<int64_t> occupantDiamond_;
+    /// The groups whose fields are kept side by side: the run's.
+    int32_t viewers_;
     /// [g][d]: fixedTerms[g][0][d] less fixedTerms[g][g][d] for d = 1..radius, 0 beyond: what
     /// the mover's own cell, counted as empty, changes at torus distance d.
     std::array<std::vector<int64_t>, MaxGroups + 1> vacatedCorrection_;
@@ -153,8 +160,9 @@ private:
     /// [Row * wordsPerRow_ + word]: bit (Col - 1) % 64 of word (Col - 1) / 64 is set when the
     /// cell is empty.
     std::vector<uint64_t> emptyBits_;
-    /// [viewer group][Row * stride + Col]: the fixed-point impact with no cell vacated.
-    std::array<std::vector<int64_t>, MaxGroups + 1> field_;
+    /// [(Row * stride + Col) * viewers + group - 1]: the fixed-point impact with no cell vacated,
+    /// every group's of a cell side by side, so that one pass over a diamond changes them all.
+    std::vector<int64_t> field_;
 
     /// Columns of a span of the bounds: a local search's row of the diamond touches a few, and
     /// the cells of one span are bits of one word of emptyBits_.
