@@ -70,14 +70,13 @@ FastRelocation::FastRelocation(const RunSettings& settings)
       stride_(cols_ + 1),
       radius_(settings.World.Radius),
       diamondSize_(static_cast<std::size_t>(radius_ + 1) * static_cast<std::size_t>(2 * radius_ + 1)),
-      wordsPerRow_((cols_ + 63) / 64),
       spansPerRow_((cols_ + SpanColumns - 1) / SpanColumns),
       terms_(static_cast<std::size_t>(MatrixSize * MatrixSize) * static_cast<std::size_t>(radius_ + 1)),
       occupantDiamond_(static_cast<std::size_t>(MatrixSize) * diamondSize_ * settings.GroupCount),
       viewers_(settings.GroupCount),
       rowSteps_(TorusSteps(rows_)),
-      colSteps_(TorusSteps(cols_)),
-      emptyBits_(static_cast<std::size_t>(rows_ + 1) * static_cast<std::size_t>(wordsPerRow_)) {
+      colSteps_(TorusSteps(cols_)) {
+    emptyCells_.Resize(rows_, cols_);
     // A run has the cells less its agents empty; room for every cell lets any world be taken.
     const auto cells = static_cast<std::size_t>(rows_) * static_cast<std::size_t>(cols_);
     examined_.resize(cells);
@@ -100,7 +99,7 @@ FastRelocation::FastRelocation(const RunSettings& settings)
     const int32_t reach = settings.Search.Rings + radius_;
     if (!settings.Search.Global() && 4 * (2 * int64_t{reach} * (reach + 1) + 1) <= int64_t{rows_} * cols_) {
         markDistance_ = reach;
-        changedBits_.resize(emptyBits_.size());
+        changedCells_.Resize(rows_, cols_);
     }
 }
 
@@ -169,7 +168,7 @@ void FastRelocation::Prepare(const WorldState& world, const RunSettings& setting
         for (int32_t r = 1; r <= radius_; ++r) emptyGrid[viewer - 1] += 4 * r * std::llround(Term(viewer, 0, r) * FixedScale);
     }
     for (std::size_t i = 0; i < field_.size(); ++i) field_[i] = emptyGrid[i % static_cast<std::size_t>(viewers_)];
-    std::fill(emptyBits_.begin(), emptyBits_.end(), 0);
+    emptyCells_.Fill(false);
     for (int32_t row = 1; row <= rows_; ++row) {
         for (int32_t col = 1; col <= cols_; ++col) {
             const auto group = static_cast<uint8_t>(world.CellGrid[row][col].Group);
@@ -177,43 +176,13 @@ void FastRelocation::Prepare(const WorldState& world, const RunSettings& setting
                 AddDiamond({row, col}, group, false, false);
                 continue;
             }
-            SetEmpty({row, col}, true);
+            emptyCells_.Set({row, col}, true);
         }
     }
     for (int32_t row = 1; row <= rows_; ++row) MarkLoose(row);
     Tighten();
     // Every turn looks at least once.
-    std::fill(changedBits_.begin(), changedBits_.end(), ~uint64_t{0});
-}
-
-void FastRelocation::MarkChanged(CellPos centre) {
-    // Where the marked diamond would meet itself round the torus, every cell is marked.
-    if (2 * markDistance_ + 1 > rows_ || 2 * markDistance_ + 1 > cols_) {
-        std::fill(changedBits_.begin(), changedBits_.end(), ~uint64_t{0});
-        return;
-    }
-    const auto mark = [this](uint64_t* words, int32_t from, int32_t to) {
-        for (int32_t col = from; col <= to;) {
-            const int32_t word = (col - 1) / 64, bit = (col - 1) % 64;
-            const int32_t count = std::min(64 - bit, to - col + 1);
-            words[word] |= (count == 64 ? ~uint64_t{0} : ((uint64_t{1} << count) - 1)) << bit;
-            col += count;
-        }
-    };
-    for (int32_t dr = -markDistance_; dr <= markDistance_; ++dr) {
-        const int32_t halfWidth = markDistance_ - std::abs(dr);
-        uint64_t* words = changedBits_.data() + static_cast<std::ptrdiff_t>(WorldState::WrapCoord(centre.Row + dr, rows_)) * wordsPerRow_;
-        const int32_t first = centre.Col - halfWidth, last = centre.Col + halfWidth;
-        if (first < 1) {
-            mark(words, first + cols_, cols_);
-            mark(words, 1, last);
-        } else if (last > cols_) {
-            mark(words, first, cols_);
-            mark(words, 1, last - cols_);
-        } else {
-            mark(words, first, last);
-        }
-    }
+    changedCells_.Fill(true);
 }
 
 void FastRelocation::MarkLoose(int32_t row) {
@@ -230,9 +199,9 @@ void FastRelocation::Tighten() {
         for (const int32_t row : looseRows_) {
             int64_t* spans = spanBound_[viewer].data() + static_cast<std::ptrdiff_t>(row) * spansPerRow_;
             std::fill(spans, spans + spansPerRow_, NoEmptyCell);
-            const uint64_t* words = emptyBits_.data() + static_cast<std::ptrdiff_t>(row) * wordsPerRow_;
+            const uint64_t* words = emptyCells_.Row(row);
             const int32_t line = row * stride_;
-            for (int32_t word = 0; word < wordsPerRow_; ++word) {
+            for (int32_t word = 0; word < emptyCells_.WordsPerRow(); ++word) {
                 for (uint64_t empty = words[word]; empty != 0; empty &= empty - 1) {
                     const int32_t col = word * 64 + std::countr_zero(empty) + 1;
                     int64_t& bound = spans[(col - 1) / SpanColumns];
@@ -368,33 +337,6 @@ void FastRelocation::RemakeRowBounds(uint8_t viewer, int32_t row) {
     return reach(first, last);
 }
 
-void FastRelocation::SetEmpty(CellPos cell, bool empty) {
-    uint64_t& word = emptyBits_[static_cast<std::size_t>(cell.Row * wordsPerRow_ + (cell.Col - 1) / 64)];
-    const uint64_t bit = uint64_t{1} << ((cell.Col - 1) % 64);
-    word = empty ? word | bit : word & ~bit;
-}
-
-[[gnu::always_inline]] inline uint64_t FastRelocation::EmptyColumns(int32_t row, int32_t first, int32_t width) const {
-    const uint64_t* words = emptyBits_.data() + static_cast<std::ptrdiff_t>(row) * wordsPerRow_;
-    if (wordsPerRow_ == 1) {
-        // A row in one word: rotate it so that column `first` comes first. The bits above the
-        // row's end are 0, and a search spans at most 61 columns.
-        const uint64_t columns = words[0];
-        const uint64_t rotated = first == 0 ? columns : (columns >> first) | (columns << (cols_ - first));
-        return rotated & ((uint64_t{2} << (width - 1)) - 1);
-    }
-    // Bits first..first + width - 1 of the row, which do not pass its end.
-    const auto straight = [words](int32_t from, int32_t count) {
-        const int32_t shift = from % 64;
-        uint64_t bits = words[from / 64] >> shift;
-        if (shift + count > 64) bits |= words[from / 64 + 1] << (64 - shift);
-        return count == 64 ? bits : bits & ((uint64_t{1} << count) - 1);
-    };
-    if (first + width <= cols_) return straight(first, width);
-    const int32_t head = cols_ - first;
-    return straight(first, head) | (straight(0, width - head) << head);
-}
-
 namespace {
 
 // A plain loop: vectorised as wide as the machine allows; integers, so the same sums on each.
@@ -453,11 +395,11 @@ void FastRelocation::AgentMoved(CellPos from, CellPos to, int32_t group) {
     AddDiamond(to, moving, false, true);
     // The cell left behind is empty now: its field joins the bounds.
     for (uint8_t viewer = 1; viewer <= groupCount_; ++viewer) TakeIntoBounds(viewer, from);
-    SetEmpty(from, true);
-    SetEmpty(to, false);
+    emptyCells_.Set(from, true);
+    emptyCells_.Set(to, false);
     if (markDistance_ > 0) {
-        MarkChanged(from);
-        MarkChanged(to);
+        changedCells_.SetDiamond(from, markDistance_);
+        changedCells_.SetDiamond(to, markDistance_);
     }
 }
 
@@ -480,7 +422,7 @@ double FastRelocation::ExactImpact(const WorldState& world, CellPos cell, uint8_
 
 uint64_t FastRelocation::RowsToLook(uint8_t group, CellPos cell, int64_t currentImpact, int32_t rings) const {
     // Nothing near has changed since this cell's last turn stayed without a draw.
-    if (markDistance_ > 0 && !Changed(cell)) return 0;
+    if (markDistance_ > 0 && !changedCells_.Test(cell)) return 0;
     const int64_t lowestThatMatters = currentImpact - 2 * bound_ - mostCorrection_[group];
     const int64_t* spanBounds = spanBound_[group].data();
     const int64_t* rowBounds = rowBound_[group].data();
@@ -510,7 +452,7 @@ uint64_t FastRelocation::RowsToLook(uint8_t group, CellPos cell, int64_t current
 
 bool FastRelocation::MustLook(const WorldState& world, const RunSettings& settings, int32_t agent, CellPos cell) const {
     const auto group = static_cast<uint8_t>(world.AgentTable[static_cast<std::size_t>(agent)].Group);
-    if (markDistance_ > 0 && !Changed(cell)) return false;
+    if (markDistance_ > 0 && !changedCells_.Test(cell)) return false;
     const int64_t currentImpact = FieldAt(Index(cell), group);
     if (settings.Search.Global()) return gridBound_[group] >= currentImpact - 2 * bound_ - mostCorrection_[group];
     return RowsToLook(group, cell, currentImpact, settings.Search.Rings) != 0;
@@ -520,7 +462,7 @@ CellPos FastRelocation::ChooseDestination(const WorldState& world, const RunSett
                                           RandomSource& random, int32_t agent, CellPos currentCell,
                                           CandidateList& candidates) {
     const auto group = static_cast<uint8_t>(world.AgentTable[agent].Group);
-    if (markDistance_ > 0 && !Changed(currentCell)) {
+    if (markDistance_ > 0 && !changedCells_.Test(currentCell)) {
         // Nothing near has changed since this cell's last turn stayed without a draw: it stays
         // again, and its impact, which nothing needs, is not even read.
         candidates.StartAlone(currentCell);
@@ -531,7 +473,7 @@ CellPos FastRelocation::ChooseDestination(const WorldState& world, const RunSett
     const uint64_t look =
         settings.Search.Global() ? 0 : RowsToLook(group, currentCell, currentImpact, settings.Search.Rings);
     if (settings.Search.Global() ? gridBound_[group] < currentImpact - 2 * bound_ - mostCorrection_[group] : look == 0) {
-        if (markDistance_ > 0) SetUnchanged(currentCell);
+        if (markDistance_ > 0) changedCells_.Set(currentCell, false);
         candidates.Start(Estimate(currentImpact), currentCell);
         return currentCell;
     }
@@ -565,7 +507,7 @@ CellPos FastRelocation::ChooseAmongReachable(const WorldState& world, const RunS
             const int32_t halfWidth = distance - std::abs(dr);
             const int32_t row = WorldState::WrapCoord(currentCell.Row + dr, rows);
             const int32_t first = WorldState::WrapCoord(currentCell.Col - halfWidth, cols) - 1;
-            uint64_t empty = EmptyColumns(row, first, 2 * halfWidth + 1);
+            uint64_t empty = emptyCells_.Columns(row, first, 2 * halfWidth + 1);
             while (empty != 0) {
                 const int32_t position = std::countr_zero(empty);
                 empty &= empty - 1;
@@ -592,7 +534,7 @@ CellPos FastRelocation::ChooseAmongReachable(const WorldState& world, const RunS
             int64_t& spanBound = spans[row * spansPerRow_ + span];
             int64_t highest = NoEmptyCell;
             const int32_t firstCol = span * SpanColumns;
-            const uint64_t word = emptyBits_[static_cast<std::size_t>(row * wordsPerRow_ + firstCol / 64)];
+            const uint64_t word = *emptyCells_.WordHolding({row, firstCol + 1});
             for (uint64_t empty = (word >> (firstCol % 64)) & ((uint64_t{1} << SpanColumns) - 1); empty != 0;
                  empty &= empty - 1) {
                 const int32_t col = firstCol + std::countr_zero(empty) + 1;
@@ -644,7 +586,7 @@ CellPos FastRelocation::ChooseAmongReachable(const WorldState& world, const RunS
     if (count == 0) {
         // Nothing reaches the current cell: the agent stays, without a draw, and will again
         // until something near changes.
-        if (markDistance_ > 0) SetUnchanged(currentCell);
+        if (markDistance_ > 0) changedCells_.Set(currentCell, false);
         candidates.Start(Estimate(currentImpact), currentCell);
         return currentCell;
     }

@@ -8,6 +8,7 @@
 #include "random_source.h"
 #include "relocation_choice.h"
 #include "run_settings.h"
+#include "torus_bits.h"
 #include "world_state.h"
 
 namespace vantiro {
@@ -53,7 +54,7 @@ public:
         const Agent& who = world.AgentTable[static_cast<std::size_t>(agent)];
         const std::size_t group = static_cast<std::size_t>(who.Group);
         __builtin_prefetch(&FieldAt(Index({who.Row, who.Col}), static_cast<uint8_t>(group)));
-        if (markDistance_ > 0) __builtin_prefetch(&changedBits_[static_cast<std::size_t>(who.Row * wordsPerRow_ + (who.Col - 1) / 64)]);
+        if (markDistance_ > 0) __builtin_prefetch(changedCells_.WordHolding({who.Row, who.Col}));
         __builtin_prefetch(&rowBound_[group][static_cast<std::size_t>(who.Row)]);
     }
 
@@ -121,27 +122,13 @@ private:
     std::size_t SpanOf(CellPos cell) const {
         return static_cast<std::size_t>(cell.Row * spansPerRow_ + (cell.Col - 1) / SpanColumns);
     }
-    /// Columns first..first + width - 1 (counted from 0, wrapping) of a row's empty cells, as
-    /// bits from bit 0; width at most 64.
-    uint64_t EmptyColumns(int32_t row, int32_t first, int32_t width) const;
-    void SetEmpty(CellPos cell, bool empty);
     /// Notes that the bounds of `row` may lie above their values, for Tighten.
     void MarkLoose(int32_t row);
-    /// Marks the cells within the marking distance of `centre` as changed.
-    void MarkChanged(CellPos centre);
-    bool Changed(CellPos cell) const {
-        return (changedBits_[static_cast<std::size_t>(cell.Row * wordsPerRow_ + (cell.Col - 1) / 64)] >> ((cell.Col - 1) % 64) & 1u) != 0;
-    }
-    void SetUnchanged(CellPos cell) {
-        changedBits_[static_cast<std::size_t>(cell.Row * wordsPerRow_ + (cell.Col - 1) / 64)] &= ~(uint64_t{1} << ((cell.Col - 1) % 64));
-    }
-
     int32_t rows_;
     int32_t cols_;
     int32_t stride_;
     int32_t radius_;
     std::size_t diamondSize_;
-    int32_t wordsPerRow_;
     int32_t spansPerRow_;
     uint8_t groupCount_ = 0;
     int64_t bound_ = 0;
@@ -157,15 +144,13 @@ private:
     /// The distance along each axis for every coordinate difference, at [difference + side - 1].
     std::vector<uint16_t> rowSteps_;
     std::vector<uint16_t> colSteps_;
-    /// [Row * wordsPerRow_ + word]: bit (Col - 1) % 64 of word (Col - 1) / 64 is set when the
-    /// cell is empty.
-    std::vector<uint64_t> emptyBits_;
+    TorusBits emptyCells_;
     /// [(Row * stride + Col) * viewers + group - 1]: the fixed-point impact with no cell vacated,
     /// every group's of a cell side by side, so that one pass over a diamond changes them all.
     std::vector<int64_t> field_;
 
     /// Columns of a span of the bounds: a local search's row of the diamond touches a few, and
-    /// the cells of one span are bits of one word of emptyBits_.
+    /// the cells of one span are bits of one word of emptyCells_.
     static constexpr int32_t SpanColumns = 16;
     static_assert(64 % SpanColumns == 0);
     /// Rows of a block of the bounds: the global search looks at a block's rows only when the
@@ -203,9 +188,9 @@ private:
     /// The distance within which a move can change a turn's decision: the search distance plus
     /// the field radius; 0 for the global search, whose turns always look.
     int32_t markDistance_ = 0;
-    /// Laid out as emptyBits_: set for the cells whose agent's next turn must look, because
-    /// something changed near them since it last stayed without a draw.
-    std::vector<uint64_t> changedBits_;
+    /// The cells whose agent's next turn must look, because something changed near them since it
+    /// last stayed without a draw.
+    TorusBits changedCells_;
 
     /// Working lists of one turn: the examined cells and their field values.
     std::vector<int32_t> examined_;
