@@ -38,6 +38,10 @@ RunSettings World(int32_t side, int32_t rings) {
     return settings;
 }
 
+/// The seed of a world: 7 for the default world, as the project's other measurements; 1 for the
+/// large worlds.
+uint32_t SeedOf(int64_t side) { return side == 0 ? 7 : 1; }
+
 /// A run of `settings` played to the end of round 9, ready for its late rounds.
 struct LateRun {
     LateRun(const RunSettings& settings, uint32_t seed)
@@ -55,7 +59,7 @@ struct LateRun {
 /// for "Global").
 void LateRound(benchmark::State& state) {
     const RunSettings settings = World(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
-    uint32_t seed = 7;
+    uint32_t seed = SeedOf(state.range(0));
     auto late = std::make_unique<LateRun>(settings, seed);
     for (auto _ : state) {
         while (late->run.Finished()) late = std::make_unique<LateRun>(settings, ++seed);
@@ -73,7 +77,7 @@ void LateRound(benchmark::State& state) {
 /// range(1) the rings.
 void RoundFloor(benchmark::State& state) {
     const RunSettings settings = World(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
-    LateRun late(settings, 7);
+    LateRun late(settings, SeedOf(state.range(0)));
     // Round 10 begun: its shuffle made and the bounds made exact, as its turns find them.
     late.run.BeginRound();
     const FastRelocation& fast = *late.run.FastPath();
@@ -136,7 +140,7 @@ BENCHMARK(LateRound)
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(RoundFloor)->ArgNames({"side", "rings"})->Args({1000, 9})->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(RoundFloor)->ArgNames({"side", "rings"})->Args({110, 9})->Args({1000, 9})->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 // The whole grid of the largest world, and the first twenty rounds: long, so asked for by name.
 BENCHMARK(LateRound)->Name("LargeGlobalRound")->ArgNames({"side", "rings"})->Args({1000, 0})->UseManualTime()
     ->Iterations(3)->Unit(benchmark::kMillisecond);
