@@ -50,6 +50,9 @@ TEST(RunDriver, AllocatesNothingOnceMadeOnEitherPath) {
 }
 
 TEST(RunDriver, TakingSnapshotsIntoTheirSlotsAndRestoringThemAllocatesNothing) {
+#ifndef NDEBUG
+    GTEST_SKIP() << "with assertions on, a restore first checks the snapshot in scratch memory";
+#endif
     auto world = std::make_unique<WorldState>();
     RunDisplay silent;
     RunSettings settings;
