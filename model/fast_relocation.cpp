@@ -92,6 +92,8 @@ FastRelocation::FastRelocation(const RunSettings& settings)
     tilesRedone_.resize(static_cast<std::size_t>((rows_ + TileRows - 1) / TileRows));
     rowLoose_.resize(static_cast<std::size_t>(rows_) + 1);
     field_.resize(static_cast<std::size_t>(rows_ + 1) * static_cast<std::size_t>(stride_) * static_cast<std::size_t>(viewers_));
+    // A field larger than a core's own caches comes from farther away.
+    prefetchRows_ = field_.size() * sizeof(int64_t) > PrefetchFrom;
     arriveRise_.resize(static_cast<std::size_t>(MatrixSize * MatrixSize) * static_cast<std::size_t>(radius_ + 1));
     leaveRise_.resize(arriveRise_.size());
     // Marks pay where a move reaches a small part of the grid; on a grid that each move's
@@ -339,52 +341,92 @@ void FastRelocation::RemakeRowBounds(uint8_t viewer, int32_t row) {
 
 namespace {
 
-// A plain loop: vectorised as wide as the machine allows; integers, so the same sums on each.
-__attribute__((target_clones("avx512f", "avx2", "default"))) void AddRun(int64_t* to, const int64_t* from, int32_t count,
-                                                                         bool subtract) {
-    if (subtract) {
-        for (int32_t i = 0; i < count; ++i) to[i] -= from[i];
-    } else {
-        for (int32_t i = 0; i < count; ++i) to[i] += from[i];
+/// Adds (or takes away) `from` to `count` values of `to`: a plain loop, vectorised by the caller's
+/// clone.
+template <bool Subtract>
+[[gnu::always_inline]] inline void AddRun(int64_t* __restrict to, const int64_t* __restrict from, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        if constexpr (Subtract) {
+            to[i] -= from[i];
+        } else {
+            to[i] += from[i];
+        }
     }
+}
+
+/// Where a diamond lies in the fields, and how wide they are.
+struct DiamondPlace {
+    int64_t* field;
+    const int64_t* diamond;
+    int32_t rows, cols, stride, groups, radius;
+    CellPos centre;
+};
+
+/// The diamond's rows added to the fields, each of its rows at most two runs (its columns wrap
+/// round at most one edge), every group's values side by side. One call a diamond, cloned as wide
+/// as the machine allows, so that the runs' loops are vectorised in place; integers, so the
+/// same sums on each.
+template <bool Subtract>
+[[gnu::always_inline]] inline void ChangeDiamondRows(const DiamondPlace& at) {
+    const int32_t groups = at.groups, cols = at.cols, radius = at.radius;
+    const int32_t rowLength = 2 * radius + 1;
+    for (int32_t dr = -radius; dr <= radius; ++dr) {
+        const int32_t halfWidth = radius - std::abs(dr);
+        const int32_t row = WorldState::WrapCoord(at.centre.Row + dr, at.rows);
+        int64_t* line = at.field + static_cast<std::ptrdiff_t>(row) * at.stride * groups;
+        const int64_t* values = at.diamond + static_cast<std::ptrdiff_t>(std::abs(dr) * rowLength + (radius - halfWidth)) * groups;
+        const int32_t first = at.centre.Col - halfWidth;
+        const int32_t last = first + 2 * halfWidth;
+        if (first < 1) {
+            AddRun<Subtract>(line + (first + cols) * groups, values, (1 - first) * groups);
+            AddRun<Subtract>(line + groups, values + (1 - first) * groups, last * groups);
+        } else if (last > cols) {
+            AddRun<Subtract>(line + first * groups, values, (cols - first + 1) * groups);
+            AddRun<Subtract>(line + groups, values + (cols - first + 1) * groups, (last - cols) * groups);
+        } else {
+            AddRun<Subtract>(line + first * groups, values, (2 * halfWidth + 1) * groups);
+        }
+    }
+}
+
+__attribute__((target_clones("avx512f", "avx2", "default"))) void AddDiamondRows(const DiamondPlace& at) {
+    ChangeDiamondRows<false>(at);
+}
+
+__attribute__((target_clones("avx512f", "avx2", "default"))) void SubtractDiamondRows(const DiamondPlace& at) {
+    ChangeDiamondRows<true>(at);
 }
 
 }  // namespace
 
 void FastRelocation::AddDiamond(CellPos centre, uint8_t n, bool subtract, bool raise) {
     const int32_t groups = viewers_;
-    const int64_t* diamond = Diamond(n);
-    const int32_t rowLength = 2 * radius_ + 1;
-    const std::vector<int64_t>& rises = subtract ? leaveRise_ : arriveRise_;
-    // A large world's rows are far apart in memory: all of them asked for first, so that they
-    // come in together rather than one after another.
-    for (int32_t dr = -radius_; dr <= radius_; ++dr) {
-        const int32_t row = WorldState::WrapCoord(centre.Row + dr, rows_);
-        const int32_t col = WorldState::WrapCoord(centre.Col - (radius_ - std::abs(dr)), cols_);
-        __builtin_prefetch(field_.data() + (static_cast<std::ptrdiff_t>(row) * stride_ + col) * groups, 1);
-    }
-    for (int32_t dr = -radius_; dr <= radius_; ++dr) {
-        const int32_t halfWidth = radius_ - std::abs(dr);
-        const int32_t row = WorldState::WrapCoord(centre.Row + dr, rows_);
-        int64_t* line = field_.data() + static_cast<std::ptrdiff_t>(row) * stride_ * groups;
-        const int64_t* values = diamond + static_cast<std::ptrdiff_t>(std::abs(dr) * rowLength + (radius_ - halfWidth)) * groups;
-        const int32_t width = 2 * halfWidth + 1;
-        // The span of columns wraps round at most one edge: add it in at most two runs, each the
-        // cells' values of every group.
-        const int32_t first = centre.Col - halfWidth;
-        const int32_t last = first + width - 1;
-        if (first < 1) {
-            AddRun(line + (first + cols_) * groups, values, (1 - first) * groups, subtract);
-            AddRun(line + groups, values + (1 - first) * groups, last * groups, subtract);
-        } else if (last > cols_) {
-            AddRun(line + first * groups, values, (cols_ - first + 1) * groups, subtract);
-            AddRun(line + groups, values + (cols_ - first + 1) * groups, (last - cols_) * groups, subtract);
-        } else {
-            AddRun(line + first * groups, values, width * groups, subtract);
+    if (prefetchRows_) {
+        // A large world's rows are far apart in memory: all of them asked for first, so that
+        // they come in together rather than one after another.
+        for (int32_t dr = -radius_; dr <= radius_; ++dr) {
+            const int32_t row = WorldState::WrapCoord(centre.Row + dr, rows_);
+            const int32_t col = WorldState::WrapCoord(centre.Col - (radius_ - std::abs(dr)), cols_);
+            __builtin_prefetch(field_.data() + (static_cast<std::ptrdiff_t>(row) * stride_ + col) * groups, 1);
         }
-        if (!raise) continue;
-        for (uint8_t viewer = 1; viewer <= groupCount_; ++viewer) {
-            RaiseBounds(viewer, row, first, last, rises[TermSlot(viewer, n) + static_cast<std::size_t>(std::abs(dr))]);
+    }
+    const DiamondPlace at{field_.data(), Diamond(n), rows_, cols_, stride_, groups, radius_, centre};
+    if (subtract) {
+        SubtractDiamondRows(at);
+    } else {
+        AddDiamondRows(at);
+    }
+    if (!raise) return;
+    // Then the bounds of each row by the most that it rose, for the groups whose fields this
+    // diamond can raise at all.
+    const std::vector<int64_t>& rises = subtract ? leaveRise_ : arriveRise_;
+    for (uint8_t viewer = 1; viewer <= groupCount_; ++viewer) {
+        const int64_t* rise = rises.data() + TermSlot(viewer, n);
+        if (std::all_of(rise, rise + radius_ + 1, [](int64_t r) { return r == 0; })) continue;
+        for (int32_t dr = -radius_; dr <= radius_; ++dr) {
+            const int32_t halfWidth = radius_ - std::abs(dr);
+            RaiseBounds(viewer, WorldState::WrapCoord(centre.Row + dr, rows_), centre.Col - halfWidth,
+                        centre.Col + halfWidth, rise[std::abs(dr)]);
         }
     }
 }
@@ -508,12 +550,15 @@ CellPos FastRelocation::ChooseAmongReachable(const WorldState& world, const RunS
             const int32_t row = WorldState::WrapCoord(currentCell.Row + dr, rows);
             const int32_t first = WorldState::WrapCoord(currentCell.Col - halfWidth, cols) - 1;
             uint64_t empty = emptyCells_.Columns(row, first, 2 * halfWidth + 1);
+            // The row's cells from column `first` (from 0) on, wrapping at most once.
+            const int32_t rowStart = row * stride + 1;
+            const int64_t* rowCorrection = correction + std::abs(dr);
             while (empty != 0) {
                 const int32_t position = std::countr_zero(empty);
                 empty &= empty - 1;
-                const int32_t dc = position - halfWidth;
-                const int32_t index = row * stride + WorldState::WrapCoord(currentCell.Col + dc, cols);
-                const int64_t impact = field[index * groups] + correction[std::abs(dr) + std::abs(dc)];
+                const int32_t col = first + position;
+                const int32_t index = rowStart + (col >= cols ? col - cols : col);
+                const int64_t impact = field[index * groups] + rowCorrection[std::abs(position - halfWidth)];
                 examinedCells[examined] = index;
                 examinedImpacts[examined++] = impact;
                 best = std::max(best, impact);
