@@ -98,6 +98,7 @@ FastRelocation::FastRelocation(const RunSettings& settings)
     leaveRise_.resize(arriveRise_.size());
     // Marks pay where a move reaches a small part of the grid; on a grid that each move's
     // marks would mostly cover, every turn looks.
+    keepsTiles_ = !settings.Search.Global() && spansPerRow_ > NarrowSpans;
     const int32_t reach = settings.Search.Rings + radius_;
     if (!settings.Search.Global() && 4 * (2 * int64_t{reach} * (reach + 1) + 1) <= int64_t{rows_} * cols_) {
         markDistance_ = reach;
@@ -216,11 +217,14 @@ void FastRelocation::Tighten() {
             const int32_t block = (row - 1) / BlockRows;
             const auto first = rows.begin() + 1 + static_cast<std::ptrdiff_t>(block) * BlockRows;
             blocks[static_cast<std::size_t>(block)] = *std::max_element(first, std::min(first + BlockRows, rows.end()));
+            if (!keepsTiles_) continue;
             uint8_t& redone = tilesRedone_[static_cast<std::size_t>((row - 1) / TileRows)];
             if (redone == 0) RemakeTiles(viewer, row);
             redone = 1;
         }
-        for (const int32_t row : looseRows_) tilesRedone_[static_cast<std::size_t>((row - 1) / TileRows)] = 0;
+        if (keepsTiles_) {
+            for (const int32_t row : looseRows_) tilesRedone_[static_cast<std::size_t>((row - 1) / TileRows)] = 0;
+        }
         gridBound_[viewer] = *std::max_element(blocks.begin(), blocks.end());
     }
     for (const int32_t row : looseRows_) rowLoose_[static_cast<std::size_t>(row)] = 0;
@@ -237,7 +241,7 @@ void FastRelocation::Tighten() {
     const auto raise = [&](int32_t from, int32_t to) {
         for (int32_t span = (from - 1) / SpanColumns; span <= (to - 1) / SpanColumns; ++span) {
             spans[span] += rise;
-            tiles[span] = std::max(tiles[span], spans[span]);
+            if (keepsTiles_) tiles[span] = std::max(tiles[span], spans[span]);
             highest = std::max(highest, spans[span]);
         }
     };
@@ -264,8 +268,10 @@ void FastRelocation::TakeIntoBounds(uint8_t viewer, CellPos cell) {
     MarkLoose(cell.Row);
     int64_t& span = spanBound_[viewer][SpanOf(cell)];
     span = std::max(span, value);
-    int64_t& tile = tileBound_[viewer][static_cast<std::size_t>((cell.Row - 1) / TileRows * spansPerRow_ + (cell.Col - 1) / SpanColumns)];
-    tile = std::max(tile, value);
+    if (keepsTiles_) {
+        int64_t& tile = tileBound_[viewer][static_cast<std::size_t>((cell.Row - 1) / TileRows * spansPerRow_ + (cell.Col - 1) / SpanColumns)];
+        tile = std::max(tile, value);
+    }
     int64_t& row = rowBound_[viewer][static_cast<std::size_t>(cell.Row)];
     row = std::max(row, value);
     int64_t& block = blockBound_[viewer][static_cast<std::size_t>((cell.Row - 1) / BlockRows)];
@@ -317,7 +323,7 @@ void FastRelocation::RemakeRowBounds(uint8_t viewer, int32_t row) {
     const int64_t* spans = spanBound_[viewer].data() + static_cast<std::ptrdiff_t>(row) * spansPerRow_;
     std::vector<int64_t>& rows = rowBound_[viewer];
     rows[static_cast<std::size_t>(row)] = *std::max_element(spans, spans + spansPerRow_);
-    RemakeTiles(viewer, row);
+    if (keepsTiles_) RemakeTiles(viewer, row);
     const int32_t block = (row - 1) / BlockRows;
     const auto first = rows.begin() + 1 + static_cast<std::ptrdiff_t>(block) * BlockRows;
     std::vector<int64_t>& blocks = blockBound_[viewer];
@@ -470,7 +476,7 @@ uint64_t FastRelocation::RowsToLook(uint8_t group, CellPos cell, int64_t current
     const int64_t* rowBounds = rowBound_[group].data();
     // Most turns find every row, or on a wide grid every tile, that their diamond lies in below
     // what matters, and stay: a row of a narrow grid is a bound as close as a tile, and cheaper.
-    if (spansPerRow_ <= NarrowSpans) {
+    if (!keepsTiles_) {
         const int32_t top = cell.Row - rings, bottom = cell.Row + rings;
         const int64_t highest = top < 1 ? std::max(Highest(rowBounds + top + rows_, 1 - top), Highest(rowBounds + 1, bottom))
                                 : bottom > rows_ ? std::max(Highest(rowBounds + top, rows_ - top + 1), Highest(rowBounds + 1, bottom - rows_))

@@ -175,6 +175,8 @@ private:
     /// [g][(Row - 1) / TileRows * spansPerRow_ + span]: the bounds of tiles of TileRows rows of
     /// one span.
     std::array<std::vector<int64_t>, MaxGroups + 1> tileBound_;
+    /// Whether the tiles are kept: only a local search on a wide grid asks them.
+    bool keepsTiles_ = false;
     /// Per tile row, whether Tighten has redone it yet.
     std::vector<uint8_t> tilesRedone_;
     std::array<std::vector<int64_t>, MaxGroups + 1> blockBound_;
