@@ -87,6 +87,7 @@ FastRelocation::FastRelocation(const RunSettings& settings)
         rowBound_[g].resize(static_cast<std::size_t>(rows_) + 1);
         tileBound_[g].resize(static_cast<std::size_t>((rows_ + TileRows - 1) / TileRows) * static_cast<std::size_t>(spansPerRow_));
         blockBound_[g].resize(static_cast<std::size_t>((rows_ + BlockRows - 1) / BlockRows));
+        spansBelow_[g].resize(static_cast<std::size_t>(rows_) + 1);
     }
     looseRows_.reserve(static_cast<std::size_t>(rows_));
     tilesRedone_.resize(static_cast<std::size_t>((rows_ + TileRows - 1) / TileRows));
@@ -99,6 +100,7 @@ FastRelocation::FastRelocation(const RunSettings& settings)
     // Marks pay where a move reaches a small part of the grid; on a grid that each move's
     // marks would mostly cover, every turn looks.
     keepsTiles_ = !settings.Search.Global() && spansPerRow_ > NarrowSpans;
+    spansFollowMoves_ = !settings.Search.Global();
     const int32_t reach = settings.Search.Rings + radius_;
     if (!settings.Search.Global() && 4 * (2 * int64_t{reach} * (reach + 1) + 1) <= int64_t{rows_} * cols_) {
         markDistance_ = reach;
@@ -202,6 +204,7 @@ void FastRelocation::Tighten() {
         for (const int32_t row : looseRows_) {
             int64_t* spans = spanBound_[viewer].data() + static_cast<std::ptrdiff_t>(row) * spansPerRow_;
             std::fill(spans, spans + spansPerRow_, NoEmptyCell);
+            spansBelow_[viewer][static_cast<std::size_t>(row)] = 0;
             const uint64_t* words = emptyCells_.Row(row);
             const int32_t line = row * stride_;
             for (int32_t word = 0; word < emptyCells_.WordsPerRow(); ++word) {
@@ -260,6 +263,24 @@ void FastRelocation::Tighten() {
     rowBound = highest;
     int64_t& block = blockBound_[viewer][static_cast<std::size_t>((row - 1) / BlockRows)];
     block = std::max(block, highest);
+    gridBound_[viewer] = std::max(gridBound_[viewer], highest);
+}
+
+void FastRelocation::RaiseRows(uint8_t viewer, int32_t centreRow, const int64_t* rise) {
+    int64_t* rows = rowBound_[viewer].data();
+    uint8_t* below = spansBelow_[viewer].data();
+    int64_t highest = NoEmptyCell;
+    for (int32_t dr = -radius_; dr <= radius_; ++dr) {
+        const int64_t by = rise[std::abs(dr)];
+        if (by == 0) continue;
+        const int32_t row = WorldState::WrapCoord(centreRow + dr, rows_);
+        rows[row] += by;
+        below[row] = 1;
+        MarkLoose(row);
+        highest = std::max(highest, rows[row]);
+        int64_t& block = blockBound_[viewer][static_cast<std::size_t>((row - 1) / BlockRows)];
+        block = std::max(block, rows[row]);
+    }
     gridBound_[viewer] = std::max(gridBound_[viewer], highest);
 }
 
@@ -429,6 +450,10 @@ void FastRelocation::AddDiamond(CellPos centre, uint8_t n, bool subtract, bool r
     for (uint8_t viewer = 1; viewer <= groupCount_; ++viewer) {
         const int64_t* rise = rises.data() + TermSlot(viewer, n);
         if (std::all_of(rise, rise + radius_ + 1, [](int64_t r) { return r == 0; })) continue;
+        if (!spansFollowMoves_) {
+            RaiseRows(viewer, centre.Row, rise);
+            continue;
+        }
         for (int32_t dr = -radius_; dr <= radius_; ++dr) {
             const int32_t halfWidth = radius_ - std::abs(dr);
             RaiseBounds(viewer, WorldState::WrapCoord(centre.Row + dr, rows_), centre.Col - halfWidth,
@@ -605,19 +630,32 @@ CellPos FastRelocation::ChooseAmongReachable(const WorldState& world, const RunS
         const auto block0 = highestOf(blocks.begin(), blocks.end());
         const int32_t row0 = block0 * BlockRows + 1 +
                              highestOf(rowBounds + block0 * BlockRows + 1, rowBounds + std::min(rows, (block0 + 1) * BlockRows) + 1);
-        const int32_t span0 = highestOf(spans + row0 * spansPerRow_, spans + (row0 + 1) * spansPerRow_);
-        if (readSpan(row0, span0)) RemakeRowBounds(group, row0);
+        // A row that moves raised has spans that may lie below its cells: all of them are read,
+        // and the row's bound made exact from them.
+        uint8_t* below = spansBelow_[group].data();
+        const auto readRow = [&](int32_t row, int32_t spanRead) {
+            const bool whole = below[row] != 0;
+            bool tightened = whole;
+            for (int32_t span = 0; span < spansPerRow_; ++span) {
+                if (span == spanRead || (!whole && spans[row * spansPerRow_ + span] < matters)) continue;
+                tightened = readSpan(row, span) || tightened;
+            }
+            below[row] = 0;
+            if (tightened) RemakeRowBounds(group, row);
+        };
+        const bool row0Whole = below[row0] != 0;
+        const int32_t span0 = row0Whole ? -1 : highestOf(spans + row0 * spansPerRow_, spans + (row0 + 1) * spansPerRow_);
+        if (row0Whole) {
+            readRow(row0, -1);
+        } else if (readSpan(row0, span0)) {
+            RemakeRowBounds(group, row0);
+        }
         for (std::size_t block = 0; block < blocks.size(); ++block) {
             if (blocks[block] < matters) continue;
             const int32_t lastRow = std::min(rows, static_cast<int32_t>(block + 1) * BlockRows);
             for (int32_t row = static_cast<int32_t>(block) * BlockRows + 1; row <= lastRow; ++row) {
-                if (rowBounds[row] < matters) continue;
-                bool tightened = false;
-                for (int32_t span = 0; span < spansPerRow_; ++span) {
-                    if (spans[row * spansPerRow_ + span] < matters || (row == row0 && span == span0)) continue;
-                    tightened = readSpan(row, span) || tightened;
-                }
-                if (tightened) RemakeRowBounds(group, row);
+                if (rowBounds[row] < matters || (row == row0 && row0Whole)) continue;
+                readRow(row, row == row0 ? span0 : -1);
             }
         }
     }

@@ -98,6 +98,9 @@ private:
     /// Raises the bound of every span that columns first..last (from 1, wrapping at most once)
     /// of `row` touch by `rise`, and the bounds above them.
     void RaiseBounds(uint8_t viewer, int32_t row, int32_t first, int32_t last, int64_t rise);
+    /// Raises the bounds of the rows of a diamond round `centreRow` by `rise` at each row offset,
+    /// and those above them, leaving their spans below.
+    void RaiseRows(uint8_t viewer, int32_t centreRow, const int64_t* rise);
     /// Lifts the bounds of `cell`'s span, row, block and grid to its field value, if lower.
     void TakeIntoBounds(uint8_t viewer, CellPos cell);
     /// The rest of a turn that may not stay: the cells under bounds that could reach read, the
@@ -177,6 +180,13 @@ private:
     std::array<std::vector<int64_t>, MaxGroups + 1> tileBound_;
     /// Whether the tiles are kept: only a local search on a wide grid asks them.
     bool keepsTiles_ = false;
+    /// Whether a move raises the bounds of the spans it touches: a local search reads them turn
+    /// by turn. The global search reads spans only when its grid's bound could reach, a few turns
+    /// a round, so a move raises only the bounds of its rows, and marks their spans as below.
+    bool spansFollowMoves_ = true;
+    /// [g][Row]: whether the spans' bounds of the row may lie below its cells' fields, since
+    /// moves raised the row; until the row is read whole, or made exact by Tighten.
+    std::array<std::vector<uint8_t>, MaxGroups + 1> spansBelow_;
     /// Per tile row, whether Tighten has redone it yet.
     std::vector<uint8_t> tilesRedone_;
     std::array<std::vector<int64_t>, MaxGroups + 1> blockBound_;
