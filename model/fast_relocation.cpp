@@ -97,10 +97,10 @@ FastRelocation::FastRelocation(const RunSettings& settings)
     prefetchRows_ = field_.size() * sizeof(int64_t) > PrefetchFrom;
     arriveRise_.resize(static_cast<std::size_t>(MatrixSize * MatrixSize) * static_cast<std::size_t>(radius_ + 1));
     leaveRise_.resize(arriveRise_.size());
+    keepsTiles_ = !settings.Search.Global() && spansPerRow_ > NarrowSpans;
+    spansFollowMoves_ = keepsTiles_;
     // Marks pay where a move reaches a small part of the grid; on a grid that each move's
     // marks would mostly cover, every turn looks.
-    keepsTiles_ = !settings.Search.Global() && spansPerRow_ > NarrowSpans;
-    spansFollowMoves_ = !settings.Search.Global();
     const int32_t reach = settings.Search.Rings + radius_;
     if (!settings.Search.Global() && 4 * (2 * int64_t{reach} * (reach + 1) + 1) <= int64_t{rows_} * cols_) {
         markDistance_ = reach;
@@ -516,7 +516,8 @@ uint64_t FastRelocation::RowsToLook(uint8_t group, CellPos cell, int64_t current
         const int32_t row = WorldState::WrapCoord(cell.Row + dr, rows_);
         if (rowBounds[row] < lowestThatMatters) continue;
         const int32_t halfWidth = rings - std::abs(dr);
-        if (RowMayReach(spanBounds, row, cell.Col - halfWidth, cell.Col + halfWidth, lowestThatMatters)) {
+        if (spansBelow_[group][static_cast<std::size_t>(row)] != 0 ||
+            RowMayReach(spanBounds, row, cell.Col - halfWidth, cell.Col + halfWidth, lowestThatMatters)) {
             look |= uint64_t{1} << (dr + rings);
         }
     }

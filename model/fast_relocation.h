@@ -180,9 +180,10 @@ private:
     std::array<std::vector<int64_t>, MaxGroups + 1> tileBound_;
     /// Whether the tiles are kept: only a local search on a wide grid asks them.
     bool keepsTiles_ = false;
-    /// Whether a move raises the bounds of the spans it touches: a local search reads them turn
-    /// by turn. The global search reads spans only when its grid's bound could reach, a few turns
-    /// a round, so a move raises only the bounds of its rows, and marks their spans as below.
+    /// Whether a move raises the bounds of the spans it touches: only where tiles are kept, a
+    /// local search on a wide grid. Elsewhere a row's bound serves nearly as well (a narrow grid)
+    /// or the grid's decides most turns (the global search), so a move raises only the bounds of
+    /// its rows, and marks their spans as below.
     bool spansFollowMoves_ = true;
     /// [g][Row]: whether the spans' bounds of the row may lie below its cells' fields, since
     /// moves raised the row; until the row is read whole, or made exact by Tighten.
