@@ -1,5 +1,6 @@
-// The Python module: the model's run, stepped from a script or a notebook with the runner's
-// settings, log, grid, measures and impact field, and no logic of its own.
+// The compiled core of the Python package: the model's run, stepped from a script or a notebook
+// with the runner's settings, log, grid, measures and impact field, and no logic of its own. The
+// package's Python files (python/vantiro/) put its public face over it.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
@@ -37,6 +38,21 @@ struct BoundSimulation {
 std::unique_ptr<BoundSimulation> MakeSimulation(const RunArguments& arguments) {
     py::gil_scoped_release released;
     return std::make_unique<BoundSimulation>(arguments);
+}
+
+/// The run that `object` holds. Python can make an instance without setting it up
+/// (Simulation.__new__(Simulation)), and pybind11 would then hand over memory that holds no
+/// run; so every use takes its run from here, which refuses such an instance.
+BoundSimulation& Built(py::handle object) {
+    if (!py::isinstance<BoundSimulation>(object)) {
+        throw py::type_error(std::string("expected a Simulation, not ") + Py_TYPE(object.ptr())->tp_name);
+    }
+    const py::detail::value_and_holder held =
+        reinterpret_cast<py::detail::instance*>(object.ptr())->get_value_and_holder();
+    if (!held.holder_constructed()) {
+        throw std::runtime_error("this Simulation was never set up; make one with vantiro.Simulation(...)");
+    }
+    return *held.value_ptr<BoundSimulation>();
 }
 
 void RequireUnfinished(const Simulation& run) {
@@ -172,7 +188,7 @@ plays gets RuntimeError.
 }  // namespace
 }  // namespace vantiro::python
 
-PYBIND11_MODULE(vantiro, module) {
+PYBIND11_MODULE(_vantiro, module) {
     using namespace vantiro;
     using namespace vantiro::python;
     py::options options;
@@ -187,7 +203,8 @@ PYBIND11_MODULE(vantiro, module) {
 
     simulation.def(
         "play_turn",
-        [](BoundSimulation& self) {
+        [](py::handle object) {
+            BoundSimulation& self = Built(object);
             const ExclusiveUse use(self.InUse);
             RequireUnfinished(self.Run);
             {
@@ -207,7 +224,8 @@ run has ended.)");
 
     simulation.def(
         "play_round",
-        [](BoundSimulation& self) {
+        [](py::handle object) {
+            BoundSimulation& self = Built(object);
             const ExclusiveUse use(self.InUse);
             RequireUnfinished(self.Run);
             std::vector<TurnPlayed> moves;
@@ -224,7 +242,8 @@ turns. Raises RuntimeError once the run has ended.)");
 
     simulation.def(
         "run",
-        [](BoundSimulation& self) {
+        [](py::handle object) {
+            BoundSimulation& self = Built(object);
             const ExclusiveUse use(self.InUse);
             RequireUnfinished(self.Run);
             PlayOn(self.Run, PlayLimit::Turns, nullptr);
@@ -237,42 +256,48 @@ moves' or 'round limit'. Raises RuntimeError once the run has ended.)");
 
     simulation.def_property_readonly(
         "finished",
-        [](BoundSimulation& self) {
+        [](py::handle object) {
+            BoundSimulation& self = Built(object);
             const ExclusiveUse use(self.InUse);
             return self.Run.Driver().Finished();
         },
         "Whether the run has ended.");
     simulation.def_property_readonly(
         "stop_reason",
-        [](BoundSimulation& self) {
+        [](py::handle object) {
+            BoundSimulation& self = Built(object);
             const ExclusiveUse use(self.InUse);
             return StopReasonOf(self.Run);
         },
         "Why the run ended: 'one group', 'no moves' or 'round limit'; None while it lasts.");
     simulation.def_property_readonly(
         "turn",
-        [](BoundSimulation& self) {
+        [](py::handle object) {
+            BoundSimulation& self = Built(object);
             const ExclusiveUse use(self.InUse);
             return self.Run.Driver().TurnsPlayed();
         },
         "Turns of the current round played: 0 after the start, the agents once the round is over.");
     simulation.def_property_readonly(
         "round",
-        [](BoundSimulation& self) {
+        [](py::handle object) {
+            BoundSimulation& self = Built(object);
             const ExclusiveUse use(self.InUse);
             return self.Run.Driver().Round();
         },
         "Rounds begun: 0 after the start, then the number of the round under way or last played.");
     simulation.def_property_readonly(
         "seed",
-        [](BoundSimulation& self) {
+        [](py::handle object) {
+            BoundSimulation& self = Built(object);
             const ExclusiveUse use(self.InUse);
             return self.Run.Seed();
         },
         "The run's seed S, given or taken from the clock: Simulation(..., seed=S) repeats the run.");
     simulation.def_property_readonly(
         "grid",
-        [](BoundSimulation& self) {
+        [](py::handle object) {
+            BoundSimulation& self = Built(object);
             const ExclusiveUse use(self.InUse);
             return GridArray(self.Run.World());
         },
@@ -281,7 +306,8 @@ grid[row - 1, col - 1] is the group on the cell, 0 when it is empty (what
 vantiro-run --grid-out writes, as an array).)");
     simulation.def_property_readonly(
         "agents",
-        [](BoundSimulation& self) {
+        [](py::handle object) {
+            BoundSimulation& self = Built(object);
             const ExclusiveUse use(self.InUse);
             return AgentArray(self.Run.World());
         },
@@ -289,7 +315,8 @@ vantiro-run --grid-out writes, as an array).)");
 access: agents[a - 1] is the row, the column and the group of agent a.)");
     simulation.def_property_readonly(
         "log",
-        [](BoundSimulation& self) {
+        [](py::handle object) {
+            BoundSimulation& self = Built(object);
             const ExclusiveUse use(self.InUse);
             return self.Run.Log();
         },
@@ -298,7 +325,8 @@ and two spaces for each round played; after the end, 'Normal End of Job' and
 the social-distance matrix, one row per line.)");
     simulation.def_property_readonly(
         "metrics",
-        [](BoundSimulation& self) {
+        [](py::handle object) {
+            BoundSimulation& self = Built(object);
             const ExclusiveUse use(self.InUse);
             return MetricsArray(self.Run.Metrics());
         },
@@ -310,7 +338,8 @@ count_1 .. count_4, similar, dissimilarity, information, isolation_1 ..
 isolation_4, as the README describes them.)");
     simulation.def(
         "measures",
-        [](BoundSimulation& self) {
+        [](py::handle object) {
+            BoundSimulation& self = Built(object);
             const ExclusiveUse use(self.InUse);
             return MeasuresDict(MetricsOf(self.Run.World(), self.Run.Driver().Round(), 0));
         },
@@ -321,7 +350,8 @@ The segregation measures of the grid now, under the metrics' column names:
 for the run's N groups.)");
     simulation.def(
         "impact",
-        [](BoundSimulation& self, py::handle group) {
+        [](py::handle object, py::handle group) {
+            BoundSimulation& self = Built(object);
             const ExclusiveUse use(self.InUse);
             const uint8_t member = ReadGroup(group, self.Run.Settings().GroupCount);
             ImpactGrid field;
@@ -340,7 +370,8 @@ array of shape (rows, cols), [row - 1, col - 1] for the cell, bit for bit the
 values that vantiro-run --impact-out writes after a run.)");
     simulation.def(
         "__repr__",
-        [](BoundSimulation& self) {
+        [](py::handle object) {
+            BoundSimulation& self = Built(object);
             const ExclusiveUse use(self.InUse);
             const RunDriver& driver = self.Run.Driver();
             const std::string state = driver.Finished() ? "ended after round " + std::to_string(driver.Round()) +

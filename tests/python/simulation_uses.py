@@ -1,0 +1,20 @@
+"""Everything a Simulation offers, each used once: for the tests that a use is refused in
+every way at once."""
+
+EVERY_USE = {
+    "play_turn": lambda sim: sim.play_turn(),
+    "play_round": lambda sim: sim.play_round(),
+    "run": lambda sim: sim.run(),
+    "finished": lambda sim: sim.finished,
+    "stop_reason": lambda sim: sim.stop_reason,
+    "turn": lambda sim: sim.turn,
+    "round": lambda sim: sim.round,
+    "seed": lambda sim: sim.seed,
+    "grid": lambda sim: sim.grid,
+    "agents": lambda sim: sim.agents,
+    "log": lambda sim: sim.log,
+    "metrics": lambda sim: sim.metrics,
+    "measures": lambda sim: sim.measures(),
+    "impact": lambda sim: sim.impact(1),
+    "repr": repr,
+}
