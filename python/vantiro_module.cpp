@@ -88,12 +88,17 @@ py::tuple TurnTuple(const TurnPlayed& turn) {
 }
 
 std::string SettingsText(const RunSettings& settings, uint32_t seed) {
-    std::string text = "groups=" + std::to_string(int{settings.GroupCount}) + ", discrimination='" +
-                       std::string(LabelOf(DiscriminationChoices, settings.MinorityDiscrimination)) +
-                       "', rounds=" + std::to_string(settings.RoundLimit) + ", search='" +
-                       SearchLabel(settings.Search) + "', decay='" +
-                       std::string(LabelOf(DecayChoices, settings.DecayOption)) + "', shape='" +
-                       std::string(LabelOf(ShapeChoices, settings.Shape)) + "', seed=" + std::to_string(seed);
+    // The values as sim.settings holds them.
+    std::string text = "groups=" + std::to_string(int{settings.GroupCount}) +
+                       ", discrimination=" + (settings.MinorityDiscrimination ? "True" : "False") +
+                       ", rounds=" + std::to_string(settings.RoundLimit) + ", search=";
+    text += settings.Search.Global() ? "'global'" : SearchLabel(settings.Search);
+    text += ", decay=";
+    text += settings.DecayOption == Decay::Nb ? std::string("'nb'")
+                                              : std::string(LabelOf(DecayChoices, settings.DecayOption));
+    text += ", shape='";
+    text += LabelOf(ShapeChoices, settings.Shape);
+    text += "', seed=" + std::to_string(seed);
     // The world where it is not the default one.
     const WorldSettings defaults;
     if (RowsOf(settings) != defaults.Rows || ColsOf(settings) != defaults.Cols) {
@@ -110,15 +115,6 @@ std::string SettingsText(const RunSettings& settings, uint32_t seed) {
     if (settings.World.Radius != defaults.Radius) text += ", radius=" + std::to_string(settings.World.Radius);
     if (settings.World.Start) text += ", start=<map>";
     return text;
-}
-
-std::string Signature(const std::string& name) {
-    std::string signature = name + "(";
-    for (const SettingKeyword& keyword : SettingKeywords()) {
-        if (signature.back() != '(') signature += ", ";
-        signature += keyword.Name + "=" + keyword.Default;
-    }
-    return signature + ")";
 }
 
 /// The settings as help() lists them, one per line.
@@ -158,9 +154,7 @@ Simulation(...) makes a run to step; run(...) makes one and plays it to its end.
 }
 
 std::string SimulationDoc() {
-    return Signature("Simulation") + R"(
-
-One run of the model, which its caller steps.
+    return R"(One run of the model, which its caller steps.
 
 Making it sets the run up: round is 0, grid shows the start configuration and
 metrics holds row 0. play_turn() then plays one agent's turn, play_round() the
@@ -169,14 +163,18 @@ round at whose end a stop rule holds, checked in this order: one group holds
 every agent ('one group'); two rounds in a row passed without a move, from
 round 5 on ('no moves'); the round limit is reached ('round limit').
 
-The settings are vantiro-run's options, with the same values and defaults. A
-value of the wrong type raises TypeError, one outside the choices ValueError:
+The settings are vantiro-run's options, given as keywords only, with the same
+values and defaults: numbers as ints (search and decay too; their command-line
+text, such as '9', is read as well), the discrimination as a bool or 'none' /
+'exists'. vantiro.CHOICES lists what each takes; a bool is no number. A value
+of the wrong type raises TypeError, one outside the choices ValueError:
 
 )" + KeywordTable() +
            R"(
 seed=None takes one seed S from the clock, used wherever the model seeds;
-sim.seed is S, so Simulation(..., seed=sim.seed) repeats the run. The same
-settings and seed S give the run of vantiro-run --seed S.
+sim.seed is S, and sim.settings holds every setting with it, so
+Simulation(**sim.settings) repeats the run. The same settings and seed S give
+the run of vantiro-run --seed S.
 
 While it plays, a run lets other Python threads go on; Ctrl+C interrupts it
 between two turns with KeyboardInterrupt and leaves it ready to play on. A
@@ -194,12 +192,18 @@ PYBIND11_MODULE(_vantiro, module) {
     py::options options;
     options.disable_function_signatures();  // each docstring states its call, with the settings' labels
     module.doc() = ModuleDoc();
+    module.attr("CHOICES") = SettingValues();
+    py::list defaults;
+    for (const SettingKeyword& keyword : SettingKeywords()) {
+        defaults.append(py::make_tuple(keyword.Name, keyword.Default));
+    }
+    module.attr("SETTING_DEFAULTS") = defaults;
 
     py::class_<BoundSimulation> simulation(module, "Simulation", SimulationDoc().c_str());
-    simulation.def(py::init([](const py::args& args, const py::kwargs& kwargs) {
-                       return MakeSimulation(ReadRunArguments("Simulation", args, kwargs, false));
+    simulation.def(py::init([](const py::kwargs& settings) {
+                       return MakeSimulation(ReadRunArguments(settings));
                    }),
-                   (Signature("__init__") + "\n\nSets up a run; see help(vantiro.Simulation).").c_str());
+                   "Sets up a run; see help(vantiro.Simulation).");
 
     simulation.def(
         "play_turn",
@@ -295,6 +299,18 @@ moves' or 'round limit'. Raises RuntimeError once the run has ended.)");
         },
         "The run's seed S, given or taken from the clock: Simulation(..., seed=S) repeats the run.");
     simulation.def_property_readonly(
+        "settings",
+        [](py::handle object) {
+            BoundSimulation& self = Built(object);
+            const ExclusiveUse use(self.InUse);
+            return SettingsDict(self.Run.Settings(), self.Run.Seed());
+        },
+        R"(Every setting of the run with its seed, as a new dict on each access, in one
+form: ints for the numbers (search and decay too, but 'global' and 'nb'), a
+bool for discrimination, str for shape; rows, cols, agents and shares (a
+tuple) as the run has them, None where a start map fixes them; density None.
+Simulation(**sim.settings) repeats the run.)");
+    simulation.def_property_readonly(
         "grid",
         [](py::handle object) {
             BoundSimulation& self = Built(object);
@@ -382,20 +398,4 @@ values that vantiro-run --impact-out writes after a run.)");
             return "<vantiro.Simulation(" + SettingsText(self.Run.Settings(), self.Run.Seed()) + "): " + state + ">";
         },
         "The settings with the seed, which repeat the run, and how far it has come.");
-
-    module.def(
-        "run",
-        [](const py::args& args, const py::kwargs& kwargs) {
-            auto made = MakeSimulation(ReadRunArguments("run", args, kwargs, true));
-            {
-                const ExclusiveUse use(made->InUse);
-                PlayOn(made->Run, PlayLimit::Turns, nullptr);
-            }
-            return made;
-        },
-        (Signature("run").insert(4, "*, ") + R"( -> Simulation
-
-A Simulation with these settings, played to its end: run(seed=7).log is the
-output of vantiro-run --seed 7. The settings are Simulation's, as keywords.)")
-            .c_str());
 }

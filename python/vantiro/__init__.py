@@ -2,4 +2,5 @@ from . import _vantiro
 from .simulation import Simulation, run
 
 __doc__ = _vantiro.__doc__
-__all__ = ["Simulation", "run"]
+CHOICES = _vantiro.CHOICES
+__all__ = ["CHOICES", "Simulation", "run"]

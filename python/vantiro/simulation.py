@@ -1,6 +1,13 @@
 """A run as Python holds it: the compiled run, set up exactly once, behind the attributes that
 the package documents."""
+import ast
+import inspect
+
 from . import _vantiro
+
+# The settings as keyword-only parameters, with the defaults that the compiled reader documents.
+_SETTINGS = [inspect.Parameter(name, inspect.Parameter.KEYWORD_ONLY, default=ast.literal_eval(default))
+             for name, default in _vantiro.SETTING_DEFAULTS]
 
 
 def _documented_as_compiled(method):
@@ -19,7 +26,7 @@ class Simulation:
     __slots__ = ("_run",)
 
     @_documented_as_compiled
-    def __init__(self, *args, **settings):
+    def __init__(self, **settings):
         # A second set-up would leave a caller unsure which run it holds.
         try:
             self._run
@@ -27,7 +34,7 @@ class Simulation:
             pass
         else:
             raise RuntimeError("this Simulation is set up already; make a new one for another run")
-        self._run = _vantiro.Simulation(*args, **settings)
+        self._run = _vantiro.Simulation(**settings)
 
     def _compiled(self):
         """The compiled run. An instance made without __init__ (Simulation.__new__(Simulation))
@@ -36,12 +43,6 @@ class Simulation:
             return self._run
         except AttributeError:
             raise RuntimeError("this Simulation was never set up; make one with vantiro.Simulation(...)") from None
-
-    @classmethod
-    def _holding(cls, compiled):
-        made = cls.__new__(cls)
-        made._run = compiled
-        return made
 
     @_documented_as_compiled
     def play_turn(self):
@@ -76,10 +77,21 @@ class Simulation:
     agents = _read_only("agents")
     log = _read_only("log")
     metrics = _read_only("metrics")
+    settings = _read_only("settings")
 
 
-def run(*args, **settings):
-    return Simulation._holding(_vantiro.run(*args, **settings))
+# The settings reach the compiled reader as given, so that a setting left out stays left out
+# (shares or a start map then give the groups); the signatures tell editors and help() the rest.
+Simulation.__init__.__signature__ = inspect.Signature(
+    [inspect.Parameter("self", inspect.Parameter.POSITIONAL_ONLY), *_SETTINGS])
 
 
-run.__doc__ = _vantiro.run.__doc__
+def run(**settings):
+    """A Simulation with these settings, played to its end: run(seed=7).log is the
+output of vantiro-run --seed 7. The settings are Simulation's."""
+    sim = Simulation(**settings)
+    sim.run()
+    return sim
+
+
+run.__signature__ = inspect.Signature(_SETTINGS, return_annotation=Simulation)

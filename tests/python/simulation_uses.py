@@ -10,6 +10,7 @@ EVERY_USE = {
     "turn": lambda sim: sim.turn,
     "round": lambda sim: sim.round,
     "seed": lambda sim: sim.seed,
+    "settings": lambda sim: sim.settings,
     "grid": lambda sim: sim.grid,
     "agents": lambda sim: sim.agents,
     "log": lambda sim: sim.log,
