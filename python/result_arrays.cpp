@@ -38,6 +38,26 @@ py::array_t<int32_t> AgentArray(const WorldState& world) {
     return agents;
 }
 
+py::array_t<int32_t> PositionArray(const WorldState& world) {
+    py::array_t<int32_t> positions({world.Agents, 2});
+    auto table = positions.mutable_unchecked<2>();
+    for (int32_t a = 1; a <= world.Agents; ++a) {
+        const Agent& agent = world.AgentTable[static_cast<std::size_t>(a)];
+        table(a - 1, 0) = agent.Row - 1;
+        table(a - 1, 1) = agent.Col - 1;
+    }
+    return positions;
+}
+
+py::array_t<uint8_t> GroupArray(const WorldState& world) {
+    py::array_t<uint8_t> groups(world.Agents);
+    auto table = groups.mutable_unchecked<1>();
+    for (int32_t a = 1; a <= world.Agents; ++a) {
+        table(a - 1) = static_cast<uint8_t>(world.AgentTable[static_cast<std::size_t>(a)].Group);
+    }
+    return groups;
+}
+
 py::array_t<double> ImpactArray(const ImpactGrid& field) {
     py::array_t<double> impacts({field.Rows(), field.Cols()});
     auto cells = impacts.mutable_unchecked<2>();

@@ -16,8 +16,14 @@ namespace vantiro::python {
 /// The grid as --grid-out writes it: [row - 1, col - 1] the group of the cell, 0 when empty.
 pybind11::array_t<uint8_t> GridArray(const WorldState& world);
 
-/// [a - 1] the row, column and group of agent a.
+/// [a - 1] the row, column and group of agent a, rows and columns counted from 1.
 pybind11::array_t<int32_t> AgentArray(const WorldState& world);
+
+/// [a - 1] the row and column of agent a counted from 0, so that they index GridArray.
+pybind11::array_t<int32_t> PositionArray(const WorldState& world);
+
+/// [a - 1] the group of agent a.
+pybind11::array_t<uint8_t> GroupArray(const WorldState& world);
 
 /// [row - 1, col - 1] the impact at the cell, the model's exact double.
 pybind11::array_t<double> ImpactArray(const ImpactGrid& field);

@@ -220,10 +220,11 @@ PYBIND11_MODULE(_vantiro, module) {
         R"(play_turn() -> (agent, (row, col), (row, col))
 
 Plays the next agent's turn, beginning a round when none is under way (the
-shuffle of the visiting order). The round's 2,500th turn also ends it: the
-recount, its log line, the stop rules and its metrics row. Returns the agent
-(1 to the agents), the cell it stood on and the cell it went to (rows and
-columns counted from 1); the two cells are equal when it stayed. Raises RuntimeError once the
+shuffle of the visiting order). The round's last turn, one per agent, also
+ends it: the recount, its log line, the stop rules and its metrics row.
+Returns the agent (1 to the agents), the cell it stood on and the cell it went
+to, rows and columns counted from 1 as vantiro-run counts them (positions[agent
+- 1] + 1 is the second cell); the two cells are equal when it stayed. Raises RuntimeError once the
 run has ended.)");
 
     simulation.def(
@@ -328,7 +329,28 @@ vantiro-run --grid-out writes, as an array).)");
             return AgentArray(self.Run.World());
         },
         R"(The agents now, as a new numpy int32 array of shape (agents, 3) on each
-access: agents[a - 1] is the row, the column and the group of agent a.)");
+access: agents[a - 1] is the row, the column and the group of agent a, the
+rows and columns counted from 1 as vantiro-run and play_turn() count them.
+positions counts them from 0, to index grid.)");
+    simulation.def_property_readonly(
+        "positions",
+        [](py::handle object) {
+            BoundSimulation& self = Built(object);
+            const ExclusiveUse use(self.InUse);
+            return PositionArray(self.Run.World());
+        },
+        R"(The agents' cells now, as a new numpy int32 array of shape (agents, 2) on each
+access: positions[a - 1] is the row and the column of agent a counted from 0,
+as numpy counts, so that grid[tuple(sim.positions.T)] is sim.group_of.)");
+    simulation.def_property_readonly(
+        "group_of",
+        [](py::handle object) {
+            BoundSimulation& self = Built(object);
+            const ExclusiveUse use(self.InUse);
+            return GroupArray(self.Run.World());
+        },
+        R"(The agents' groups now, as a new numpy uint8 array of shape (agents,) on each
+access: group_of[a - 1] is the group of agent a.)");
     simulation.def_property_readonly(
         "log",
         [](py::handle object) {

@@ -75,6 +75,8 @@ class Simulation:
     seed = _read_only("seed")
     grid = _read_only("grid")
     agents = _read_only("agents")
+    positions = _read_only("positions")
+    group_of = _read_only("group_of")
     log = _read_only("log")
     metrics = _read_only("metrics")
     settings = _read_only("settings")

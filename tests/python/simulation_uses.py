@@ -13,6 +13,8 @@ EVERY_USE = {
     "settings": lambda sim: sim.settings,
     "grid": lambda sim: sim.grid,
     "agents": lambda sim: sim.agents,
+    "positions": lambda sim: sim.positions,
+    "group_of": lambda sim: sim.group_of,
     "log": lambda sim: sim.log,
     "metrics": lambda sim: sim.metrics,
     "measures": lambda sim: sim.measures(),
