@@ -192,6 +192,7 @@ PYBIND11_MODULE(_vantiro, module) {
     py::options options;
     options.disable_function_signatures();  // each docstring states its call, with the settings' labels
     module.doc() = ModuleDoc();
+    module.attr("__version__") = VANTIRO_VERSION;
     module.attr("CHOICES") = SettingValues();
     py::list defaults;
     for (const SettingKeyword& keyword : SettingKeywords()) {
