@@ -6,6 +6,7 @@
 #include <pybind11/stl.h>
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -247,6 +248,17 @@ returns play_turn()'s tuples for the agents that moved, in the order of their
 turns. Raises RuntimeError once the run has ended.)");
 
     simulation.def(
+        "end_round",
+        [](py::handle object) {
+            BoundSimulation& self = Built(object);
+            const ExclusiveUse use(self.InUse);
+            RequireUnfinished(self.Run);
+            PlayOn(self.Run, PlayLimit::RoundEnd, nullptr);
+        },
+        "Plays to the end of the round under way, or a whole round when none is, as play_round() does, "
+        "but tells nothing.");
+
+    simulation.def(
         "run",
         [](py::handle object) {
             BoundSimulation& self = Built(object);
@@ -367,14 +379,22 @@ the social-distance matrix, one row per line.)");
         [](py::handle object) {
             BoundSimulation& self = Built(object);
             const ExclusiveUse use(self.InUse);
-            return MetricsArray(self.Run.Metrics());
+            return MetricsArray(self.Run.Metrics(), self.Run.Settings().GroupCount);
         },
         R"(The rows of vantiro-run --metrics so far, as a numpy structured array with
-the CSV's column names: round 0 the start, then every round played to its end.
-'round' and 'moves' are int64; every other column is float64, NaN where the
-CSV leaves the field empty (the columns of groups the run does not have):
-count_1 .. count_4, similar, dissimilarity, information, isolation_1 ..
-isolation_4, as the README describes them.)");
+the CSV's column names, those of the run's N groups alone: round 0 the start,
+then every round played to its end. 'round', 'moves' and 'count_1' ..
+'count_N' are int64; 'similar', 'dissimilarity', 'information' and
+'isolation_1' .. 'isolation_N' float64, as the README describes them.)");
+    simulation.def(
+        "last_metrics",
+        [](py::handle object) {
+            BoundSimulation& self = Built(object);
+            const ExclusiveUse use(self.InUse);
+            const std::vector<RoundMetrics>& rows = self.Run.Metrics();
+            return py::object(MetricsArray(std::span(rows).last(1), self.Run.Settings().GroupCount)[py::int_(0)]);
+        },
+        "The metrics row of the round that ended last (of the start before the first), as a row of metrics.");
     simulation.def(
         "measures",
         [](py::handle object) {

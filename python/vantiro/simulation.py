@@ -52,9 +52,51 @@ class Simulation:
     def play_round(self):
         return self._compiled().play_round()
 
-    @_documented_as_compiled
-    def run(self):
-        return self._compiled().run()
+    def run(self, *, progress=None):
+        """run(*, progress=None) -> str
+
+Plays to the end of the run and returns its stop reason: 'one group', 'no
+moves' or 'round limit'. progress, when given, is called with each round's
+metrics row as the round ends (see rounds()), for a display of how far the run
+has come. Raises RuntimeError once the run has ended."""
+        if progress is None:
+            return self._compiled().run()
+        for row in self.rounds():
+            progress(row)
+        return self.stop_reason
+
+    def rounds(self):
+        """rounds() -> iterator of metrics rows
+
+Plays the run round by round and yields each round's metrics row as the round
+ends (what sim.metrics[-1] then holds), until the run ends:
+
+    for row in sim.rounds():
+        print(row["round"], row["dissimilarity"])
+
+A round under way is played to its end first. Leaving the loop early leaves
+the run where it stands, to be played on. On a run that has ended it raises
+RuntimeError, as the other steps do."""
+        run = self._compiled()
+        while True:
+            run.end_round()
+            yield run.last_metrics()
+            if run.finished:
+                return
+
+    def to_frame(self):
+        """to_frame() -> pandas.DataFrame
+
+The metrics so far as a pandas DataFrame, one row per round, with every
+setting but start (sim.settings) as a further column of the same value on
+every row, so that the frames of several runs concatenate into one table.
+Needs pandas (Debian's python3-pandas)."""
+        metrics, settings = self.metrics, self.settings
+        frame = _pandas("to_frame").DataFrame(metrics)
+        for name, value in settings.items():
+            if name != "start":
+                frame[name] = [value] * len(frame)
+        return frame
 
     @_documented_as_compiled
     def measures(self):
@@ -88,12 +130,25 @@ Simulation.__init__.__signature__ = inspect.Signature(
     [inspect.Parameter("self", inspect.Parameter.POSITIONAL_ONLY), *_SETTINGS])
 
 
-def run(**settings):
+def run(*, progress=None, **settings):
     """A Simulation with these settings, played to its end: run(seed=7).log is the
-output of vantiro-run --seed 7. The settings are Simulation's."""
+output of vantiro-run --seed 7. The settings are Simulation's; progress is
+Simulation.run()'s."""
     sim = Simulation(**settings)
-    sim.run()
+    sim.run(progress=progress)
     return sim
 
 
-run.__signature__ = inspect.Signature(_SETTINGS, return_annotation=Simulation)
+run.__signature__ = inspect.Signature(
+    [*_SETTINGS, inspect.Parameter("progress", inspect.Parameter.KEYWORD_ONLY, default=None)],
+    return_annotation=Simulation)
+
+
+def _pandas(function):
+    """pandas, which only the tables need, and which the package does not require."""
+    try:
+        import pandas
+    except ImportError as missing:
+        raise ImportError(f"{function}() needs pandas: on Debian, apt install python3-pandas (or pip install "
+                          "pandas into your virtual environment)") from missing
+    return pandas

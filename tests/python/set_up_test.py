@@ -12,8 +12,10 @@ CLASSES = [vantiro.Simulation, _vantiro.Simulation]
 
 
 @pytest.mark.parametrize("cls", CLASSES)
-@pytest.mark.parametrize("use", EVERY_USE.values(), ids=EVERY_USE.keys())
-def test_every_use_of_an_instance_never_set_up_raises_runtime_error(cls, use):
+@pytest.mark.parametrize("name, use", EVERY_USE.items(), ids=EVERY_USE.keys())
+def test_every_use_of_an_instance_never_set_up_raises_runtime_error(cls, name, use):
+    if name != "repr" and not hasattr(cls, name):
+        pytest.skip("the public class alone offers it")
     unset = cls.__new__(cls)
     with pytest.raises(RuntimeError, match=r"never set up; make one with vantiro\.Simulation\(\.\.\.\)"):
         use(unset)

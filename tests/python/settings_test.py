@@ -55,9 +55,9 @@ def test_the_settings_of_a_default_run_and_the_signature_that_gives_them():
     sim = vantiro.Simulation(seed=5)
     assert sim.settings == DEFAULTS
     assert [type(value) for value in sim.settings.values()] == [type(value) for value in DEFAULTS.values()]
-    for make in (vantiro.Simulation, vantiro.run):
+    for make, others in ((vantiro.Simulation, []), (vantiro.run, ["progress"])):
         parameters = inspect.signature(make).parameters
-        assert list(parameters) == list(DEFAULTS)
+        assert list(parameters) == [*DEFAULTS, *others]
         assert all(parameter.kind is inspect.Parameter.KEYWORD_ONLY for parameter in parameters.values())
     # The defaults that the signature shows, given, are the settings left out.
     shown = {name: parameter.default for name, parameter in inspect.signature(vantiro.Simulation).parameters.items()}

@@ -5,6 +5,7 @@ EVERY_USE = {
     "play_turn": lambda sim: sim.play_turn(),
     "play_round": lambda sim: sim.play_round(),
     "run": lambda sim: sim.run(),
+    "rounds": lambda sim: next(sim.rounds()),
     "finished": lambda sim: sim.finished,
     "stop_reason": lambda sim: sim.stop_reason,
     "turn": lambda sim: sim.turn,
@@ -19,5 +20,6 @@ EVERY_USE = {
     "metrics": lambda sim: sim.metrics,
     "measures": lambda sim: sim.measures(),
     "impact": lambda sim: sim.impact(1),
+    "to_frame": lambda sim: sim.to_frame(),
     "repr": repr,
 }
