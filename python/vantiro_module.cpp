@@ -13,6 +13,7 @@
 #include "exclusive_use.h"
 #include "impact_field.h"
 #include "result_arrays.h"
+#include "run_state.h"
 #include "run_driver.h"
 #include "segregation_measures.h"
 #include "setting_arguments.h"
@@ -427,6 +428,27 @@ The impact that a member of group (1 to the run's groups) would feel at each
 cell of the grid now, every other cell as the grid holds it: a numpy float64
 array of shape (rows, cols), [row - 1, col - 1] for the cell, bit for bit the
 values that vantiro-run --impact-out writes after a run.)");
+    simulation.def(
+        "_state",
+        [](py::handle object) {
+            BoundSimulation& self = Built(object);
+            const ExclusiveUse use(self.InUse);
+            return RunStateOf(self.Run);
+        },
+        "What a pickle or a copy of the run keeps, to be taken up by _restored.");
+    simulation.def_static(
+        "_restored",
+        [](const py::dict& state) {
+            CheckRunStateFormat(state);
+            const py::object settings = state.contains("settings") ? py::object(state["settings"]) : py::none();
+            if (!py::isinstance<py::dict>(settings)) {
+                throw py::value_error("the run's state is damaged: it holds no settings");
+            }
+            auto made = MakeSimulation(ReadRunArguments(py::reinterpret_borrow<py::kwargs>(settings)));
+            RestoreRunState(state, made->Run);
+            return made;
+        },
+        "The run that _state kept, taken up where it stood.");
     simulation.def(
         "__repr__",
         [](py::handle object) {

@@ -110,6 +110,11 @@ Needs pandas (Debian's python3-pandas)."""
     def __repr__(self):
         return repr(self._compiled())
 
+    def __reduce__(self):
+        # A pickle or a copy keeps the run as it stands, generator and all, and takes it up
+        # there, without playing its past again: a copy is a branch point.
+        return _restored, (self._compiled()._state(),)
+
     finished = _read_only("finished")
     stop_reason = _read_only("stop_reason")
     turn = _read_only("turn")
@@ -142,6 +147,13 @@ Simulation.run()'s."""
 run.__signature__ = inspect.Signature(
     [*_SETTINGS, inspect.Parameter("progress", inspect.Parameter.KEYWORD_ONLY, default=None)],
     return_annotation=Simulation)
+
+
+def _restored(state):
+    """A Simulation taken up from what its pickle or copy kept."""
+    sim = Simulation.__new__(Simulation)
+    sim._run = _vantiro.Simulation._restored(state)
+    return sim
 
 
 def _pandas(function):

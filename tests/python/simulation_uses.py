@@ -1,5 +1,6 @@
 """Everything a Simulation offers, each used once: for the tests that a use is refused in
 every way at once."""
+import copy
 
 EVERY_USE = {
     "play_turn": lambda sim: sim.play_turn(),
@@ -21,5 +22,6 @@ EVERY_USE = {
     "measures": lambda sim: sim.measures(),
     "impact": lambda sim: sim.impact(1),
     "to_frame": lambda sim: sim.to_frame(),
+    "copy": copy.deepcopy,
     "repr": repr,
 }
