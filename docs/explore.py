@@ -7,8 +7,8 @@ import vantiro
 
 png = sys.argv[1] if len(sys.argv) > 1 else "explore.png"
 rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 100
-settings = {"2 groups": dict(), "4 groups": dict(groups=4), "4 groups, search 3": dict(groups=4, search="3"),
-            "4 groups, discrimination": dict(groups=4, discrimination="exists")}
+settings = {"2 groups": dict(), "4 groups": dict(groups=4), "4 groups, search 3": dict(groups=4, search=3),
+            "4 groups, discrimination": dict(groups=4, discrimination=True)}
 for colour, (name, chosen) in enumerate(settings.items()):
     for seed in (1, 2, 3):
         metrics = vantiro.run(rounds=rounds, seed=seed, **chosen).metrics

@@ -8,13 +8,6 @@
 namespace py = pybind11;
 
 namespace vantiro::python {
-namespace {
-
-/// Round and moves, which every round has: the only whole-number fields that are never empty.
-bool IsIntegerField(const MetricField& field) { return field.Column->Whole && !field.Column->PerGroup; }
-
-}  // namespace
-
 py::array_t<uint8_t> GridArray(const WorldState& world) {
     py::array_t<uint8_t> grid({world.Rows, world.Cols});
     auto cells = grid.mutable_unchecked<2>();
@@ -38,6 +31,26 @@ py::array_t<int32_t> AgentArray(const WorldState& world) {
     return agents;
 }
 
+py::array_t<int32_t> PositionArray(const WorldState& world) {
+    py::array_t<int32_t> positions({world.Agents, 2});
+    auto table = positions.mutable_unchecked<2>();
+    for (int32_t a = 1; a <= world.Agents; ++a) {
+        const Agent& agent = world.AgentTable[static_cast<std::size_t>(a)];
+        table(a - 1, 0) = agent.Row - 1;
+        table(a - 1, 1) = agent.Col - 1;
+    }
+    return positions;
+}
+
+py::array_t<uint8_t> GroupArray(const WorldState& world) {
+    py::array_t<uint8_t> groups(world.Agents);
+    auto table = groups.mutable_unchecked<1>();
+    for (int32_t a = 1; a <= world.Agents; ++a) {
+        table(a - 1) = static_cast<uint8_t>(world.AgentTable[static_cast<std::size_t>(a)].Group);
+    }
+    return groups;
+}
+
 py::array_t<double> ImpactArray(const ImpactGrid& field) {
     py::array_t<double> impacts({field.Rows(), field.Cols()});
     auto cells = impacts.mutable_unchecked<2>();
@@ -47,11 +60,12 @@ py::array_t<double> ImpactArray(const ImpactGrid& field) {
     return impacts;
 }
 
-py::array MetricsArray(const std::vector<RoundMetrics>& rows) {
+py::array MetricsArray(std::span<const RoundMetrics> rows, uint8_t groupCount) {
     py::list fields;
     std::size_t count = 0;
     ForEachMetricField(MetricFields::All, [&](const MetricField& field) {
-        fields.append(py::make_tuple(field.Name(), IsIntegerField(field) ? "<i8" : "<f8"));
+        if (!field.In(groupCount)) return;
+        fields.append(py::make_tuple(field.Name(), field.Column->Whole ? "<i8" : "<f8"));
         ++count;
     });
     static_assert(sizeof(int64_t) == sizeof(double));
@@ -60,9 +74,9 @@ py::array MetricsArray(const std::vector<RoundMetrics>& rows) {
     auto* bytes = static_cast<char*>(table.mutable_data());
     for (const RoundMetrics& round : rows) {
         ForEachMetricField(MetricFields::All, [&](const MetricField& field) {
-            const double value = field.In(round.GroupCount) ? field.Column->Value(round, field.Group)
-                                                            : std::numeric_limits<double>::quiet_NaN();
-            if (IsIntegerField(field)) {
+            if (!field.In(groupCount)) return;
+            const double value = field.Column->Value(round, field.Group);
+            if (field.Column->Whole) {
                 const auto whole = static_cast<int64_t>(value);
                 std::memcpy(bytes, &whole, sizeof whole);
             } else {

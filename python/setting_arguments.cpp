@@ -1,5 +1,6 @@
 #include "setting_arguments.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <limits>
@@ -48,10 +49,17 @@ std::string LabelList(const std::array<Choice<T>, N>& table, bool quoted) {
                          wanted);
 }
 
+/// Whether `value` is a truth value: Python's bool, or numpy's, as a column of a table holds it.
+bool IsTruthValue(py::handle value) {
+    if (PyBool_Check(value.ptr())) return true;
+    return py::isinstance(value, py::module_::import("numpy").attr("bool_"));
+}
+
 /// The whole number that `value` stands for, or nullopt when it lies beyond a long long.
-/// Anything that is not an int (a bool included) raises TypeError.
+/// Anything that is not an int (a truth value included, though Python counts it as one) raises
+/// TypeError.
 std::optional<long long> WholeNumber(const std::string& keyword, py::handle value, const std::string& wanted) {
-    if (PyBool_Check(value.ptr()) || !PyIndex_Check(value.ptr())) WrongType(keyword, value, wanted);
+    if (IsTruthValue(value) || !PyIndex_Check(value.ptr())) WrongType(keyword, value, wanted);
     const auto number = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
     if (!number) throw py::error_already_set();
     int overflow = 0;
@@ -71,11 +79,13 @@ long long WholeNumberIn(const std::string& keyword, py::handle value, long long 
     return *number;
 }
 
-/// The value of the label that the str `value` holds.
+/// The value of the label that the str `value` holds; `otherTypes` names what else the
+/// keyword takes, for the message when `value` is no str.
 template <typename T, std::size_t N>
-T ChoiceOf(const std::string& keyword, py::handle value, const std::array<Choice<T>, N>& table) {
+T ChoiceOf(const std::string& keyword, py::handle value, const std::array<Choice<T>, N>& table,
+           const std::string& otherTypes = "") {
     const std::string values = "{" + LabelList(table, true) + "}";
-    if (!PyUnicode_Check(value.ptr())) WrongType(keyword, value, "a str in " + values);
+    if (!PyUnicode_Check(value.ptr())) WrongType(keyword, value, otherTypes + "a str in " + values);
     Py_ssize_t size = 0;
     const char* text = PyUnicode_AsUTF8AndSize(value.ptr(), &size);
     if (text == nullptr) PyErr_Clear();  // a str that UTF-8 cannot hold is no label either
@@ -87,9 +97,13 @@ T ChoiceOf(const std::string& keyword, py::handle value, const std::array<Choice
     throw py::value_error(keyword + ": " + Shown(value) + " not in " + values);
 }
 
+/// The powers of the decay, 0 to this, follow "nb" in its table.
+constexpr long long HighestDecayPower = static_cast<long long>(DecayChoices.size()) - 2;
+
 /// What the arguments have given so far.
 struct Reading {
     RunSettings Settings;
+    bool GroupsGiven = false;
     std::optional<uint32_t> Seed;
     WorldRequest World;
 };
@@ -125,8 +139,7 @@ auto Parsed(const std::string& keyword, const std::string& text, Parse parse) {
 KeywordRule WorldNumber(std::string name, std::optional<int32_t> WorldRequest::*field, long long least, long long most,
                         std::string defaultText, std::string meaning) {
     const std::string keyword = name;
-    return {{std::move(name), Range(least, most) + (defaultText == "None" ? ", or None" : ""), std::move(defaultText),
-             std::move(meaning)},
+    return {{std::move(name), Range(least, most) + ", or None", std::move(defaultText), std::move(meaning)},
             [keyword, field, least, most](py::handle value, Reading& reading) {
                 if (value.is_none()) return;
                 reading.World.*field = static_cast<int32_t>(WholeNumberIn(keyword, value, least, most));
@@ -148,38 +161,62 @@ const std::vector<KeywordRule>& Rules() {
     static const std::vector<KeywordRule> rules = [] {
         const RunSettings initial;
         std::vector<KeywordRule> made;
-        made.push_back({{"groups", LabelList(GroupChoices, false), std::to_string(int{initial.GroupCount}),
-                         "number of groups; group 1 is the majority"},
+        // None, so that shares or a start map can give the groups.
+        made.push_back({{"groups", LabelList(GroupChoices, false) + ", or None", "None",
+                         "number of groups, group 1 the majority; None: " + std::to_string(int{initial.GroupCount}) +
+                             ", or as many as shares or start give"},
                         [](py::handle value, Reading& reading) {
+                            if (value.is_none()) return;
                             const std::string values = "{" + LabelList(GroupChoices, false) + "}";
-                            const auto number = WholeNumber("groups", value, "an int in " + values);
+                            const auto number = WholeNumber("groups", value, "an int in " + values + ", or None");
                             const auto count =
                                 number ? ValueOfLabel(GroupChoices, std::to_string(*number)) : std::nullopt;
                             if (!count) throw py::value_error("groups: " + Shown(value) + " not in " + values);
                             reading.Settings.GroupCount = *count;
+                            reading.GroupsGiven = true;
                         }});
-        made.push_back(ChoiceKeyword<bool>("discrimination", DiscriminationChoices, initial.MinorityDiscrimination,
-                                           "'exists': minorities see group 1 at distance 4 instead of 2",
-                                           [](RunSettings& settings, bool v) { settings.MinorityDiscrimination = v; }));
+        made.push_back({{"discrimination", "False, True, or " + LabelList(DiscriminationChoices, true),
+                         initial.MinorityDiscrimination ? "True" : "False",
+                         "True ('exists'): minorities see group 1 at distance 4 instead of 2"},
+                        [](py::handle value, Reading& reading) {
+                            reading.Settings.MinorityDiscrimination =
+                                IsTruthValue(value) ? PyObject_IsTrue(value.ptr()) == 1
+                                                    : ChoiceOf("discrimination", value, DiscriminationChoices,
+                                                               "a bool or ");
+                        }});
         made.push_back({{"rounds", Range(1, MostRounds), std::to_string(initial.RoundLimit),
                          "rounds after which the run ends at the latest"},
                         [](py::handle value, Reading& reading) {
                             reading.Settings.RoundLimit =
                                 static_cast<int32_t>(WholeNumberIn("rounds", value, 1, MostRounds));
                         }});
-        made.push_back({{"search", "'1' to '" + std::to_string(MaxSearchRings) + "', 'global'",
-                         "'" + SearchLabel(initial.Search) + "'",
+        // Numbers as ints, the other values as the command line's words; the command line's
+        // text of a number ('9') is read too.
+        made.push_back({{"search", Range(1, MaxSearchRings) + ", or 'global'",
+                         initial.Search.Global() ? "'global'" : SearchLabel(initial.Search),
                          "rings searched round the agent (at most (the smaller side - 1) / 2), or the whole grid"},
                         [](py::handle value, Reading& reading) {
-                            reading.Settings.Search = Parsed(
-                                "search",
-                                TextOf("search", value, "a str: a number of rings from '1' to '" +
-                                                            std::to_string(MaxSearchRings) + "', or 'global'"),
-                                [](const std::string& text, std::string& error) { return ParseSearch(text, error); });
+                            if (PyUnicode_Check(value.ptr())) {
+                                reading.Settings.Search = Parsed(
+                                    "search", TextOf("search", value, ""),
+                                    [](const std::string& text, std::string& error) { return ParseSearch(text, error); });
+                                return;
+                            }
+                            const long long rings = WholeNumberIn("search", value, 1, MaxSearchRings, ", or 'global'");
+                            reading.Settings.Search = SearchArea{static_cast<int32_t>(rings)};
                         }});
-        made.push_back(ChoiceKeyword<Decay>("decay", DecayChoices, initial.DecayOption,
-                                            "'nb' and '0': no decay; 'k': a neighbour at distance r weighs 1/r^k",
-                                            [](RunSettings& settings, Decay v) { settings.DecayOption = v; }));
+        made.push_back({{"decay", Range(0, HighestDecayPower) + ", or 'nb'",
+                         initial.DecayOption == Decay::Nb ? "'nb'" : std::string(LabelOf(DecayChoices, initial.DecayOption)),
+                         "'nb' and 0: no decay; k: a neighbour at distance r weighs 1/r^k"},
+                        [](py::handle value, Reading& reading) {
+                            const std::string keyword = "decay";
+                            if (PyUnicode_Check(value.ptr())) {
+                                reading.Settings.DecayOption = ChoiceOf(keyword, value, DecayChoices);
+                                return;
+                            }
+                            const long long power = WholeNumberIn(keyword, value, 0, HighestDecayPower, ", or 'nb'");
+                            reading.Settings.DecayOption = *ValueOfLabel(DecayChoices, std::to_string(power));
+                        }});
         made.push_back(ChoiceKeyword<ImpactShape>("shape", ShapeChoices, initial.Shape,
                                                   "how a social distance d turns into a weight",
                                                   [](RunSettings& settings, ImpactShape v) { settings.Shape = v; }));
@@ -192,10 +229,13 @@ const std::vector<KeywordRule>& Rules() {
         // The world, after the settings that vantiro-run had before it.
         const WorldSettings world;
         const long long minSide = 2 * MinRadius + 1;
-        made.push_back(WorldNumber("rows", &WorldRequest::Rows, minSide, MaxSide, std::to_string(world.Rows),
-                                   "rows of the grid, at least 2 x radius + 1"));
-        made.push_back(WorldNumber("cols", &WorldRequest::Cols, minSide, MaxSide, std::to_string(world.Cols),
-                                   "columns of the grid, at least 2 x radius + 1"));
+        // None, so that a start map can give the size.
+        made.push_back(WorldNumber("rows", &WorldRequest::Rows, minSide, MaxSide, "None",
+                                   "rows of the grid, at least 2 x radius + 1; None: " + std::to_string(world.Rows) +
+                                       ", or the start map's"));
+        made.push_back(WorldNumber("cols", &WorldRequest::Cols, minSide, MaxSide, "None",
+                                   "columns of the grid, at least 2 x radius + 1; None: " + std::to_string(world.Cols) +
+                                       ", or the start map's"));
         made.push_back(WorldNumber("agents", &WorldRequest::Agents, 1, int64_t{MaxSide} * MaxSide - 1, "None",
                                    "agents, fewer than the cells; None: cells x 100 / 121, rounded half up"));
         made.push_back({{"density", "a float or str between 0 and 1, or None", "None",
@@ -273,39 +313,25 @@ const std::vector<SettingKeyword>& SettingKeywords() {
     return keywords;
 }
 
-RunArguments ReadRunArguments(const char* function, const py::args& args, const py::kwargs& kwargs,
-                              bool keywordsOnly) {
+RunArguments ReadRunArguments(const py::kwargs& settings) {
     const std::vector<KeywordRule>& rules = Rules();
-    const std::string called = std::string(function) + "()";
-    if (keywordsOnly && !args.empty()) {
-        throw py::type_error(called + " takes keyword arguments only: " + KeywordNames());
-    }
-    if (args.size() > rules.size()) {
-        throw py::type_error(called + " takes at most " + std::to_string(rules.size()) + " positional arguments (" +
-                             std::to_string(args.size()) + " given)");
-    }
     std::vector<py::handle> given(rules.size());
-    for (std::size_t i = 0; i < args.size(); ++i) given[i] = args[i];
-    for (const auto& [key, value] : kwargs) {
+    for (const auto& [key, value] : settings) {
         const std::string name = py::str(key);
         std::size_t i = 0;
         while (i < rules.size() && rules[i].Keyword.Name != name) ++i;
         if (i == rules.size()) {
-            throw py::type_error(called + " got an unexpected keyword argument '" + name + "'; the keywords are " +
+            throw py::type_error("got an unexpected keyword argument '" + name + "'; the keywords are " +
                                  KeywordNames());
         }
-        if (given[i]) throw py::type_error(called + " got multiple values for argument '" + name + "'");
         given[i] = value;
     }
 
     Reading reading;
-    bool groupsGiven = false;
     for (std::size_t i = 0; i < rules.size(); ++i) {
-        if (!given[i]) continue;
-        rules[i].Read(given[i], reading);
-        groupsGiven = groupsGiven || rules[i].Keyword.Name == "groups";
+        if (given[i]) rules[i].Read(given[i], reading);
     }
-    if (const auto problem = ApplyWorld(reading.World, groupsGiven, reading.Settings)) {
+    if (const auto problem = ApplyWorld(reading.World, reading.GroupsGiven, reading.Settings)) {
         throw py::value_error(problem->Setting + ": " + problem->Reason);
     }
     RunArguments arguments;
@@ -313,6 +339,70 @@ RunArguments ReadRunArguments(const char* function, const py::args& args, const 
     // One seed for the whole run, so that sim.seed repeats it.
     arguments.Seed = reading.Seed ? *reading.Seed : MersenneSource::ClockSeed();
     return arguments;
+}
+
+py::dict SettingsDict(const RunSettings& settings, uint32_t seed) {
+    const WorldSettings& world = settings.World;
+    const auto ifDrawn = [&world](py::object value) { return world.Start ? py::none() : std::move(value); };
+    py::tuple shares(settings.GroupCount);
+    const GroupShares groupShares = SharesOf(settings);
+    for (int g = 1; g <= settings.GroupCount; ++g) shares[static_cast<std::size_t>(g - 1)] = py::int_(groupShares[g]);
+    const std::string_view decay = LabelOf(DecayChoices, settings.DecayOption);
+    py::object start = py::none();
+    if (world.Start) {
+        py::array_t<uint8_t> map({world.Start->Rows, world.Start->Cols});
+        std::copy(world.Start->Groups.begin(), world.Start->Groups.end(), map.mutable_data());
+        start = std::move(map);
+    }
+
+    py::dict named;
+    named["groups"] = py::int_(settings.GroupCount);
+    named["discrimination"] = py::bool_(settings.MinorityDiscrimination);
+    named["rounds"] = py::int_(settings.RoundLimit);
+    named["search"] =
+        settings.Search.Global() ? py::object(py::str("global")) : py::object(py::int_(settings.Search.Rings));
+    named["decay"] = settings.DecayOption == Decay::Nb ? py::object(py::str(std::string(decay)))
+                                                        : py::object(py::int_(std::stoi(std::string(decay))));
+    named["shape"] = py::str(std::string(LabelOf(ShapeChoices, settings.Shape)));
+    named["seed"] = py::int_(seed);
+    named["rows"] = ifDrawn(py::int_(RowsOf(settings)));
+    named["cols"] = ifDrawn(py::int_(ColsOf(settings)));
+    named["agents"] = ifDrawn(py::int_(AgentsOf(settings)));
+    named["density"] = py::none();
+    named["shares"] = ifDrawn(std::move(shares));
+    named["radius"] = py::int_(world.Radius);
+    named["start"] = std::move(start);
+    return named;
+}
+
+py::dict SettingValues() {
+    const auto rangeOf = [](long long least, long long most) {
+        return py::module_::import("builtins").attr("range")(least, most + 1);
+    };
+    const auto labelsAnd = [](py::list values, const char* word) {
+        values.append(py::str(word));
+        return py::tuple(values);
+    };
+    py::list groups, rings, powers;
+    for (const auto& choice : GroupChoices) groups.append(py::int_(int{choice.Value}));
+    for (int32_t ring = 1; ring <= MaxSearchRings; ++ring) rings.append(py::int_(ring));
+    for (long long power = 0; power <= HighestDecayPower; ++power) powers.append(py::int_(power));
+    py::list shapes;
+    for (const auto& choice : ShapeChoices) shapes.append(py::str(std::string(choice.Label)));
+
+    py::dict values;
+    values["groups"] = py::tuple(groups);
+    values["discrimination"] = py::make_tuple(false, true);
+    values["rounds"] = rangeOf(1, MostRounds);
+    values["search"] = labelsAnd(rings, "global");
+    values["decay"] = labelsAnd(powers, "nb");
+    values["shape"] = py::tuple(shapes);
+    values["seed"] = rangeOf(0, MostSeed);
+    values["rows"] = rangeOf(2 * MinRadius + 1, MaxSide);
+    values["cols"] = rangeOf(2 * MinRadius + 1, MaxSide);
+    values["agents"] = rangeOf(1, int64_t{MaxSide} * MaxSide - 1);
+    values["radius"] = rangeOf(MinRadius, MaxRadius);
+    return values;
 }
 
 uint8_t ReadGroup(py::handle group, uint8_t groupCount) {

@@ -17,8 +17,8 @@ struct RunArguments {
     uint32_t Seed = 0;
 };
 
-/// One keyword of Simulation() and run(), as help() shows it: its name, the values it takes and
-/// its default, written as Python values, and what it means.
+/// One keyword of Simulation() and run(), as help() shows it: its name, the values it takes, its
+/// default as a Python literal (which the package's signatures read), and what it means.
 struct SettingKeyword {
     std::string Name;
     std::string Values;
@@ -26,14 +26,23 @@ struct SettingKeyword {
     std::string Meaning;
 };
 
-/// The keywords in their positional order, made from the settings' tables and RunSettings{}.
+/// The keywords in the order help() lists them, made from the settings' tables and RunSettings{}.
 const std::vector<SettingKeyword>& SettingKeywords();
 
-/// Reads the arguments of `function` (positional ones too unless `keywordsOnly`). A value of
-/// the wrong type raises TypeError, a value outside the choices ValueError, each naming the
-/// keyword and the values it takes; an unknown keyword raises TypeError naming the known ones.
-RunArguments ReadRunArguments(const char* function, const pybind11::args& args, const pybind11::kwargs& kwargs,
-                              bool keywordsOnly);
+/// Reads the settings given as keywords. A value of the wrong type raises TypeError, a value
+/// outside the choices ValueError, each naming the keyword and the values it takes; an unknown
+/// keyword raises TypeError naming the known ones.
+RunArguments ReadRunArguments(const pybind11::kwargs& settings);
+
+/// Every setting of a run by its keyword, in the form that reads back as the same run: ints
+/// for numbers, a bool for the discrimination, the command line's words for the rest; the
+/// world's size, agents and shares None where a start map fixes them, and the density always
+/// None (the agents tell it).
+pybind11::dict SettingsDict(const RunSettings& settings, uint32_t seed);
+
+/// The values each keyword takes on its own, in that form: a tuple of the choices, or a range.
+/// The density, the shares and the start map, which are no such list, are left out.
+pybind11::dict SettingValues();
 
 /// The group number that `group` gives for a run of `groupCount` groups; raises TypeError or
 /// ValueError as ReadRunArguments does.

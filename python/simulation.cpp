@@ -29,6 +29,13 @@ int32_t Simulation::PlayTurns(int32_t most, PlayLimit limit, std::vector<TurnPla
     return played;
 }
 
+void Simulation::TakeUp(const RunSnapshot& snapshot, std::vector<std::string> log, std::vector<RoundMetrics> metrics) {
+    assert(!SnapshotProblem(snapshot, driver_.Settings()));
+    driver_.Restore(snapshot, random_);
+    log_ = std::move(log);
+    metrics_ = std::move(metrics);
+}
+
 TurnPlayed Simulation::LastTurn() const {
     const RunState& state = driver_.State();
     return {state.TurnAgent, state.CurrentCell, state.Destination};

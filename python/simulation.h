@@ -10,6 +10,7 @@
 #include "run_driver.h"
 #include "run_log.h"
 #include "run_settings.h"
+#include "run_snapshot.h"
 #include "world_state.h"
 
 namespace vantiro::python {
@@ -44,6 +45,12 @@ public:
     int32_t PlayTurns(int32_t most, PlayLimit limit, std::vector<TurnPlayed>* moves);
     /// The turn played last.
     TurnPlayed LastTurn() const;
+
+    /// Everything the run is between two turns, with the generator.
+    RunSnapshot Snapshot() const { return driver_.Snapshot(random_); }
+    /// Takes the run on to `snapshot` of a run of the same settings, which SnapshotProblem
+    /// finds nothing wrong with, with the log lines and metrics rows that run had then.
+    void TakeUp(const RunSnapshot& snapshot, std::vector<std::string> log, std::vector<RoundMetrics> metrics);
 
     const RunDriver& Driver() const { return driver_; }
     const WorldState& World() const { return *world_; }

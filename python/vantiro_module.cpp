@@ -1,16 +1,19 @@
-// The Python module: the model's run, stepped from a script or a notebook with the runner's
-// settings, log, grid, measures and impact field, and no logic of its own.
+// The compiled core of the Python package: the model's run, stepped from a script or a notebook
+// with the runner's settings, log, grid, measures and impact field, and no logic of its own. The
+// package's Python files (python/vantiro/) put its public face over it.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "exclusive_use.h"
 #include "impact_field.h"
 #include "result_arrays.h"
+#include "run_state.h"
 #include "run_driver.h"
 #include "segregation_measures.h"
 #include "setting_arguments.h"
@@ -37,6 +40,21 @@ struct BoundSimulation {
 std::unique_ptr<BoundSimulation> MakeSimulation(const RunArguments& arguments) {
     py::gil_scoped_release released;
     return std::make_unique<BoundSimulation>(arguments);
+}
+
+/// The run that `object` holds. Python can make an instance without setting it up
+/// (Simulation.__new__(Simulation)), and pybind11 would then hand over memory that holds no
+/// run; so every use takes its run from here, which refuses such an instance.
+BoundSimulation& Built(py::handle object) {
+    if (!py::isinstance<BoundSimulation>(object)) {
+        throw py::type_error(std::string("expected a Simulation, not ") + Py_TYPE(object.ptr())->tp_name);
+    }
+    const py::detail::value_and_holder held =
+        reinterpret_cast<py::detail::instance*>(object.ptr())->get_value_and_holder();
+    if (!held.holder_constructed()) {
+        throw std::runtime_error("this Simulation was never set up; make one with vantiro.Simulation(...)");
+    }
+    return *held.value_ptr<BoundSimulation>();
 }
 
 void RequireUnfinished(const Simulation& run) {
@@ -72,12 +90,17 @@ py::tuple TurnTuple(const TurnPlayed& turn) {
 }
 
 std::string SettingsText(const RunSettings& settings, uint32_t seed) {
-    std::string text = "groups=" + std::to_string(int{settings.GroupCount}) + ", discrimination='" +
-                       std::string(LabelOf(DiscriminationChoices, settings.MinorityDiscrimination)) +
-                       "', rounds=" + std::to_string(settings.RoundLimit) + ", search='" +
-                       SearchLabel(settings.Search) + "', decay='" +
-                       std::string(LabelOf(DecayChoices, settings.DecayOption)) + "', shape='" +
-                       std::string(LabelOf(ShapeChoices, settings.Shape)) + "', seed=" + std::to_string(seed);
+    // The values as sim.settings holds them.
+    std::string text = "groups=" + std::to_string(int{settings.GroupCount}) +
+                       ", discrimination=" + (settings.MinorityDiscrimination ? "True" : "False") +
+                       ", rounds=" + std::to_string(settings.RoundLimit) + ", search=";
+    text += settings.Search.Global() ? "'global'" : SearchLabel(settings.Search);
+    text += ", decay=";
+    text += settings.DecayOption == Decay::Nb ? std::string("'nb'")
+                                              : std::string(LabelOf(DecayChoices, settings.DecayOption));
+    text += ", shape='";
+    text += LabelOf(ShapeChoices, settings.Shape);
+    text += "', seed=" + std::to_string(seed);
     // The world where it is not the default one.
     const WorldSettings defaults;
     if (RowsOf(settings) != defaults.Rows || ColsOf(settings) != defaults.Cols) {
@@ -94,15 +117,6 @@ std::string SettingsText(const RunSettings& settings, uint32_t seed) {
     if (settings.World.Radius != defaults.Radius) text += ", radius=" + std::to_string(settings.World.Radius);
     if (settings.World.Start) text += ", start=<map>";
     return text;
-}
-
-std::string Signature(const std::string& name) {
-    std::string signature = name + "(";
-    for (const SettingKeyword& keyword : SettingKeywords()) {
-        if (signature.back() != '(') signature += ", ";
-        signature += keyword.Name + "=" + keyword.Default;
-    }
-    return signature + ")";
 }
 
 /// The settings as help() lists them, one per line.
@@ -142,9 +156,7 @@ Simulation(...) makes a run to step; run(...) makes one and plays it to its end.
 }
 
 std::string SimulationDoc() {
-    return Signature("Simulation") + R"(
-
-One run of the model, which its caller steps.
+    return R"(One run of the model, which its caller steps.
 
 Making it sets the run up: round is 0, grid shows the start configuration and
 metrics holds row 0. play_turn() then plays one agent's turn, play_round() the
@@ -153,14 +165,18 @@ round at whose end a stop rule holds, checked in this order: one group holds
 every agent ('one group'); two rounds in a row passed without a move, from
 round 5 on ('no moves'); the round limit is reached ('round limit').
 
-The settings are vantiro-run's options, with the same values and defaults. A
-value of the wrong type raises TypeError, one outside the choices ValueError:
+The settings are vantiro-run's options, given as keywords only, with the same
+values and defaults: numbers as ints (search and decay too; their command-line
+text, such as '9', is read as well), the discrimination as a bool or 'none' /
+'exists'. vantiro.CHOICES lists what each takes; a bool is no number. A value
+of the wrong type raises TypeError, one outside the choices ValueError:
 
 )" + KeywordTable() +
            R"(
 seed=None takes one seed S from the clock, used wherever the model seeds;
-sim.seed is S, so Simulation(..., seed=sim.seed) repeats the run. The same
-settings and seed S give the run of vantiro-run --seed S.
+sim.seed is S, and sim.settings holds every setting with it, so
+Simulation(**sim.settings) repeats the run. The same settings and seed S give
+the run of vantiro-run --seed S.
 
 While it plays, a run lets other Python threads go on; Ctrl+C interrupts it
 between two turns with KeyboardInterrupt and leaves it ready to play on. A
@@ -172,22 +188,30 @@ plays gets RuntimeError.
 }  // namespace
 }  // namespace vantiro::python
 
-PYBIND11_MODULE(vantiro, module) {
+PYBIND11_MODULE(_vantiro, module) {
     using namespace vantiro;
     using namespace vantiro::python;
     py::options options;
     options.disable_function_signatures();  // each docstring states its call, with the settings' labels
     module.doc() = ModuleDoc();
+    module.attr("__version__") = VANTIRO_VERSION;
+    module.attr("CHOICES") = SettingValues();
+    py::list defaults;
+    for (const SettingKeyword& keyword : SettingKeywords()) {
+        defaults.append(py::make_tuple(keyword.Name, keyword.Default));
+    }
+    module.attr("SETTING_DEFAULTS") = defaults;
 
     py::class_<BoundSimulation> simulation(module, "Simulation", SimulationDoc().c_str());
-    simulation.def(py::init([](const py::args& args, const py::kwargs& kwargs) {
-                       return MakeSimulation(ReadRunArguments("Simulation", args, kwargs, false));
+    simulation.def(py::init([](const py::kwargs& settings) {
+                       return MakeSimulation(ReadRunArguments(settings));
                    }),
-                   (Signature("__init__") + "\n\nSets up a run; see help(vantiro.Simulation).").c_str());
+                   "Sets up a run; see help(vantiro.Simulation).");
 
     simulation.def(
         "play_turn",
-        [](BoundSimulation& self) {
+        [](py::handle object) {
+            BoundSimulation& self = Built(object);
             const ExclusiveUse use(self.InUse);
             RequireUnfinished(self.Run);
             {
@@ -199,15 +223,17 @@ PYBIND11_MODULE(vantiro, module) {
         R"(play_turn() -> (agent, (row, col), (row, col))
 
 Plays the next agent's turn, beginning a round when none is under way (the
-shuffle of the visiting order). The round's 2,500th turn also ends it: the
-recount, its log line, the stop rules and its metrics row. Returns the agent
-(1 to the agents), the cell it stood on and the cell it went to (rows and
-columns counted from 1); the two cells are equal when it stayed. Raises RuntimeError once the
+shuffle of the visiting order). The round's last turn, one per agent, also
+ends it: the recount, its log line, the stop rules and its metrics row.
+Returns the agent (1 to the agents), the cell it stood on and the cell it went
+to, rows and columns counted from 1 as vantiro-run counts them (positions[agent
+- 1] + 1 is the second cell); the two cells are equal when it stayed. Raises RuntimeError once the
 run has ended.)");
 
     simulation.def(
         "play_round",
-        [](BoundSimulation& self) {
+        [](py::handle object) {
+            BoundSimulation& self = Built(object);
             const ExclusiveUse use(self.InUse);
             RequireUnfinished(self.Run);
             std::vector<TurnPlayed> moves;
@@ -223,8 +249,20 @@ returns play_turn()'s tuples for the agents that moved, in the order of their
 turns. Raises RuntimeError once the run has ended.)");
 
     simulation.def(
+        "end_round",
+        [](py::handle object) {
+            BoundSimulation& self = Built(object);
+            const ExclusiveUse use(self.InUse);
+            RequireUnfinished(self.Run);
+            PlayOn(self.Run, PlayLimit::RoundEnd, nullptr);
+        },
+        "Plays to the end of the round under way, or a whole round when none is, as play_round() does, "
+        "but tells nothing.");
+
+    simulation.def(
         "run",
-        [](BoundSimulation& self) {
+        [](py::handle object) {
+            BoundSimulation& self = Built(object);
             const ExclusiveUse use(self.InUse);
             RequireUnfinished(self.Run);
             PlayOn(self.Run, PlayLimit::Turns, nullptr);
@@ -237,42 +275,60 @@ moves' or 'round limit'. Raises RuntimeError once the run has ended.)");
 
     simulation.def_property_readonly(
         "finished",
-        [](BoundSimulation& self) {
+        [](py::handle object) {
+            BoundSimulation& self = Built(object);
             const ExclusiveUse use(self.InUse);
             return self.Run.Driver().Finished();
         },
         "Whether the run has ended.");
     simulation.def_property_readonly(
         "stop_reason",
-        [](BoundSimulation& self) {
+        [](py::handle object) {
+            BoundSimulation& self = Built(object);
             const ExclusiveUse use(self.InUse);
             return StopReasonOf(self.Run);
         },
         "Why the run ended: 'one group', 'no moves' or 'round limit'; None while it lasts.");
     simulation.def_property_readonly(
         "turn",
-        [](BoundSimulation& self) {
+        [](py::handle object) {
+            BoundSimulation& self = Built(object);
             const ExclusiveUse use(self.InUse);
             return self.Run.Driver().TurnsPlayed();
         },
         "Turns of the current round played: 0 after the start, the agents once the round is over.");
     simulation.def_property_readonly(
         "round",
-        [](BoundSimulation& self) {
+        [](py::handle object) {
+            BoundSimulation& self = Built(object);
             const ExclusiveUse use(self.InUse);
             return self.Run.Driver().Round();
         },
         "Rounds begun: 0 after the start, then the number of the round under way or last played.");
     simulation.def_property_readonly(
         "seed",
-        [](BoundSimulation& self) {
+        [](py::handle object) {
+            BoundSimulation& self = Built(object);
             const ExclusiveUse use(self.InUse);
             return self.Run.Seed();
         },
         "The run's seed S, given or taken from the clock: Simulation(..., seed=S) repeats the run.");
     simulation.def_property_readonly(
+        "settings",
+        [](py::handle object) {
+            BoundSimulation& self = Built(object);
+            const ExclusiveUse use(self.InUse);
+            return SettingsDict(self.Run.Settings(), self.Run.Seed());
+        },
+        R"(Every setting of the run with its seed, as a new dict on each access, in one
+form: ints for the numbers (search and decay too, but 'global' and 'nb'), a
+bool for discrimination, str for shape; rows, cols, agents and shares (a
+tuple) as the run has them, None where a start map fixes them; density None.
+Simulation(**sim.settings) repeats the run.)");
+    simulation.def_property_readonly(
         "grid",
-        [](BoundSimulation& self) {
+        [](py::handle object) {
+            BoundSimulation& self = Built(object);
             const ExclusiveUse use(self.InUse);
             return GridArray(self.Run.World());
         },
@@ -281,15 +337,38 @@ grid[row - 1, col - 1] is the group on the cell, 0 when it is empty (what
 vantiro-run --grid-out writes, as an array).)");
     simulation.def_property_readonly(
         "agents",
-        [](BoundSimulation& self) {
+        [](py::handle object) {
+            BoundSimulation& self = Built(object);
             const ExclusiveUse use(self.InUse);
             return AgentArray(self.Run.World());
         },
         R"(The agents now, as a new numpy int32 array of shape (agents, 3) on each
-access: agents[a - 1] is the row, the column and the group of agent a.)");
+access: agents[a - 1] is the row, the column and the group of agent a, the
+rows and columns counted from 1 as vantiro-run and play_turn() count them.
+positions counts them from 0, to index grid.)");
+    simulation.def_property_readonly(
+        "positions",
+        [](py::handle object) {
+            BoundSimulation& self = Built(object);
+            const ExclusiveUse use(self.InUse);
+            return PositionArray(self.Run.World());
+        },
+        R"(The agents' cells now, as a new numpy int32 array of shape (agents, 2) on each
+access: positions[a - 1] is the row and the column of agent a counted from 0,
+as numpy counts, so that grid[tuple(sim.positions.T)] is sim.group_of.)");
+    simulation.def_property_readonly(
+        "group_of",
+        [](py::handle object) {
+            BoundSimulation& self = Built(object);
+            const ExclusiveUse use(self.InUse);
+            return GroupArray(self.Run.World());
+        },
+        R"(The agents' groups now, as a new numpy uint8 array of shape (agents,) on each
+access: group_of[a - 1] is the group of agent a.)");
     simulation.def_property_readonly(
         "log",
-        [](BoundSimulation& self) {
+        [](py::handle object) {
+            BoundSimulation& self = Built(object);
             const ExclusiveUse use(self.InUse);
             return self.Run.Log();
         },
@@ -298,19 +377,29 @@ and two spaces for each round played; after the end, 'Normal End of Job' and
 the social-distance matrix, one row per line.)");
     simulation.def_property_readonly(
         "metrics",
-        [](BoundSimulation& self) {
+        [](py::handle object) {
+            BoundSimulation& self = Built(object);
             const ExclusiveUse use(self.InUse);
-            return MetricsArray(self.Run.Metrics());
+            return MetricsArray(self.Run.Metrics(), self.Run.Settings().GroupCount);
         },
         R"(The rows of vantiro-run --metrics so far, as a numpy structured array with
-the CSV's column names: round 0 the start, then every round played to its end.
-'round' and 'moves' are int64; every other column is float64, NaN where the
-CSV leaves the field empty (the columns of groups the run does not have):
-count_1 .. count_4, similar, dissimilarity, information, isolation_1 ..
-isolation_4, as the README describes them.)");
+the CSV's column names, those of the run's N groups alone: round 0 the start,
+then every round played to its end. 'round', 'moves' and 'count_1' ..
+'count_N' are int64; 'similar', 'dissimilarity', 'information' and
+'isolation_1' .. 'isolation_N' float64, as the README describes them.)");
+    simulation.def(
+        "last_metrics",
+        [](py::handle object) {
+            BoundSimulation& self = Built(object);
+            const ExclusiveUse use(self.InUse);
+            const std::vector<RoundMetrics>& rows = self.Run.Metrics();
+            return py::object(MetricsArray(std::span(rows).last(1), self.Run.Settings().GroupCount)[py::int_(0)]);
+        },
+        "The metrics row of the round that ended last (of the start before the first), as a row of metrics.");
     simulation.def(
         "measures",
-        [](BoundSimulation& self) {
+        [](py::handle object) {
+            BoundSimulation& self = Built(object);
             const ExclusiveUse use(self.InUse);
             return MeasuresDict(MetricsOf(self.Run.World(), self.Run.Driver().Round(), 0));
         },
@@ -321,7 +410,8 @@ The segregation measures of the grid now, under the metrics' column names:
 for the run's N groups.)");
     simulation.def(
         "impact",
-        [](BoundSimulation& self, py::handle group) {
+        [](py::handle object, py::handle group) {
+            BoundSimulation& self = Built(object);
             const ExclusiveUse use(self.InUse);
             const uint8_t member = ReadGroup(group, self.Run.Settings().GroupCount);
             ImpactGrid field;
@@ -339,8 +429,30 @@ cell of the grid now, every other cell as the grid holds it: a numpy float64
 array of shape (rows, cols), [row - 1, col - 1] for the cell, bit for bit the
 values that vantiro-run --impact-out writes after a run.)");
     simulation.def(
+        "_state",
+        [](py::handle object) {
+            BoundSimulation& self = Built(object);
+            const ExclusiveUse use(self.InUse);
+            return RunStateOf(self.Run);
+        },
+        "What a pickle or a copy of the run keeps, to be taken up by _restored.");
+    simulation.def_static(
+        "_restored",
+        [](const py::dict& state) {
+            CheckRunStateFormat(state);
+            const py::object settings = state.contains("settings") ? py::object(state["settings"]) : py::none();
+            if (!py::isinstance<py::dict>(settings)) {
+                throw py::value_error("the run's state is damaged: it holds no settings");
+            }
+            auto made = MakeSimulation(ReadRunArguments(py::reinterpret_borrow<py::kwargs>(settings)));
+            RestoreRunState(state, made->Run);
+            return made;
+        },
+        "The run that _state kept, taken up where it stood.");
+    simulation.def(
         "__repr__",
-        [](BoundSimulation& self) {
+        [](py::handle object) {
+            BoundSimulation& self = Built(object);
             const ExclusiveUse use(self.InUse);
             const RunDriver& driver = self.Run.Driver();
             const std::string state = driver.Finished() ? "ended after round " + std::to_string(driver.Round()) +
@@ -351,20 +463,4 @@ values that vantiro-run --impact-out writes after a run.)");
             return "<vantiro.Simulation(" + SettingsText(self.Run.Settings(), self.Run.Seed()) + "): " + state + ">";
         },
         "The settings with the seed, which repeat the run, and how far it has come.");
-
-    module.def(
-        "run",
-        [](const py::args& args, const py::kwargs& kwargs) {
-            auto made = MakeSimulation(ReadRunArguments("run", args, kwargs, true));
-            {
-                const ExclusiveUse use(made->InUse);
-                PlayOn(made->Run, PlayLimit::Turns, nullptr);
-            }
-            return made;
-        },
-        (Signature("run").insert(4, "*, ") + R"( -> Simulation
-
-A Simulation with these settings, played to its end: run(seed=7).log is the
-output of vantiro-run --seed 7. The settings are Simulation's, as keywords.)")
-            .c_str());
 }

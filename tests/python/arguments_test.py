@@ -20,7 +20,12 @@ BAD_VALUES = [
     ("search", "31", "search: '31' is neither a number of rings from 1 to 30 nor global"),
     ("search", "Global", "search: 'Global' is neither a number of rings from 1 to 30 nor global"),
     ("search", "28", "search: 28 rings is outside 1 to 27"),
+    ("search", 31, "search: 31 is not a whole number from 1 to 30, or 'global'"),
+    ("search", 0, "search: 0 is not a whole number from 1 to 30, or 'global'"),
+    ("search", 28, "search: 28 rings is outside 1 to 27"),
     ("decay", "5", "decay: '5' not in {'nb', '0', '1', '2', '3', '4'}"),
+    ("decay", 5, "decay: 5 is not a whole number from 0 to 4, or 'nb'"),
+    ("decay", -1, "decay: -1 is not a whole number from 0 to 4, or 'nb'"),
     ("shape", "R U", "shape: 'R U' not in {'d^2', 'd', 'd^1/2', 'd^1/4', 'RU'}"),
     ("shape", "d\0", "{'d^2', 'd', 'd^1/2', 'd^1/4', 'RU'}"),
     ("shape", "\udc80", "{'d^2', 'd', 'd^1/2', 'd^1/4', 'RU'}"),
@@ -49,11 +54,23 @@ BAD_TYPES = [
     ("groups", "3", "groups: '3' is of type str; give an int in {2, 3, 4}"),
     ("groups", 3.0, "groups: 3.0 is of type float; give an int in {2, 3, 4}"),
     ("groups", True, "groups: True is of type bool"),
-    ("discrimination", False, "discrimination: False is of type bool; give a str in {'none', 'exists'}"),
+    ("discrimination", 1, "discrimination: 1 is of type int; give a bool or a str in {'none', 'exists'}"),
+    ("discrimination", None, "discrimination: None is of type NoneType; give a bool or a str"),
     ("rounds", "100", "rounds: '100' is of type str; give an int from 1 to 2147483647"),
     ("rounds", None, "rounds: None is of type NoneType"),
-    ("search", 9, "search: 9 is of type int; give a str: a number of rings from '1' to '30', or 'global'"),
-    ("decay", 4, "decay: 4 is of type int; give a str in {'nb', '0', '1', '2', '3', '4'}"),
+    ("search", 9.0, "search: 9.0 is of type float; give an int from 1 to 30, or 'global'"),
+    ("decay", 4.0, "decay: 4.0 is of type float; give an int from 0 to 4, or 'nb'"),
+    # True is an int to Python, but no number of anything here.
+    ("rounds", True, "rounds: True is of type bool; give an int from 1 to 2147483647"),
+    ("search", True, "search: True is of type bool"),
+    ("decay", False, "decay: False is of type bool"),
+    ("seed", True, "seed: True is of type bool"),
+    ("rows", True, "rows: True is of type bool"),
+    ("cols", False, "cols: False is of type bool"),
+    ("agents", True, "agents: True is of type bool"),
+    ("radius", True, "radius: True is of type bool"),
+    ("shares", [True, 99], "shares: True is of type bool"),
+    ("groups", np.bool_(True), "groups: True is of type numpy.bool_"),
     ("shape", b"d", "shape: b'd' is of type bytes"),
     ("seed", "7", "seed: '7' is of type str; give an int from 0 to 4294967295, or None"),
     ("seed", 7.5, "seed: 7.5 is of type float"),
@@ -86,10 +103,12 @@ def test_a_value_of_the_wrong_type_raises_type_error(make, keyword, value, words
     (lambda: vantiro.Simulation(group=3), "unexpected keyword argument 'group'; the keywords are groups, "
                                           "discrimination, rounds, search, decay, shape, seed, rows, cols, "
                                           "agents, density, shares, radius, start"),
-    (lambda: vantiro.run(3), "run() takes keyword arguments only"),
-    (lambda: vantiro.Simulation(3, groups=3), "multiple values for argument 'groups'"),
+    (lambda: vantiro.run(grups=3), "got an unexpected keyword argument 'grups'; the keywords are groups"),
+    # Keywords only: a value by its place would be a setting nobody named.
+    (lambda: vantiro.run(3), "run() takes 0 positional arguments but 1 was given"),
+    (lambda: vantiro.Simulation(3, groups=3), "takes 1 positional argument but 2 were given"),
     (lambda: vantiro.Simulation(2, "none", 100, "9", "4", "d", None, 55, 55, None, None, None, 15, None, 1),
-     "at most 14 positional arguments (15 given)"),
+     "takes 1 positional argument but 16 were given"),
 ])
 def test_a_call_with_unknown_or_repeated_arguments_raises_type_error(call, words):
     with pytest.raises(TypeError, match=re.escape(words)):
@@ -108,12 +127,13 @@ def test_impact_of_a_group_the_run_lacks_raises(group, error, words):
         sim.impact(group)
 
 
-def test_positional_settings_and_numpy_integers_are_the_same_settings():
+def test_numpy_integers_are_the_same_settings_and_repr_shows_the_settings_that_repeat_the_run():
     expected = vantiro.run(groups=3, discrimination="exists", rounds=4, search="6", decay="nb", shape="RU", seed=5)
-    positional = vantiro.Simulation(np.int64(3), "exists", np.int32(4), "6", "nb", "RU", np.uint32(5))
-    positional.run()
-    assert positional.log == expected.log
-    assert repr(positional) == ("<vantiro.Simulation(groups=3, discrimination='exists', rounds=4, search='6', "
+    from_numpy = vantiro.Simulation(groups=np.int64(3), discrimination=np.bool_(True), rounds=np.int32(4),
+                                    search=np.int16(6), decay="nb", shape="RU", seed=np.uint32(5))
+    from_numpy.run()
+    assert from_numpy.log == expected.log
+    assert repr(from_numpy) == ("<vantiro.Simulation(groups=3, discrimination=True, rounds=4, search=6, "
                                 "decay='nb', shape='RU', seed=5): ended after round 4 (round limit)>")
 
 
@@ -129,6 +149,7 @@ SMALL_MAP = np.array([[1, 0, 2], [1, 1, 0], [0, 2, 1]], np.uint8)
      "start: row 1, column 3 holds group 4, above groups 3"),
     (dict(start=SMALL_MAP), "start: the map's 3 rows are outside 31 to 2048"),
     (dict(rows=40, search="20"), "search: 20 rings is outside 1 to 19"),
+    (dict(rows=40, search=20), "search: 20 rings is outside 1 to 19"),
 ])
 def test_world_settings_that_do_not_fit_together_raise_value_error(settings, words):
     with pytest.raises(ValueError, match=re.escape(words)):

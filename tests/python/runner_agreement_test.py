@@ -34,24 +34,27 @@ def test_a_run_gives_the_runners_log_grid_metrics_and_impact(runner, settings, s
     assert np.array_equal(sim.grid, grid)
     assert sim.impact(group).dtype == np.float64
     assert sim.impact(group).view(np.uint64).tolist() == impact.view(np.uint64).tolist()
-    assert_metrics_are_the_csv(sim.metrics, metrics_csv)
+    assert_metrics_are_the_csv(sim.metrics, metrics_csv, sim.settings["groups"])
 
 
-def assert_metrics_are_the_csv(metrics, csv_text):
+def assert_metrics_are_the_csv(metrics, csv_text, groups):
     header, *rows = io.StringIO(csv_text).read().splitlines()
     columns = header.split(",")
-    assert list(metrics.dtype.names) == columns
+    fields = [row.split(",") for row in rows]
+    # The columns of groups the run does not have, which the CSV leaves empty, are left out.
+    present = [name for name in columns if not name[-1].isdigit() or int(name[-1]) <= groups]
+    assert list(metrics.dtype.names) == present
     assert len(metrics) == len(rows)
-    for name in columns:
-        expected_type = np.int64 if name in ("round", "moves") else np.float64
-        assert metrics.dtype[name] == expected_type, name
-    for got, row in zip(metrics, rows):
-        for name, field in zip(columns, row.split(",")):
-            if field == "":
-                assert np.isnan(got[name]), name
-            else:
+    for name in present:
+        whole = name in ("round", "moves") or name.startswith("count_")
+        assert metrics.dtype[name] == (np.int64 if whole else np.float64), name
+    for got, row in zip(metrics, fields):
+        for name, field in zip(columns, row):
+            if name in present:
                 # Bit for bit: %.17g reads back as the same double.
-                assert got[name] == (int(field) if name in ("round", "moves") else float(field)), name
+                assert got[name] == (int(field) if metrics.dtype[name] == np.int64 else float(field)), name
+            else:
+                assert field == "", name
 
 
 @pytest.mark.parametrize("groups", [2, 3, 4])

@@ -7,29 +7,11 @@ import threading
 import pytest
 
 import vantiro
+from simulation_uses import EVERY_USE
 
 # A run that lasts its 100 rounds with the whole grid searched: thousands of turns, played in
 # many stretches between which another thread can act.
 LONG_RUN = dict(groups=3, search="global", decay="nb", seed=5)
-
-# Everything a Simulation offers, each used once.
-EVERY_USE = {
-    "play_turn": lambda sim: sim.play_turn(),
-    "play_round": lambda sim: sim.play_round(),
-    "run": lambda sim: sim.run(),
-    "finished": lambda sim: sim.finished,
-    "stop_reason": lambda sim: sim.stop_reason,
-    "turn": lambda sim: sim.turn,
-    "round": lambda sim: sim.round,
-    "seed": lambda sim: sim.seed,
-    "grid": lambda sim: sim.grid,
-    "agents": lambda sim: sim.agents,
-    "log": lambda sim: sim.log,
-    "metrics": lambda sim: sim.metrics,
-    "measures": lambda sim: sim.measures(),
-    "impact": lambda sim: sim.impact(1),
-    "repr": repr,
-}
 
 
 class Bystander(threading.Thread):
