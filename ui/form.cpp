@@ -244,8 +244,13 @@ void TForm1::SetRunGoing(bool going) {
     if (going == runGoing_) return;
     runGoing_ = going;
     BitBtn1->setEnabled(!going);
-    // Away from "End" while a run lasts, so that Enter cannot end it by accident; back on
-    // "Start" afterwards, so that the Enter that began a run begins the next one.
+    // "End" leaves the keyboard order while a run lasts, playing or paused: no Tab reaches it
+    // and no Enter presses it, so a run is lost only to a deliberate click, the close box or
+    // Ctrl+Q. It wears no default frame meanwhile, which says as much.
+    BitBtn2->setFocusPolicy(going ? Qt::NoFocus : Qt::StrongFocus);
+    BitBtn2->setDefault(!going);
+    // The keyboard's place is the map while a run lasts; back on "Start" afterwards, so that
+    // the Enter that began a run begins the next one.
     if (going) {
         MapBox->setFocus(Qt::OtherFocusReason);
     } else if (MapBox->hasFocus()) {
@@ -332,8 +337,10 @@ void TForm1::FinalReport(const WorldState& world) {
 
 void TForm1::keyPressEvent(QKeyEvent* event) {
     // Enter clicks the focused button, or else the default button "End" (but not while a run
-    // is going: the map has the focus then, and a stray Enter must not end the program).
+    // is going: the map has the focus then, and a stray Enter must not end the program). A
+    // held Enter presses once: its repeats would start run after run and wipe each result.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (event->isAutoRepeat()) return;
         if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
             button->click();
         } else if (!runGoing_) {

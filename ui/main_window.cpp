@@ -135,6 +135,9 @@ void MainWindow::BuildMenus() {
     PauseAction = AddAction(run, QStringLiteral("&Pause"), QKeySequence(Qt::CTRL | Qt::Key_P));
     StepAction = AddAction(run, QStringLiteral("Step one &round"), QKeySequence(Qt::CTRL | Qt::Key_R));
     StopAction = AddAction(run, QStringLiteral("S&top"), QKeySequence(Qt::Key_Escape));
+    // A held key starts no run: its repeats would begin run after run, each wiping the last
+    // one's result. A held Ctrl+R steps a run on, but starts none either (see ShowRunState).
+    StartAction->setAutoRepeat(false);
     connect(StartAction, &QAction::triggered, this, [this] { StartRun(false); });
     connect(PauseAction, &QAction::triggered, this, [this] {
         if (player_.CurrentState() == RunPlayer::State::Playing) {
@@ -348,6 +351,7 @@ void MainWindow::ShowRunState() {
     PauseAction->setEnabled(going);
     PauseAction->setText(state == RunPlayer::State::Paused ? QStringLiteral("&Resume") : QStringLiteral("&Pause"));
     StepAction->setEnabled(state != RunPlayer::State::Playing);
+    if (StepAction->autoRepeat() != going) StepAction->setAutoRepeat(going);
     StopAction->setEnabled(going);
     SaveMeasuresAction->setEnabled(lastRun_.has_value());
     CopyCommandAction->setEnabled(lastRun_.has_value());

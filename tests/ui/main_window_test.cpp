@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -245,6 +246,72 @@ TEST_F(WindowTest, TheEnterThatBeganARunBeginsTheNextOne) {
     QTest::keyClick(form().BitBtn1, Qt::Key_Return);
     EXPECT_EQ(state(), RunPlayer::State::Playing);
     EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(WindowTest, TabAndEnterNeverEndARunPlayingOrPaused) {
+    window.show();
+    QApplication::setActiveWindow(&window);
+    Settle();
+    BusyRuns();
+    window.StartAction->trigger();
+    for (const bool paused : {false, true}) {
+        if (paused) window.PauseAction->trigger();
+        // Round the whole keyboard order, Enter at every stop.
+        std::set<QWidget*> visited;
+        for (int stop = 0; stop < 24; ++stop) {
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            visited.insert(focus);
+            QTest::keyClick(focus, Qt::Key_Return);
+            ASSERT_TRUE(window.isVisible()) << focus->objectName().toStdString() << (paused ? " paused" : " playing");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        EXPECT_GT(visited.size(), 5u);
+        EXPECT_EQ(visited.count(form().BitBtn2), 0u) << (paused ? "paused" : "playing");
+        EXPECT_FALSE(form().BitBtn2->isDefault());
+    }
+    // Once the run is over, "End" is back in the order and takes Enter again.
+    window.StopAction->trigger();
+    EXPECT_TRUE(form().BitBtn2->isDefault());
+    form().BitBtn1->setFocus();
+    QTest::keyClick(form().BitBtn1, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form().BitBtn2);
+    QTest::keyClick(form().BitBtn2, Qt::Key_Return);
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(WindowTest, HeldKeysStartNoRun) {
+    window.show();
+    QApplication::setActiveWindow(&window);
+    Settle();
+    form().BitBtn1->setFocus();
+    QTest::keyClick(form().BitBtn1, Qt::Key_Return);
+    PlayToTheEnd();
+    ASSERT_EQ(QApplication::focusWidget(), form().BitBtn1);
+    const auto lines = MemoLines(form());
+    // The repeats of Enter on "Start", of F5 and of Ctrl+R, as a held key sends them.
+    struct Held {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* text;
+    };
+    for (const Held held : {Held{Qt::Key_Return, Qt::NoModifier, "\r"}, Held{Qt::Key_Enter, Qt::KeypadModifier, "\r"},
+                            Held{Qt::Key_F5, Qt::NoModifier, ""}, Held{Qt::Key_R, Qt::ControlModifier, ""}}) {
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            QTest::simulateEvent(form().BitBtn1, true, held.key, held.modifiers, QString::fromLatin1(held.text), true);
+            ASSERT_EQ(state(), RunPlayer::State::Idle) << QKeySequence(held.key).toString().toStdString();
+        }
+    }
+    EXPECT_EQ(MemoLines(form()), lines);
+
+    // A held Ctrl+R still steps a run it began on, round by round.
+    QTest::keyClick(form().BitBtn1, Qt::Key_R, Qt::ControlModifier);
+    Wait(10s);
+    ASSERT_EQ(state(), RunPlayer::State::Paused);
+    QTest::simulateEvent(QApplication::focusWidget(), true, Qt::Key_R, Qt::ControlModifier, QString(), true);
+    Wait(10s);
+    EXPECT_EQ(player().Run()->Round(), 2);
+    EXPECT_EQ(state(), RunPlayer::State::Paused);
 }
 
 TEST_F(WindowTest, EndDuringARunClosesAtOnceWithNoFurtherLine) {
