@@ -18,9 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
-#include <QTimer>
 #include <QVBoxLayout>
-#include <QWindow>
 
 #include <cassert>
 
@@ -75,6 +73,13 @@ MainWindow::MainWindow(const MonotonicClock& clock)
     for (RadioGroup* option : {form_->RadioGroup5, form_->RadioGroup6, form_->RadioGroup9}) {
         option->OnChosen([this](int) { RefreshViews(); });
     }
+    // The start configuration shown is one of the options chosen: the groups decide its make-up.
+    for (RadioGroup* option : {form_->RadioGroup3, form_->RadioGroup2}) {
+        option->OnChosen([this](int) {
+            ShowNewStart();
+            ShowRunState();
+        });
+    }
     // The main map can be pointed at too.
     form_->MapBox->OnPointer([this](std::optional<QPoint> at) {
         const MapScale scale(player_.World().Rows, player_.World().Cols);
@@ -106,9 +111,6 @@ MainWindow::MainWindow(const MonotonicClock& clock)
     AskWorld = [](WorldDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
 
     ShowNewStart();
-    // The expose events that show a new start configuration arrive at the native window.
-    create();
-    windowHandle()->installEventFilter(this);
     ShowRunState();
 }
 
@@ -135,6 +137,7 @@ void MainWindow::BuildMenus() {
     PauseAction = AddAction(run, QStringLiteral("&Pause"), QKeySequence(Qt::CTRL | Qt::Key_P));
     StepAction = AddAction(run, QStringLiteral("Step one &round"), QKeySequence(Qt::CTRL | Qt::Key_R));
     StopAction = AddAction(run, QStringLiteral("S&top"), QKeySequence(Qt::Key_Escape));
+    NewStartAction = AddAction(run, QStringLiteral("&New start"), QKeySequence(Qt::CTRL | Qt::Key_N));
     // A held key starts no run: its repeats would begin run after run, each wiping the last
     // one's result. A held Ctrl+R steps a run on, but starts none either (see ShowRunState).
     StartAction->setAutoRepeat(false);
@@ -148,6 +151,10 @@ void MainWindow::BuildMenus() {
     });
     connect(StepAction, &QAction::triggered, this, &MainWindow::StepRound);
     connect(StopAction, &QAction::triggered, this, [this] { player_.Stop(); });
+    connect(NewStartAction, &QAction::triggered, this, [this] {
+        ShowNewStart();
+        ShowRunState();
+    });
     run->addSeparator();
 
     QMenu* pace = run->addMenu(QStringLiteral("P&ace"));
@@ -260,18 +267,17 @@ void MainWindow::ChooseWorld() {
 void MainWindow::SetWorld(const WorldSettings& world) {
     assert(player_.CurrentState() == RunPlayer::State::Idle);
     world_ = world;
-    // The new world on the map first: the views rate the world shown by the options, which
-    // follow next.
-    ShowNewStart();
-    FitOptionsToWorld();
+    // A change of "N Groups" that the world brings about shows its start already.
+    if (!FitOptionsToWorld()) ShowNewStart();
     ShowRunState();
 }
 
-void MainWindow::FitOptionsToWorld() {
+bool MainWindow::FitOptionsToWorld() {
     RadioGroup* groups = form_->RadioGroup3;
     const std::optional<uint8_t> fixed = GroupsFixedBy(world_);
     // Kept in step, so that the form shows the groups the runs have.
-    if (fixed) groups->SetItemIndex(*ItemOfValue(GroupChoices, *fixed));
+    const bool groupsChanged = fixed && groups->ItemIndex() != *ItemOfValue(GroupChoices, *fixed);
+    if (groupsChanged) groups->SetItemIndex(*ItemOfValue(GroupChoices, *fixed));
     for (std::size_t i = 0; i < GroupChoices.size(); ++i) {
         groups->Item(static_cast<int>(i))->setEnabled(!fixed || GroupChoices[i].Value == *fixed);
     }
@@ -299,6 +305,7 @@ void MainWindow::FitOptionsToWorld() {
                                                "%1 x %2 cells")
                                     .arg(RowsOf(settings))
                                     .arg(ColsOf(settings)));
+    return groupsChanged;
 }
 
 void MainWindow::ShowRunState() {
@@ -309,7 +316,9 @@ void MainWindow::ShowRunState() {
     form_->ShowTurnCounter();
 
     QString text = QStringLiteral("Ready");
-    if (state == RunPlayer::State::Playing) {
+    if (startShown_) {
+        // A start configuration on the map: the last run's end is no longer what is shown.
+    } else if (state == RunPlayer::State::Playing) {
         text = QStringLiteral("Round %1 of %2").arg(std::max(1, run->Round())).arg(run->Settings().RoundLimit);
     } else if (state == RunPlayer::State::Paused) {
         text = QStringLiteral("Paused at round %1, turn %2").arg(run->Round()).arg(run->TurnsPlayed());
@@ -347,6 +356,7 @@ void MainWindow::ShowRunState() {
     }
 
     StartAction->setEnabled(!going);
+    NewStartAction->setEnabled(!going);
     WorldAction->setEnabled(!going);
     PauseAction->setEnabled(going);
     PauseAction->setText(state == RunPlayer::State::Paused ? QStringLiteral("&Resume") : QStringLiteral("&Pause"));
@@ -495,20 +505,6 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == windowHandle() && event->type() == QEvent::Expose) {
-        const bool exposed = windowHandle()->isExposed();
-        // Shown anew with no run going, the map shows a new start configuration; during a
-        // run or a pause it keeps the run's picture. Repeated exposes make one.
-        if (exposed && !exposed_ && !paintPending_ && player_.CurrentState() == RunPlayer::State::Idle) {
-            paintPending_ = true;
-            QTimer::singleShot(0, this, [this] {
-                paintPending_ = false;
-                ShowNewStart();
-                ShowRunState();
-            });
-        }
-        exposed_ = exposed;
-    }
     if (event->type() == QEvent::ShortcutOverride) {
         // A text field would take these keys for itself; the menu's come first.
         const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());

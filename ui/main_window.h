@@ -73,6 +73,7 @@ public:
     QAction* PauseAction;
     QAction* StepAction;
     QAction* StopAction;
+    QAction* NewStartAction;
     std::array<QAction*, 4> PaceActions{};
     std::array<QAction*, 5> ShapeActions{};
     QAction* SeedAction;
@@ -105,8 +106,8 @@ private:
     void ChooseSeed();
     void ChooseWorld();
     /// The option items the world decides: "N Groups" where it fixes the groups, SearchDist
-    /// where a search would not fit it.
-    void FitOptionsToWorld();
+    /// where a search would not fit it. Says whether it changed "N Groups".
+    bool FitOptionsToWorld();
     void SaveTo(const QString& title, const QString& suggestedName, bool (MainWindow::*save)(const QString&));
     bool WriteFile(const QString& path, const std::string& content, const QString& what);
     /// Shows the state of the run in the status bar, the menu, the counters and the open views.
@@ -117,7 +118,9 @@ private:
     RunSettings SettingsInForce() const;
     /// The settings the next Start runs with.
     RunSettings NextRunSettings() const;
-    /// With no run going, a new start configuration on the map and an empty chart.
+    /// With no run going, a new start configuration on the map and an empty chart. Only when
+    /// asked for or when what it is drawn from changes: a finished run's picture stays until
+    /// then, however often the window is hidden and shown again.
     void ShowNewStart();
     void ShowKeys();
     void ShowAbout();
@@ -140,8 +143,6 @@ private:
     std::optional<RunBegun> lastRun_;
     /// For each run begun: the log line its first round line has, and its command.
     std::vector<std::pair<int, std::string>> logStarts_;
-    bool exposed_ = false;
-    bool paintPending_ = false;
     /// The map shows a start configuration built since the last run began.
     bool startShown_ = true;
     /// When the open views last followed a playing run, and at which round.

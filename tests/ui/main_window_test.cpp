@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -346,18 +347,75 @@ TEST_F(WindowTest, AnExposeDuringARunOrAPauseKeepsTheRunsPicture) {
         EXPECT_EQ(GridText(world()), grid) << (paused ? "paused" : "running");
         EXPECT_EQ(form().MapBox->image(), map) << (paused ? "paused" : "running");
     }
-    // With no run going, it shows a new start configuration, as the window always did, and
-    // options count from then on.
-    window.StopAction->trigger();
-    const std::string end = GridText(world());
-    form().RadioGroup3->SetItemIndex(2);
+}
+
+/// What the form shows of a run: the map, the chart, the counters and the log.
+struct Shown {
+    QImage map, chart;
+    QString round, turn, log;
+    bool operator==(const Shown&) const = default;
+};
+
+Shown ShownBy(const TForm1& form) {
+    return {form.MapBox->image().copy(), form.ProcessBox->image().copy(), form.Edit1->text(), form.Edit2->text(),
+            form.Memo1->toPlainText()};
+}
+
+TEST_F(WindowTest, AFinishedRunStaysShownUntilANewStartIsAskedFor) {
+    window.show();
+    Settle();
+    window.StartAction->trigger();
+    PlayToTheEnd();
+    Settle();
+    const Shown end = ShownBy(form());
+    const std::string grid = GridText(world());
+    // Hidden, minimised and shown again: the run's result is what the user was looking at.
     window.hide();
     Settle();
     window.show();
     Settle();
-    EXPECT_NE(GridText(world()), end);
-    EXPECT_EQ(world().GroupCount, 4);
-    EXPECT_EQ(form().ProcessBox->image().pixel(14, 300) & 0xFFFFFF, 0xFFFFFFu);  // an empty chart
+    window.showMinimized();
+    Settle();
+    window.showNormal();
+    Settle();
+    EXPECT_TRUE(ShownBy(form()) == end);
+    EXPECT_EQ(GridText(world()), grid);
+    EXPECT_EQ(Status().rfind("Finished after ", 0), 0u) << Status();
+
+    // Each of these draws a new start configuration with an empty chart, and the options count
+    // from then on; the log and the counters keep what they hold.
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        {"N Groups", [this] { form().RadioGroup3->SetItemIndex(2); }},
+        {"Minority Discr", [this] { form().RadioGroup2->SetItemIndex(1); }},
+        {"seed", [this] { window.SetSeed(8); }},
+        {"Run > New start", [this] { window.NewStartAction->trigger(); }},
+        {"the world", [this] {
+             WorldSettings other;
+             other.Rows = 60;
+             window.SetWorld(other);
+         }},
+    };
+    for (const Change& change : changes) {
+        window.StartAction->trigger();
+        PlayToTheEnd();
+        const std::string ended = GridText(world());
+        const QImage chart = form().ProcessBox->image().copy();
+        change.make();
+        EXPECT_NE(GridText(world()), ended) << change.what;
+        EXPECT_EQ(world().GroupCount, 4) << change.what;  // the groups chosen first
+        EXPECT_NE(form().ProcessBox->image(), chart) << change.what;
+        EXPECT_EQ(Status(), "Ready") << change.what;
+        EXPECT_FALSE(form().Memo1->toPlainText().isEmpty()) << change.what;
+        // Seeded, the start shown is the one the next run begins from.
+        const std::string start = GridText(world());
+        window.StepAction->trigger();
+        EXPECT_EQ(GridText(world()), start) << change.what;
+        window.StopAction->trigger();
+    }
 }
 
 TEST_F(WindowTest, SavePictureWritesTheFormAsShown) {
@@ -539,6 +597,7 @@ TEST_F(WindowTest, HelpListsEveryKey) {
     EXPECT_TRUE(has("Run > Pause", "Ctrl+P"));
     EXPECT_TRUE(has("Run > Step one round", "Ctrl+R"));
     EXPECT_TRUE(has("Run > Stop", "Esc"));
+    EXPECT_TRUE(has("Run > New start", "Ctrl+N"));
     EXPECT_TRUE(has("Run > Pace > Slow", "Ctrl+1"));
     EXPECT_TRUE(has("Run > Pace > Full speed", "Ctrl+4"));
     EXPECT_TRUE(has("Run > Seed...", "Ctrl+E"));
