@@ -46,6 +46,9 @@ QString FromView(std::string_view text) {
 QAction* AddAction(QMenu* menu, const QString& text, const QKeySequence& key = {}) {
     QAction* action = menu->addAction(text);
     action->setShortcut(key);
+    // The Measures and Impact windows are windows of their own: the keys work there too
+    // (though not past a dialog that waits for an answer).
+    action->setShortcutContext(Qt::ApplicationShortcut);
     return action;
 }
 
@@ -99,9 +102,14 @@ MainWindow::MainWindow(const MonotonicClock& clock)
         WriteFile(path, png.toStdString(), QStringLiteral("picture"));
     });
     connect(measuresWindow_->SaveMeasuresButton, &QPushButton::clicked, SaveMeasuresAction, &QAction::trigger);
-    // The menu's keys work whatever has the focus, ahead of the text fields' own keys.
+    // The menu's keys work whatever has the focus, ahead of the text fields' own keys, and so
+    // in the other windows ahead of whatever their controls would make of them.
     for (QWidget* field : std::initializer_list<QWidget*>{form_->Edit1, form_->Edit2, form_->Memo1}) {
         field->installEventFilter(this);
+    }
+    for (QWidget* view : std::initializer_list<QWidget*>{measuresWindow_, inspector_}) {
+        view->installEventFilter(this);
+        for (QWidget* control : view->findChildren<QWidget*>()) control->installEventFilter(this);
     }
 
     ChooseFile = [this](const QString& title, const QString& suggestedName) {

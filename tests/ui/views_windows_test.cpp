@@ -2,11 +2,13 @@
 // changes nothing.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QTest>
 
 #include <memory>
 #include <string>
@@ -100,6 +102,35 @@ TEST_F(WindowTest, TheMeasuresWindowFollowsARunRoundByRound) {
         Wait(16ms);
         // At least once a round: never more than a round behind the run.
         EXPECT_GE(window.Measures().Lines()[0]->count(), player().Run()->Round()) << "frame " << frame;
+    }
+}
+
+TEST_F(WindowTest, TheMenusKeysWorkInTheMeasuresAndImpactWindows) {
+    window.show();
+    Settle();
+    BusyRuns();
+    struct View {
+        QAction* opens;
+        QWidget* window;
+        QWidget* focus;
+    };
+    for (const View view : {View{window.MeasuresAction, &window.Measures(), window.Measures().SavePictureButton},
+                            View{window.InspectorAction, &window.Inspector(), window.Inspector().GroupChoice}}) {
+        const std::string name = view.window->windowTitle().toStdString();
+        view.opens->trigger();
+        QApplication::setActiveWindow(view.window);
+        Settle();
+        view.focus->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), view.focus) << name;
+        QTest::keyClick(view.focus, Qt::Key_F5);
+        EXPECT_EQ(state(), RunPlayer::State::Playing) << name;
+        QTest::keyClick(view.focus, Qt::Key_P, Qt::ControlModifier);
+        EXPECT_EQ(state(), RunPlayer::State::Paused) << name;
+        QTest::keyClick(view.focus, Qt::Key_3, Qt::ControlModifier);
+        EXPECT_EQ(player().CurrentPace(), Pace::Fast) << name;
+        QTest::keyClick(view.focus, Qt::Key_Escape);
+        EXPECT_EQ(state(), RunPlayer::State::Idle) << name;
+        window.PaceActions[1]->trigger();
     }
 }
 
