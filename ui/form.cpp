@@ -12,6 +12,8 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include <cassert>
 
@@ -308,6 +310,23 @@ void TForm1::ShowTurnCounter() {
     // loses one.
     if (text.size() != Edit2->text().size()) FitCounterFace(Edit2, text);
     Edit2->setText(text);
+}
+
+void TForm1::LogRunCommand(const std::string& command) {
+    runCommandText_ = QStringLiteral("# ") + QString::fromStdString(command);
+    Memo1->appendPlainText(runCommandText_);
+    runCommandLine_ = QTextCursor(Memo1->document()->lastBlock());
+}
+
+void TForm1::ReviseRunCommand(const std::string& command) {
+    // Unless the user cleared the log or changed that line meanwhile: then there is no line of
+    // this run's to revise.
+    const QTextBlock line = runCommandLine_.block();
+    if (runCommandLine_.isNull() || line.text() != runCommandText_) return;
+    runCommandText_ = QStringLiteral("# ") + QString::fromStdString(command);
+    QTextCursor edit(line);
+    edit.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    edit.insertText(runCommandText_);
 }
 
 void TForm1::RepaintCell(int32_t row, int32_t col, int32_t group) {

@@ -245,8 +245,7 @@ void MainWindow::StartRun(bool pauseAfterFirstRound) {
     const RunSettings settings = NextRunSettings();
     const uint32_t seed = seed_ ? *seed_ : MersenneSource::ClockSeed();
     lastRun_ = RunBegun{seed, !seed_, settings};
-    const QPlainTextEdit* log = form_->Memo1;
-    logStarts_.emplace_back(log->toPlainText().isEmpty() ? 0 : log->blockCount(), ReproducingCommand(settings, seed));
+    form_->LogRunCommand(ReproducingCommand(settings, seed));
     measures_.clear();
     startShown_ = false;
     form_->SetRunGoing(true);
@@ -335,7 +334,7 @@ void MainWindow::ShowRunState() {
         // A stopped run is the run of its rounds played: its command says so, and repeats it.
         if (outcome.Reason == StopReason::Stopped && lastRun_ && lastRun_->Settings.RoundLimit != outcome.RoundsPlayed) {
             lastRun_->Settings.RoundLimit = outcome.RoundsPlayed;
-            logStarts_.back().second = ReproducingCommand(lastRun_->Settings, lastRun_->Seed);
+            form_->ReviseRunCommand(ReproducingCommand(lastRun_->Settings, lastRun_->Seed));
         }
         text = QStringLiteral("Finished after %1 %2: %3")
                    .arg(outcome.RoundsPlayed)
@@ -442,18 +441,9 @@ bool MainWindow::SavePicture(const QString& path) {
 }
 
 bool MainWindow::SaveLog(const QString& path) {
-    // The log as shown, with each run's command before its first line, so the file says how
-    // to repeat every run in it.
-    const QStringList lines = form_->Memo1->toPlainText().split(QLatin1Char('\n'));
-    std::string text;
-    std::size_t nextStart = 0;
-    const bool empty = form_->Memo1->toPlainText().isEmpty();
-    for (qsizetype line = 0; !empty && line < lines.size(); ++line) {
-        for (; nextStart < logStarts_.size() && logStarts_[nextStart].first == line; ++nextStart) {
-            text.append("# ").append(logStarts_[nextStart].second).push_back('\n');
-        }
-        text.append(lines[line].toStdString()).push_back('\n');
-    }
+    // The log as shown, each run's lines headed by the command that repeats it.
+    std::string text = form_->Memo1->toPlainText().toStdString();
+    if (!text.empty()) text.push_back('\n');
     return WriteFile(path, text, QStringLiteral("log"));
 }
 

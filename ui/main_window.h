@@ -141,8 +141,6 @@ private:
         RunSettings Settings;
     };
     std::optional<RunBegun> lastRun_;
-    /// For each run begun: the log line its first round line has, and its command.
-    std::vector<std::pair<int, std::string>> logStarts_;
     /// The map shows a start configuration built since the last run began.
     bool startShown_ = true;
     /// When the open views last followed a playing run, and at which round.

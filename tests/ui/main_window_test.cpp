@@ -14,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTest>
 
 #include <chrono>
@@ -218,8 +220,10 @@ TEST_F(WindowTest, AStopEndsTheRunAsTheRunnerWouldAtThatRound) {
     EXPECT_EQ(MemoLines(form()), expected.Log);
     EXPECT_EQ(GridText(world()), expected.Grid);
     EXPECT_EQ(Status(), "Finished after 3 rounds: stopped");
-    // Its command is that of its three rounds, and repeats it.
+    // Its command is that of its three rounds, and repeats it; the log's line before its
+    // first says so too.
     EXPECT_NE(window.RunCommand().indexOf("--rounds 3 "), -1) << window.RunCommand().toStdString();
+    EXPECT_EQ(form().Memo1->document()->firstBlock().text(), "# " + window.RunCommand());
 
     // Paused at a round's end, it ends at once; one round is one round.
     form().Memo1->clear();
@@ -466,13 +470,8 @@ TEST_F(WindowTest, TheSavedLogSaysHowToRepeatEachRun) {
     const std::string saved = *testing::ReadWholeFile(scratch / "log.txt");
     EXPECT_EQ(saved.rfind("# " + first + "\n#1 : ", 0), 0u) << saved.substr(0, 200);
     EXPECT_NE(saved.find(" 1.0 2.0 0.0\n# " + second + "\n#1 : "), std::string::npos);
-    // Without the command lines it is the log as shown.
-    std::string shown;
-    std::istringstream in(saved);
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("# ", 0) != 0) shown += line + "\n";
-    }
-    EXPECT_EQ(shown, form().Memo1->toPlainText().toStdString() + "\n");
+    // The log box shows the runs apart as the file does: the file is the log as shown.
+    EXPECT_EQ(saved, form().Memo1->toPlainText().toStdString() + "\n");
 }
 
 /// The command line that `command` (as the window gives it) stands for, quotes removed.
@@ -505,7 +504,7 @@ TEST_F(WindowTest, EveryRunIsRepeatedByItsCommand) {
         };
         const testing::CommandResult runner = testing::RunInProcess(entry, "vantiro-run", args);
         ASSERT_EQ(runner.Status, 0) << runner.Err;
-        EXPECT_EQ(runner.Out, form().Memo1->toPlainText().toStdString() + "\n") << command;
+        EXPECT_EQ(runner.Out, testing::MemoText(form())) << command;
         EXPECT_EQ(*testing::ReadWholeFile(scratch / "grid.txt"), GridText(world())) << command;
         // Save measures writes what --metrics does.
         ASSERT_TRUE(window.SaveMeasures(QString::fromStdString((scratch / "measures.csv").string())));
