@@ -212,6 +212,16 @@ void TForm1::BuildControls() {
         {RadioGroup7, "RadioGroup7"}, {CheckBox1, "CheckBox1"},     {RadioGroup8, "RadioGroup8"},
         {RadioGroup9, "RadioGroup9"}};
     for (const auto& [widget, name] : names) widget->setObjectName(QString::fromLatin1(name));
+
+    // They keep their places on the form, but this model has no thresholds or factors: the
+    // user should not have to find that out by trying them.
+    const std::pair<QWidget*, QString> inert[] = {{RadioGroup7, RadioGroup7->title()},
+                                                  {RadioGroup8, RadioGroup8->title()},
+                                                  {RadioGroup4, RadioGroup4->title()},
+                                                  {CheckBox1, CheckBox1->text()}};
+    for (const auto& [control, caption] : inert) {
+        control->setToolTip(QStringLiteral("\"%1\" has no effect in this model: it changes nothing in a run.").arg(caption));
+    }
 }
 
 void TForm1::SetTabOrder() {
