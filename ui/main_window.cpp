@@ -9,6 +9,8 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +33,7 @@
 #include "radio_group.h"
 #include "random_source.h"
 #include "run_command_line.h"
+#include "run_file_name.h"
 #include "seed_dialog.h"
 #include "setting_choices.h"
 #include "world_caption.h"
@@ -41,6 +44,14 @@ namespace {
 
 QString FromView(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+/// The save dialog's filter for files ending in `extension`, then for any file.
+QString FileFilter(const QString& extension) {
+    const QString type = extension == QStringLiteral("png")   ? QStringLiteral("PNG pictures")
+                         : extension == QStringLiteral("csv") ? QStringLiteral("CSV tables")
+                                                              : QStringLiteral("Text files");
+    return type + QStringLiteral(" (*.") + extension + QStringLiteral(");;All files (*)");
 }
 
 QAction* AddAction(QMenu* menu, const QString& text, const QKeySequence& key = {}) {
@@ -93,13 +104,8 @@ MainWindow::MainWindow(const MonotonicClock& clock)
         if (const auto cell = scale.CellAt(at); cell && inspector_->isVisible()) inspector_->Click(*cell);
     };
     connect(measuresWindow_->SavePictureButton, &QPushButton::clicked, this, [this] {
-        const QString path = ChooseFile(QStringLiteral("Save picture of the measures"), QStringLiteral("vantiro-measures.png"));
-        if (path.isEmpty()) return;
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        measuresWindow_->Picture().save(&buffer, "PNG");
-        WriteFile(path, png.toStdString(), QStringLiteral("picture"));
+        SaveTo(QStringLiteral("Save picture of the measures"), SuggestedName(QStringLiteral("-measures.png")),
+               &MainWindow::SaveMeasuresPicture);
     });
     connect(measuresWindow_->SaveMeasuresButton, &QPushButton::clicked, SaveMeasuresAction, &QAction::trigger);
     // The menu's keys work whatever has the focus, ahead of the text fields' own keys, and so
@@ -113,7 +119,7 @@ MainWindow::MainWindow(const MonotonicClock& clock)
     }
 
     ChooseFile = [this](const QString& title, const QString& suggestedName) {
-        return QFileDialog::getSaveFileName(this, title, suggestedName);
+        return QFileDialog::getSaveFileName(this, title, suggestedName, FileFilter(QFileInfo(suggestedName).suffix()));
     };
     Warn = [this](const QString& message) { QMessageBox::warning(this, QStringLiteral("Vantiro 2021"), message); };
     AskWorld = [](WorldDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
@@ -131,12 +137,14 @@ void MainWindow::BuildMenus() {
     SaveMeasuresAction = AddAction(file, QStringLiteral("Save &measures..."));
     file->addSeparator();
     QuitAction = AddAction(file, QStringLiteral("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
-    connect(SavePictureAction, &QAction::triggered, this,
-            [this] { SaveTo(QStringLiteral("Save picture"), QStringLiteral("vantiro.png"), &MainWindow::SavePicture); });
-    connect(SaveLogAction, &QAction::triggered, this,
-            [this] { SaveTo(QStringLiteral("Save log"), QStringLiteral("vantiro-log.txt"), &MainWindow::SaveLog); });
+    connect(SavePictureAction, &QAction::triggered, this, [this] {
+        SaveTo(QStringLiteral("Save picture"), SuggestedName(QStringLiteral(".png")), &MainWindow::SavePicture);
+    });
+    connect(SaveLogAction, &QAction::triggered, this, [this] {
+        SaveTo(QStringLiteral("Save log"), SuggestedName(QStringLiteral("-log.txt")), &MainWindow::SaveLog);
+    });
     connect(SaveMeasuresAction, &QAction::triggered, this, [this] {
-        SaveTo(QStringLiteral("Save measures"), QStringLiteral("vantiro-measures.csv"), &MainWindow::SaveMeasures);
+        SaveTo(QStringLiteral("Save measures"), SuggestedName(QStringLiteral("-measures.csv")), &MainWindow::SaveMeasures);
     });
     connect(QuitAction, &QAction::triggered, this, &MainWindow::close);
 
@@ -427,17 +435,49 @@ bool MainWindow::WriteFile(const QString& path, const std::string& content, cons
 }
 
 void MainWindow::SaveTo(const QString& title, const QString& suggestedName, bool (MainWindow::*save)(const QString&)) {
-    const QString path = ChooseFile(title, suggestedName);
-    if (!path.isEmpty()) (this->*save)(path);
+    QString path = ChooseFile(title, suggestedName);
+    if (path.isEmpty()) return;
+    // A name typed without an extension gets the one of its type, as the filter offered it.
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".") + QFileInfo(suggestedName).suffix();
+    (this->*save)(path);
 }
 
-bool MainWindow::SavePicture(const QString& path) {
+QString MainWindow::SuggestedName(const QString& ending) const {
+    // Named after the run shown; before any, or once a new start has taken its place, plainly.
+    const RunDriver* run = player_.Run();
+    if (!lastRun_ || startShown_ || run == nullptr) return QStringLiteral("vantiro") + ending;
+    const int32_t rounds = run->Finished() ? run->Outcome().RoundsPlayed : run->Round();
+    return QString::fromStdString(RunFileStem(lastRun_->Settings, lastRun_->Seed, rounds)) + ending;
+}
+
+std::string MainWindow::Png(QImage picture) const {
+    // Who made it and what it shows, read by any image viewer's properties: a picture that
+    // has left the program still says how to repeat its run.
+    picture.setText(QStringLiteral("Software"), QStringLiteral("Vantiro " VANTIRO_VERSION));
+    const RunDriver* run = player_.Run();
+    if (lastRun_ && !startShown_ && run != nullptr) {
+        picture.setText(QStringLiteral("Description"),
+                        RunCommand() + QStringLiteral(" (round %1, turn %2)").arg(run->Round()).arg(run->TurnsPlayed()));
+    } else {
+        picture.setText(QStringLiteral("Description"),
+                        seed_ ? QStringLiteral("The start configuration of seed %1").arg(*seed_)
+                              : QStringLiteral("A start configuration"));
+    }
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return png.toStdString();
+}
+
+bool MainWindow::SavePicture(const QString& path) {
     // The form's own area: an enlarged window adds only empty space round it.
-    form_->grab(QRect(0, 0, FormClientWidth, FormClientHeight)).toImage().save(&buffer, "PNG");
-    return WriteFile(path, png.toStdString(), QStringLiteral("picture"));
+    return WriteFile(path, Png(form_->grab(QRect(0, 0, FormClientWidth, FormClientHeight)).toImage()),
+                     QStringLiteral("picture"));
+}
+
+bool MainWindow::SaveMeasuresPicture(const QString& path) {
+    return WriteFile(path, Png(measuresWindow_->Picture()), QStringLiteral("picture"));
 }
 
 bool MainWindow::SaveLog(const QString& path) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QMainWindow>
 
 #include <array>
@@ -56,6 +57,9 @@ public:
     bool SavePicture(const QString& path);
     bool SaveLog(const QString& path);
     bool SaveMeasures(const QString& path);
+    bool SaveMeasuresPicture(const QString& path);
+    /// The name a save proposes: the run's (RunFileStem), or "vantiro" before any, and `ending`.
+    QString SuggestedName(const QString& ending) const;
 
     /// Asks for the file to save to ("" for none); tests answer in its place.
     std::function<QString(const QString& title, const QString& suggestedName)> ChooseFile;
@@ -110,6 +114,8 @@ private:
     bool FitOptionsToWorld();
     void SaveTo(const QString& title, const QString& suggestedName, bool (MainWindow::*save)(const QString&));
     bool WriteFile(const QString& path, const std::string& content, const QString& what);
+    /// `picture` as a PNG file's bytes, with text saying what made it and what it shows.
+    std::string Png(QImage picture) const;
     /// Shows the state of the run in the status bar, the menu, the counters and the open views.
     void ShowRunState();
     /// The Measures window and the inspector show what the main window shows.

@@ -19,6 +19,7 @@
 #include <QTest>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
@@ -33,6 +34,7 @@
 #include "form.h"
 #include "group_colour.h"
 #include "main_window.h"
+#include "measures_window.h"
 #include "paint_box.h"
 #include "radio_group.h"
 #include "run_command.h"
@@ -445,6 +447,47 @@ TEST_F(WindowTest, SavePictureWritesTheFormAsShown) {
                 << row << "," << col;
         }
     }
+}
+
+TEST_F(WindowTest, SavesProposeTheRunsNameAndPicturesSayWhatTheyShow) {
+    testing::ScratchFolder scratch;
+    std::vector<std::string> proposed;
+    const QString typed = QString::fromStdString((scratch / "typed").string());
+    window.ChooseFile = [&](const QString&, const QString& suggestedName) {
+        proposed.push_back(suggestedName.toStdString());
+        return typed + QString::number(proposed.size());
+    };
+    window.SavePictureAction->trigger();
+    EXPECT_EQ(proposed.back(), "vantiro.png");
+    EXPECT_EQ(QImage(typed + "1.png").text("Description"), "The start configuration of seed 7");
+
+    form().RadioGroup3->SetItemIndex(1);  // three groups
+    window.StartAction->trigger();
+    PlayToTheEnd();
+    const int rounds = player().Run()->Outcome().RoundsPlayed;
+    const std::string stem = "vantiro-seed7-g3-s3-r" + std::to_string(rounds);
+    window.SavePictureAction->trigger();
+    window.SaveLogAction->trigger();
+    window.SaveMeasuresAction->trigger();
+    window.Measures().SavePictureButton->click();
+    EXPECT_TRUE(warnings.empty()) << ::testing::PrintToString(warnings);
+    EXPECT_EQ(proposed, (std::vector<std::string>{"vantiro.png", stem + ".png", stem + "-log.txt", stem + "-measures.csv",
+                                                  stem + "-measures.png"}));
+    // Names typed without an extension get their type's.
+    for (const char* saved : {"2.png", "3.txt", "4.csv", "5.png"}) {
+        EXPECT_TRUE(std::filesystem::exists(scratch / (std::string("typed") + saved))) << saved;
+    }
+    const QString description = window.RunCommand() + QStringLiteral(" (round %1, turn 2500)").arg(rounds);
+    for (const char* picture : {"2.png", "5.png"}) {
+        const QImage image(typed + picture);
+        ASSERT_FALSE(image.isNull()) << picture;
+        EXPECT_EQ(image.text("Software"), "Vantiro " VANTIRO_VERSION) << picture;
+        EXPECT_EQ(image.text("Description"), description) << picture;
+    }
+    // A name typed with an extension keeps it.
+    window.ChooseFile = [&](const QString&, const QString&) { return typed + ".picture"; };
+    window.SavePictureAction->trigger();
+    EXPECT_TRUE(std::filesystem::exists(scratch / "typed.picture"));
 }
 
 TEST_F(WindowTest, AFailedSaveSaysWhichFileAndWhy) {
