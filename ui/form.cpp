@@ -12,6 +12,8 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include <cassert>
 
@@ -210,6 +212,16 @@ void TForm1::BuildControls() {
         {RadioGroup7, "RadioGroup7"}, {CheckBox1, "CheckBox1"},     {RadioGroup8, "RadioGroup8"},
         {RadioGroup9, "RadioGroup9"}};
     for (const auto& [widget, name] : names) widget->setObjectName(QString::fromLatin1(name));
+
+    // They keep their places on the form, but this model has no thresholds or factors: the
+    // user should not have to find that out by trying them.
+    const std::pair<QWidget*, QString> inert[] = {{RadioGroup7, RadioGroup7->title()},
+                                                  {RadioGroup8, RadioGroup8->title()},
+                                                  {RadioGroup4, RadioGroup4->title()},
+                                                  {CheckBox1, CheckBox1->text()}};
+    for (const auto& [control, caption] : inert) {
+        control->setToolTip(QStringLiteral("\"%1\" has no effect in this model: it changes nothing in a run.").arg(caption));
+    }
 }
 
 void TForm1::SetTabOrder() {
@@ -244,8 +256,13 @@ void TForm1::SetRunGoing(bool going) {
     if (going == runGoing_) return;
     runGoing_ = going;
     BitBtn1->setEnabled(!going);
-    // Away from "End" while a run lasts, so that Enter cannot end it by accident; back on
-    // "Start" afterwards, so that the Enter that began a run begins the next one.
+    // "End" leaves the keyboard order while a run lasts, playing or paused: no Tab reaches it
+    // and no Enter presses it, so a run is lost only to a deliberate click, the close box or
+    // Ctrl+Q. It wears no default frame meanwhile, which says as much.
+    BitBtn2->setFocusPolicy(going ? Qt::NoFocus : Qt::StrongFocus);
+    BitBtn2->setDefault(!going);
+    // The keyboard's place is the map while a run lasts; back on "Start" afterwards, so that
+    // the Enter that began a run begins the next one.
     if (going) {
         MapBox->setFocus(Qt::OtherFocusReason);
     } else if (MapBox->hasFocus()) {
@@ -305,6 +322,23 @@ void TForm1::ShowTurnCounter() {
     Edit2->setText(text);
 }
 
+void TForm1::LogRunCommand(const std::string& command) {
+    runCommandText_ = QStringLiteral("# ") + QString::fromStdString(command);
+    Memo1->appendPlainText(runCommandText_);
+    runCommandLine_ = QTextCursor(Memo1->document()->lastBlock());
+}
+
+void TForm1::ReviseRunCommand(const std::string& command) {
+    // Unless the user cleared the log or changed that line meanwhile: then there is no line of
+    // this run's to revise.
+    const QTextBlock line = runCommandLine_.block();
+    if (runCommandLine_.isNull() || line.text() != runCommandText_) return;
+    runCommandText_ = QStringLiteral("# ") + QString::fromStdString(command);
+    QTextCursor edit(line);
+    edit.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    edit.insertText(runCommandText_);
+}
+
 void TForm1::RepaintCell(int32_t row, int32_t col, int32_t group) {
     assert(shownWorld_ != nullptr && mapScale_);
     vantiro::RepaintCell(MapBox->canvas(), *mapScale_, *shownWorld_, row, col, group);
@@ -332,8 +366,10 @@ void TForm1::FinalReport(const WorldState& world) {
 
 void TForm1::keyPressEvent(QKeyEvent* event) {
     // Enter clicks the focused button, or else the default button "End" (but not while a run
-    // is going: the map has the focus then, and a stray Enter must not end the program).
+    // is going: the map has the focus then, and a stray Enter must not end the program). A
+    // held Enter presses once: its repeats would start run after run and wipe each result.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (event->isAutoRepeat()) return;
         if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
             button->click();
         } else if (!runGoing_) {

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QString>
+#include <QTextCursor>
 #include <QWidget>
 
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "map_view.h"
 #include "run_display.h"
@@ -54,6 +57,12 @@ public:
     /// Edit2 shows the turn last shown by ShowTurn. Setting an edit's text costs more than a
     /// turn of the model, so the player calls this once a frame, and a round's end does.
     void ShowTurnCounter();
+    /// Heads the log of a run with the line that repeats it, `# ` and its `command`, so that the
+    /// log box (and the log saved from it) says how to repeat every run in it.
+    void LogRunCommand(const std::string& command);
+    /// Puts `command` in the place of the last run's command line, when the run turned out to
+    /// be another one (a stopped run is the run of its rounds played).
+    void ReviseRunCommand(const std::string& command);
 
     // RunDisplay
     void StrategyMap() override;
@@ -104,6 +113,10 @@ private:
     const WorldState* shownWorld_ = nullptr;
     std::optional<MapScale> mapScale_;
     int32_t turnShown_ = 0;
+    /// The last run's command line in the log, and its text; the cursor keeps its place as lines
+    /// are added below it.
+    QTextCursor runCommandLine_;
+    QString runCommandText_;
     bool runGoing_ = false;
 };
 

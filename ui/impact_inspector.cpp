@@ -3,12 +3,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstddef>
 
 #include "group_colour.h"
 #include "heat_scale.h"
@@ -28,6 +30,15 @@ QString Named(CellPos cell) { return QStringLiteral("row %1, column %2").arg(cel
 
 /// The candidate entries a panel lists before it summarises the rest.
 constexpr int32_t ListedEntries = 40;
+/// The tied best cells a line of the panel lists: a global search may tie hundreds.
+constexpr std::size_t CellsALine = 4;
+
+/// The width of the panel's widest line: the best impact of a global search at 17 digits,
+/// with a sign and a three-digit exponent. No other line is wider, so the panel opens wide
+/// enough for every text it shows.
+int WidestLine(const QFontMetrics& metrics) {
+    return metrics.horizontalAdvance(QStringLiteral("  best in its search area (the whole grid): -1.2345678901234567e-100"));
+}
 
 }  // namespace
 
@@ -48,7 +59,7 @@ ImpactInspector::ImpactInspector(QWidget* parent)
     Panel = new QLabel(this);
     Panel->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     Panel->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    Panel->setMinimumWidth(420);
+    Panel->setMinimumWidth(WidestLine(QFontMetrics(Panel->font())) + 2 * Panel->margin());
     Panel->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     QImage bar(MapWidth, 14, QImage::Format_RGB32);
@@ -214,8 +225,11 @@ QString ImpactInspector::PanelText() const {
     text += QStringLiteral("\nIts next turn (its cell counted as vacated):\n");
     text += QStringLiteral("  impact at its own cell:  %1\n").arg(Exact(turn.OwnImpact));
     text += QStringLiteral("  best in its search area (%1): %2\n").arg(area, Exact(turn.BestImpact));
-    text += QStringLiteral("  tied best cells: %1\n   ").arg(turn.Destinations.size());
-    for (const Destination& destination : turn.Destinations) text += QStringLiteral(" ") + Place(destination.Cell);
+    text += QStringLiteral("  tied best cells: %1").arg(turn.Destinations.size());
+    for (std::size_t i = 0; i < turn.Destinations.size(); ++i) {
+        if (i % CellsALine == 0) text += QStringLiteral("\n   ");
+        text += QStringLiteral(" ") + Place(turn.Destinations[i].Cell);
+    }
     text += QStringLiteral("\n  candidate list as its turn builds it (%1 %2):\n")
                 .arg(list.Count)
                 .arg(list.Count == 1 ? QStringLiteral("entry") : QStringLiteral("entries"));

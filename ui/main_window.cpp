@@ -9,6 +9,8 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,9 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
-#include <QTimer>
 #include <QVBoxLayout>
-#include <QWindow>
 
 #include <cassert>
 
@@ -33,6 +33,7 @@
 #include "radio_group.h"
 #include "random_source.h"
 #include "run_command_line.h"
+#include "run_file_name.h"
 #include "seed_dialog.h"
 #include "setting_choices.h"
 #include "world_caption.h"
@@ -45,9 +46,20 @@ QString FromView(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+/// The save dialog's filter for files ending in `extension`, then for any file.
+QString FileFilter(const QString& extension) {
+    const QString type = extension == QStringLiteral("png")   ? QStringLiteral("PNG pictures")
+                         : extension == QStringLiteral("csv") ? QStringLiteral("CSV tables")
+                                                              : QStringLiteral("Text files");
+    return type + QStringLiteral(" (*.") + extension + QStringLiteral(");;All files (*)");
+}
+
 QAction* AddAction(QMenu* menu, const QString& text, const QKeySequence& key = {}) {
     QAction* action = menu->addAction(text);
     action->setShortcut(key);
+    // The Measures and Impact windows are windows of their own: the keys work there too
+    // (though not past a dialog that waits for an answer).
+    action->setShortcutContext(Qt::ApplicationShortcut);
     return action;
 }
 
@@ -75,6 +87,13 @@ MainWindow::MainWindow(const MonotonicClock& clock)
     for (RadioGroup* option : {form_->RadioGroup5, form_->RadioGroup6, form_->RadioGroup9}) {
         option->OnChosen([this](int) { RefreshViews(); });
     }
+    // The start configuration shown is one of the options chosen: the groups decide its make-up.
+    for (RadioGroup* option : {form_->RadioGroup3, form_->RadioGroup2}) {
+        option->OnChosen([this](int) {
+            ShowNewStart();
+            ShowRunState();
+        });
+    }
     // The main map can be pointed at too.
     form_->MapBox->OnPointer([this](std::optional<QPoint> at) {
         const MapScale scale(player_.World().Rows, player_.World().Cols);
@@ -85,30 +104,27 @@ MainWindow::MainWindow(const MonotonicClock& clock)
         if (const auto cell = scale.CellAt(at); cell && inspector_->isVisible()) inspector_->Click(*cell);
     };
     connect(measuresWindow_->SavePictureButton, &QPushButton::clicked, this, [this] {
-        const QString path = ChooseFile(QStringLiteral("Save picture of the measures"), QStringLiteral("vantiro-measures.png"));
-        if (path.isEmpty()) return;
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        measuresWindow_->Picture().save(&buffer, "PNG");
-        WriteFile(path, png.toStdString(), QStringLiteral("picture"));
+        SaveTo(QStringLiteral("Save picture of the measures"), SuggestedName(QStringLiteral("-measures.png")),
+               &MainWindow::SaveMeasuresPicture);
     });
     connect(measuresWindow_->SaveMeasuresButton, &QPushButton::clicked, SaveMeasuresAction, &QAction::trigger);
-    // The menu's keys work whatever has the focus, ahead of the text fields' own keys.
+    // The menu's keys work whatever has the focus, ahead of the text fields' own keys, and so
+    // in the other windows ahead of whatever their controls would make of them.
     for (QWidget* field : std::initializer_list<QWidget*>{form_->Edit1, form_->Edit2, form_->Memo1}) {
         field->installEventFilter(this);
     }
+    for (QWidget* view : std::initializer_list<QWidget*>{measuresWindow_, inspector_}) {
+        view->installEventFilter(this);
+        for (QWidget* control : view->findChildren<QWidget*>()) control->installEventFilter(this);
+    }
 
     ChooseFile = [this](const QString& title, const QString& suggestedName) {
-        return QFileDialog::getSaveFileName(this, title, suggestedName);
+        return QFileDialog::getSaveFileName(this, title, suggestedName, FileFilter(QFileInfo(suggestedName).suffix()));
     };
     Warn = [this](const QString& message) { QMessageBox::warning(this, QStringLiteral("Vantiro 2021"), message); };
     AskWorld = [](WorldDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
 
     ShowNewStart();
-    // The expose events that show a new start configuration arrive at the native window.
-    create();
-    windowHandle()->installEventFilter(this);
     ShowRunState();
 }
 
@@ -121,12 +137,14 @@ void MainWindow::BuildMenus() {
     SaveMeasuresAction = AddAction(file, QStringLiteral("Save &measures..."));
     file->addSeparator();
     QuitAction = AddAction(file, QStringLiteral("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
-    connect(SavePictureAction, &QAction::triggered, this,
-            [this] { SaveTo(QStringLiteral("Save picture"), QStringLiteral("vantiro.png"), &MainWindow::SavePicture); });
-    connect(SaveLogAction, &QAction::triggered, this,
-            [this] { SaveTo(QStringLiteral("Save log"), QStringLiteral("vantiro-log.txt"), &MainWindow::SaveLog); });
+    connect(SavePictureAction, &QAction::triggered, this, [this] {
+        SaveTo(QStringLiteral("Save picture"), SuggestedName(QStringLiteral(".png")), &MainWindow::SavePicture);
+    });
+    connect(SaveLogAction, &QAction::triggered, this, [this] {
+        SaveTo(QStringLiteral("Save log"), SuggestedName(QStringLiteral("-log.txt")), &MainWindow::SaveLog);
+    });
     connect(SaveMeasuresAction, &QAction::triggered, this, [this] {
-        SaveTo(QStringLiteral("Save measures"), QStringLiteral("vantiro-measures.csv"), &MainWindow::SaveMeasures);
+        SaveTo(QStringLiteral("Save measures"), SuggestedName(QStringLiteral("-measures.csv")), &MainWindow::SaveMeasures);
     });
     connect(QuitAction, &QAction::triggered, this, &MainWindow::close);
 
@@ -135,6 +153,10 @@ void MainWindow::BuildMenus() {
     PauseAction = AddAction(run, QStringLiteral("&Pause"), QKeySequence(Qt::CTRL | Qt::Key_P));
     StepAction = AddAction(run, QStringLiteral("Step one &round"), QKeySequence(Qt::CTRL | Qt::Key_R));
     StopAction = AddAction(run, QStringLiteral("S&top"), QKeySequence(Qt::Key_Escape));
+    NewStartAction = AddAction(run, QStringLiteral("&New start"), QKeySequence(Qt::CTRL | Qt::Key_N));
+    // A held key starts no run: its repeats would begin run after run, each wiping the last
+    // one's result. A held Ctrl+R steps a run on, but starts none either (see ShowRunState).
+    StartAction->setAutoRepeat(false);
     connect(StartAction, &QAction::triggered, this, [this] { StartRun(false); });
     connect(PauseAction, &QAction::triggered, this, [this] {
         if (player_.CurrentState() == RunPlayer::State::Playing) {
@@ -145,6 +167,10 @@ void MainWindow::BuildMenus() {
     });
     connect(StepAction, &QAction::triggered, this, &MainWindow::StepRound);
     connect(StopAction, &QAction::triggered, this, [this] { player_.Stop(); });
+    connect(NewStartAction, &QAction::triggered, this, [this] {
+        ShowNewStart();
+        ShowRunState();
+    });
     run->addSeparator();
 
     QMenu* pace = run->addMenu(QStringLiteral("P&ace"));
@@ -227,8 +253,7 @@ void MainWindow::StartRun(bool pauseAfterFirstRound) {
     const RunSettings settings = NextRunSettings();
     const uint32_t seed = seed_ ? *seed_ : MersenneSource::ClockSeed();
     lastRun_ = RunBegun{seed, !seed_, settings};
-    const QPlainTextEdit* log = form_->Memo1;
-    logStarts_.emplace_back(log->toPlainText().isEmpty() ? 0 : log->blockCount(), ReproducingCommand(settings, seed));
+    form_->LogRunCommand(ReproducingCommand(settings, seed));
     measures_.clear();
     startShown_ = false;
     form_->SetRunGoing(true);
@@ -257,18 +282,17 @@ void MainWindow::ChooseWorld() {
 void MainWindow::SetWorld(const WorldSettings& world) {
     assert(player_.CurrentState() == RunPlayer::State::Idle);
     world_ = world;
-    // The new world on the map first: the views rate the world shown by the options, which
-    // follow next.
-    ShowNewStart();
-    FitOptionsToWorld();
+    // A change of "N Groups" that the world brings about shows its start already.
+    if (!FitOptionsToWorld()) ShowNewStart();
     ShowRunState();
 }
 
-void MainWindow::FitOptionsToWorld() {
+bool MainWindow::FitOptionsToWorld() {
     RadioGroup* groups = form_->RadioGroup3;
     const std::optional<uint8_t> fixed = GroupsFixedBy(world_);
     // Kept in step, so that the form shows the groups the runs have.
-    if (fixed) groups->SetItemIndex(*ItemOfValue(GroupChoices, *fixed));
+    const bool groupsChanged = fixed && groups->ItemIndex() != *ItemOfValue(GroupChoices, *fixed);
+    if (groupsChanged) groups->SetItemIndex(*ItemOfValue(GroupChoices, *fixed));
     for (std::size_t i = 0; i < GroupChoices.size(); ++i) {
         groups->Item(static_cast<int>(i))->setEnabled(!fixed || GroupChoices[i].Value == *fixed);
     }
@@ -296,6 +320,7 @@ void MainWindow::FitOptionsToWorld() {
                                                "%1 x %2 cells")
                                     .arg(RowsOf(settings))
                                     .arg(ColsOf(settings)));
+    return groupsChanged;
 }
 
 void MainWindow::ShowRunState() {
@@ -306,7 +331,9 @@ void MainWindow::ShowRunState() {
     form_->ShowTurnCounter();
 
     QString text = QStringLiteral("Ready");
-    if (state == RunPlayer::State::Playing) {
+    if (startShown_) {
+        // A start configuration on the map: the last run's end is no longer what is shown.
+    } else if (state == RunPlayer::State::Playing) {
         text = QStringLiteral("Round %1 of %2").arg(std::max(1, run->Round())).arg(run->Settings().RoundLimit);
     } else if (state == RunPlayer::State::Paused) {
         text = QStringLiteral("Paused at round %1, turn %2").arg(run->Round()).arg(run->TurnsPlayed());
@@ -315,7 +342,7 @@ void MainWindow::ShowRunState() {
         // A stopped run is the run of its rounds played: its command says so, and repeats it.
         if (outcome.Reason == StopReason::Stopped && lastRun_ && lastRun_->Settings.RoundLimit != outcome.RoundsPlayed) {
             lastRun_->Settings.RoundLimit = outcome.RoundsPlayed;
-            logStarts_.back().second = ReproducingCommand(lastRun_->Settings, lastRun_->Seed);
+            form_->ReviseRunCommand(ReproducingCommand(lastRun_->Settings, lastRun_->Seed));
         }
         text = QStringLiteral("Finished after %1 %2: %3")
                    .arg(outcome.RoundsPlayed)
@@ -344,10 +371,12 @@ void MainWindow::ShowRunState() {
     }
 
     StartAction->setEnabled(!going);
+    NewStartAction->setEnabled(!going);
     WorldAction->setEnabled(!going);
     PauseAction->setEnabled(going);
     PauseAction->setText(state == RunPlayer::State::Paused ? QStringLiteral("&Resume") : QStringLiteral("&Pause"));
     StepAction->setEnabled(state != RunPlayer::State::Playing);
+    if (StepAction->autoRepeat() != going) StepAction->setAutoRepeat(going);
     StopAction->setEnabled(going);
     SaveMeasuresAction->setEnabled(lastRun_.has_value());
     CopyCommandAction->setEnabled(lastRun_.has_value());
@@ -406,32 +435,55 @@ bool MainWindow::WriteFile(const QString& path, const std::string& content, cons
 }
 
 void MainWindow::SaveTo(const QString& title, const QString& suggestedName, bool (MainWindow::*save)(const QString&)) {
-    const QString path = ChooseFile(title, suggestedName);
-    if (!path.isEmpty()) (this->*save)(path);
+    QString path = ChooseFile(title, suggestedName);
+    if (path.isEmpty()) return;
+    // A name typed without an extension gets the one of its type, as the filter offered it.
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".") + QFileInfo(suggestedName).suffix();
+    (this->*save)(path);
 }
 
-bool MainWindow::SavePicture(const QString& path) {
+QString MainWindow::SuggestedName(const QString& ending) const {
+    // Named after the run shown; before any, or once a new start has taken its place, plainly.
+    const RunDriver* run = player_.Run();
+    if (!lastRun_ || startShown_ || run == nullptr) return QStringLiteral("vantiro") + ending;
+    const int32_t rounds = run->Finished() ? run->Outcome().RoundsPlayed : run->Round();
+    return QString::fromStdString(RunFileStem(lastRun_->Settings, lastRun_->Seed, rounds)) + ending;
+}
+
+std::string MainWindow::Png(QImage picture) const {
+    // Who made it and what it shows, read by any image viewer's properties: a picture that
+    // has left the program still says how to repeat its run.
+    picture.setText(QStringLiteral("Software"), QStringLiteral("Vantiro " VANTIRO_VERSION));
+    const RunDriver* run = player_.Run();
+    if (lastRun_ && !startShown_ && run != nullptr) {
+        picture.setText(QStringLiteral("Description"),
+                        RunCommand() + QStringLiteral(" (round %1, turn %2)").arg(run->Round()).arg(run->TurnsPlayed()));
+    } else {
+        picture.setText(QStringLiteral("Description"),
+                        seed_ ? QStringLiteral("The start configuration of seed %1").arg(*seed_)
+                              : QStringLiteral("A start configuration"));
+    }
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return png.toStdString();
+}
+
+bool MainWindow::SavePicture(const QString& path) {
     // The form's own area: an enlarged window adds only empty space round it.
-    form_->grab(QRect(0, 0, FormClientWidth, FormClientHeight)).toImage().save(&buffer, "PNG");
-    return WriteFile(path, png.toStdString(), QStringLiteral("picture"));
+    return WriteFile(path, Png(form_->grab(QRect(0, 0, FormClientWidth, FormClientHeight)).toImage()),
+                     QStringLiteral("picture"));
+}
+
+bool MainWindow::SaveMeasuresPicture(const QString& path) {
+    return WriteFile(path, Png(measuresWindow_->Picture()), QStringLiteral("picture"));
 }
 
 bool MainWindow::SaveLog(const QString& path) {
-    // The log as shown, with each run's command before its first line, so the file says how
-    // to repeat every run in it.
-    const QStringList lines = form_->Memo1->toPlainText().split(QLatin1Char('\n'));
-    std::string text;
-    std::size_t nextStart = 0;
-    const bool empty = form_->Memo1->toPlainText().isEmpty();
-    for (qsizetype line = 0; !empty && line < lines.size(); ++line) {
-        for (; nextStart < logStarts_.size() && logStarts_[nextStart].first == line; ++nextStart) {
-            text.append("# ").append(logStarts_[nextStart].second).push_back('\n');
-        }
-        text.append(lines[line].toStdString()).push_back('\n');
-    }
+    // The log as shown, each run's lines headed by the command that repeats it.
+    std::string text = form_->Memo1->toPlainText().toStdString();
+    if (!text.empty()) text.push_back('\n');
     return WriteFile(path, text, QStringLiteral("log"));
 }
 
@@ -491,20 +543,6 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == windowHandle() && event->type() == QEvent::Expose) {
-        const bool exposed = windowHandle()->isExposed();
-        // Shown anew with no run going, the map shows a new start configuration; during a
-        // run or a pause it keeps the run's picture. Repeated exposes make one.
-        if (exposed && !exposed_ && !paintPending_ && player_.CurrentState() == RunPlayer::State::Idle) {
-            paintPending_ = true;
-            QTimer::singleShot(0, this, [this] {
-                paintPending_ = false;
-                ShowNewStart();
-                ShowRunState();
-            });
-        }
-        exposed_ = exposed;
-    }
     if (event->type() == QEvent::ShortcutOverride) {
         // A text field would take these keys for itself; the menu's come first.
         const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QMainWindow>
 
 #include <array>
@@ -56,6 +57,9 @@ public:
     bool SavePicture(const QString& path);
     bool SaveLog(const QString& path);
     bool SaveMeasures(const QString& path);
+    bool SaveMeasuresPicture(const QString& path);
+    /// The name a save proposes: the run's (RunFileStem), or "vantiro" before any, and `ending`.
+    QString SuggestedName(const QString& ending) const;
 
     /// Asks for the file to save to ("" for none); tests answer in its place.
     std::function<QString(const QString& title, const QString& suggestedName)> ChooseFile;
@@ -73,6 +77,7 @@ public:
     QAction* PauseAction;
     QAction* StepAction;
     QAction* StopAction;
+    QAction* NewStartAction;
     std::array<QAction*, 4> PaceActions{};
     std::array<QAction*, 5> ShapeActions{};
     QAction* SeedAction;
@@ -105,10 +110,12 @@ private:
     void ChooseSeed();
     void ChooseWorld();
     /// The option items the world decides: "N Groups" where it fixes the groups, SearchDist
-    /// where a search would not fit it.
-    void FitOptionsToWorld();
+    /// where a search would not fit it. Says whether it changed "N Groups".
+    bool FitOptionsToWorld();
     void SaveTo(const QString& title, const QString& suggestedName, bool (MainWindow::*save)(const QString&));
     bool WriteFile(const QString& path, const std::string& content, const QString& what);
+    /// `picture` as a PNG file's bytes, with text saying what made it and what it shows.
+    std::string Png(QImage picture) const;
     /// Shows the state of the run in the status bar, the menu, the counters and the open views.
     void ShowRunState();
     /// The Measures window and the inspector show what the main window shows.
@@ -117,7 +124,9 @@ private:
     RunSettings SettingsInForce() const;
     /// The settings the next Start runs with.
     RunSettings NextRunSettings() const;
-    /// With no run going, a new start configuration on the map and an empty chart.
+    /// With no run going, a new start configuration on the map and an empty chart. Only when
+    /// asked for or when what it is drawn from changes: a finished run's picture stays until
+    /// then, however often the window is hidden and shown again.
     void ShowNewStart();
     void ShowKeys();
     void ShowAbout();
@@ -138,10 +147,6 @@ private:
         RunSettings Settings;
     };
     std::optional<RunBegun> lastRun_;
-    /// For each run begun: the log line its first round line has, and its command.
-    std::vector<std::pair<int, std::string>> logStarts_;
-    bool exposed_ = false;
-    bool paintPending_ = false;
     /// The map shows a start configuration built since the last run began.
     bool startShown_ = true;
     /// When the open views last followed a playing run, and at which round.

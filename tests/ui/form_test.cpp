@@ -123,6 +123,23 @@ TEST_F(FormTest, OptionGroupsOfferTheirItemsWithTheirDefaults) {
     EXPECT_TRUE(form.CurrentSettings() == RunSettings{});
 }
 
+TEST_F(FormTest, TheControlsThatChangeNothingSaySo) {
+    for (RadioGroup* inert : {form.RadioGroup7, form.RadioGroup8, form.RadioGroup4}) {
+        EXPECT_NE(inert->toolTip().indexOf("\"" + inert->title() + "\" has no effect in this model"), -1)
+            << inert->title().toStdString();
+        inert->SetItemIndex(inert->ItemCount() - 1 - inert->ItemIndex());
+    }
+    EXPECT_NE(form.CheckBox1->toolTip().indexOf("\"variable thrs\" has no effect in this model"), -1);
+    form.CheckBox1->setChecked(true);
+    // As they say: the settings are those of a form left alone.
+    EXPECT_TRUE(form.CurrentSettings() == RunSettings{});
+    // Those that change the run say nothing of the kind.
+    for (RadioGroup* option : {form.RadioGroup1, form.RadioGroup2, form.RadioGroup3, form.RadioGroup5, form.RadioGroup6,
+                               form.RadioGroup9}) {
+        EXPECT_EQ(option->toolTip().indexOf("no effect"), -1) << option->title().toStdString();
+    }
+}
+
 TEST_F(FormTest, EachItemGivesTheSettingOfItsCaption) {
     // The captions' meanings are checked against the model in setting_vocabulary_test; here
     // the form must pass on the value of the caption it shows.

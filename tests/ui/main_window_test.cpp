@@ -14,10 +14,15 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTest>
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,6 +34,7 @@
 #include "form.h"
 #include "group_colour.h"
 #include "main_window.h"
+#include "measures_window.h"
 #include "paint_box.h"
 #include "radio_group.h"
 #include "run_command.h"
@@ -216,8 +222,10 @@ TEST_F(WindowTest, AStopEndsTheRunAsTheRunnerWouldAtThatRound) {
     EXPECT_EQ(MemoLines(form()), expected.Log);
     EXPECT_EQ(GridText(world()), expected.Grid);
     EXPECT_EQ(Status(), "Finished after 3 rounds: stopped");
-    // Its command is that of its three rounds, and repeats it.
+    // Its command is that of its three rounds, and repeats it; the log's line before its
+    // first says so too.
     EXPECT_NE(window.RunCommand().indexOf("--rounds 3 "), -1) << window.RunCommand().toStdString();
+    EXPECT_EQ(form().Memo1->document()->firstBlock().text(), "# " + window.RunCommand());
 
     // Paused at a round's end, it ends at once; one round is one round.
     form().Memo1->clear();
@@ -245,6 +253,72 @@ TEST_F(WindowTest, TheEnterThatBeganARunBeginsTheNextOne) {
     QTest::keyClick(form().BitBtn1, Qt::Key_Return);
     EXPECT_EQ(state(), RunPlayer::State::Playing);
     EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(WindowTest, TabAndEnterNeverEndARunPlayingOrPaused) {
+    window.show();
+    QApplication::setActiveWindow(&window);
+    Settle();
+    BusyRuns();
+    window.StartAction->trigger();
+    for (const bool paused : {false, true}) {
+        if (paused) window.PauseAction->trigger();
+        // Round the whole keyboard order, Enter at every stop.
+        std::set<QWidget*> visited;
+        for (int stop = 0; stop < 24; ++stop) {
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            visited.insert(focus);
+            QTest::keyClick(focus, Qt::Key_Return);
+            ASSERT_TRUE(window.isVisible()) << focus->objectName().toStdString() << (paused ? " paused" : " playing");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        EXPECT_GT(visited.size(), 5u);
+        EXPECT_EQ(visited.count(form().BitBtn2), 0u) << (paused ? "paused" : "playing");
+        EXPECT_FALSE(form().BitBtn2->isDefault());
+    }
+    // Once the run is over, "End" is back in the order and takes Enter again.
+    window.StopAction->trigger();
+    EXPECT_TRUE(form().BitBtn2->isDefault());
+    form().BitBtn1->setFocus();
+    QTest::keyClick(form().BitBtn1, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form().BitBtn2);
+    QTest::keyClick(form().BitBtn2, Qt::Key_Return);
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(WindowTest, HeldKeysStartNoRun) {
+    window.show();
+    QApplication::setActiveWindow(&window);
+    Settle();
+    form().BitBtn1->setFocus();
+    QTest::keyClick(form().BitBtn1, Qt::Key_Return);
+    PlayToTheEnd();
+    ASSERT_EQ(QApplication::focusWidget(), form().BitBtn1);
+    const auto lines = MemoLines(form());
+    // The repeats of Enter on "Start", of F5 and of Ctrl+R, as a held key sends them.
+    struct Held {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* text;
+    };
+    for (const Held held : {Held{Qt::Key_Return, Qt::NoModifier, "\r"}, Held{Qt::Key_Enter, Qt::KeypadModifier, "\r"},
+                            Held{Qt::Key_F5, Qt::NoModifier, ""}, Held{Qt::Key_R, Qt::ControlModifier, ""}}) {
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            QTest::simulateEvent(form().BitBtn1, true, held.key, held.modifiers, QString::fromLatin1(held.text), true);
+            ASSERT_EQ(state(), RunPlayer::State::Idle) << QKeySequence(held.key).toString().toStdString();
+        }
+    }
+    EXPECT_EQ(MemoLines(form()), lines);
+
+    // A held Ctrl+R still steps a run it began on, round by round.
+    QTest::keyClick(form().BitBtn1, Qt::Key_R, Qt::ControlModifier);
+    Wait(10s);
+    ASSERT_EQ(state(), RunPlayer::State::Paused);
+    QTest::simulateEvent(QApplication::focusWidget(), true, Qt::Key_R, Qt::ControlModifier, QString(), true);
+    Wait(10s);
+    EXPECT_EQ(player().Run()->Round(), 2);
+    EXPECT_EQ(state(), RunPlayer::State::Paused);
 }
 
 TEST_F(WindowTest, EndDuringARunClosesAtOnceWithNoFurtherLine) {
@@ -279,18 +353,75 @@ TEST_F(WindowTest, AnExposeDuringARunOrAPauseKeepsTheRunsPicture) {
         EXPECT_EQ(GridText(world()), grid) << (paused ? "paused" : "running");
         EXPECT_EQ(form().MapBox->image(), map) << (paused ? "paused" : "running");
     }
-    // With no run going, it shows a new start configuration, as the window always did, and
-    // options count from then on.
-    window.StopAction->trigger();
-    const std::string end = GridText(world());
-    form().RadioGroup3->SetItemIndex(2);
+}
+
+/// What the form shows of a run: the map, the chart, the counters and the log.
+struct Shown {
+    QImage map, chart;
+    QString round, turn, log;
+    bool operator==(const Shown&) const = default;
+};
+
+Shown ShownBy(const TForm1& form) {
+    return {form.MapBox->image().copy(), form.ProcessBox->image().copy(), form.Edit1->text(), form.Edit2->text(),
+            form.Memo1->toPlainText()};
+}
+
+TEST_F(WindowTest, AFinishedRunStaysShownUntilANewStartIsAskedFor) {
+    window.show();
+    Settle();
+    window.StartAction->trigger();
+    PlayToTheEnd();
+    Settle();
+    const Shown end = ShownBy(form());
+    const std::string grid = GridText(world());
+    // Hidden, minimised and shown again: the run's result is what the user was looking at.
     window.hide();
     Settle();
     window.show();
     Settle();
-    EXPECT_NE(GridText(world()), end);
-    EXPECT_EQ(world().GroupCount, 4);
-    EXPECT_EQ(form().ProcessBox->image().pixel(14, 300) & 0xFFFFFF, 0xFFFFFFu);  // an empty chart
+    window.showMinimized();
+    Settle();
+    window.showNormal();
+    Settle();
+    EXPECT_TRUE(ShownBy(form()) == end);
+    EXPECT_EQ(GridText(world()), grid);
+    EXPECT_EQ(Status().rfind("Finished after ", 0), 0u) << Status();
+
+    // Each of these draws a new start configuration with an empty chart, and the options count
+    // from then on; the log and the counters keep what they hold.
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        {"N Groups", [this] { form().RadioGroup3->SetItemIndex(2); }},
+        {"Minority Discr", [this] { form().RadioGroup2->SetItemIndex(1); }},
+        {"seed", [this] { window.SetSeed(8); }},
+        {"Run > New start", [this] { window.NewStartAction->trigger(); }},
+        {"the world", [this] {
+             WorldSettings other;
+             other.Rows = 60;
+             window.SetWorld(other);
+         }},
+    };
+    for (const Change& change : changes) {
+        window.StartAction->trigger();
+        PlayToTheEnd();
+        const std::string ended = GridText(world());
+        const QImage chart = form().ProcessBox->image().copy();
+        change.make();
+        EXPECT_NE(GridText(world()), ended) << change.what;
+        EXPECT_EQ(world().GroupCount, 4) << change.what;  // the groups chosen first
+        EXPECT_NE(form().ProcessBox->image(), chart) << change.what;
+        EXPECT_EQ(Status(), "Ready") << change.what;
+        EXPECT_FALSE(form().Memo1->toPlainText().isEmpty()) << change.what;
+        // Seeded, the start shown is the one the next run begins from.
+        const std::string start = GridText(world());
+        window.StepAction->trigger();
+        EXPECT_EQ(GridText(world()), start) << change.what;
+        window.StopAction->trigger();
+    }
 }
 
 TEST_F(WindowTest, SavePictureWritesTheFormAsShown) {
@@ -318,6 +449,47 @@ TEST_F(WindowTest, SavePictureWritesTheFormAsShown) {
     }
 }
 
+TEST_F(WindowTest, SavesProposeTheRunsNameAndPicturesSayWhatTheyShow) {
+    testing::ScratchFolder scratch;
+    std::vector<std::string> proposed;
+    const QString typed = QString::fromStdString((scratch / "typed").string());
+    window.ChooseFile = [&](const QString&, const QString& suggestedName) {
+        proposed.push_back(suggestedName.toStdString());
+        return typed + QString::number(proposed.size());
+    };
+    window.SavePictureAction->trigger();
+    EXPECT_EQ(proposed.back(), "vantiro.png");
+    EXPECT_EQ(QImage(typed + "1.png").text("Description"), "The start configuration of seed 7");
+
+    form().RadioGroup3->SetItemIndex(1);  // three groups
+    window.StartAction->trigger();
+    PlayToTheEnd();
+    const int rounds = player().Run()->Outcome().RoundsPlayed;
+    const std::string stem = "vantiro-seed7-g3-s3-r" + std::to_string(rounds);
+    window.SavePictureAction->trigger();
+    window.SaveLogAction->trigger();
+    window.SaveMeasuresAction->trigger();
+    window.Measures().SavePictureButton->click();
+    EXPECT_TRUE(warnings.empty()) << ::testing::PrintToString(warnings);
+    EXPECT_EQ(proposed, (std::vector<std::string>{"vantiro.png", stem + ".png", stem + "-log.txt", stem + "-measures.csv",
+                                                  stem + "-measures.png"}));
+    // Names typed without an extension get their type's.
+    for (const char* saved : {"2.png", "3.txt", "4.csv", "5.png"}) {
+        EXPECT_TRUE(std::filesystem::exists(scratch / (std::string("typed") + saved))) << saved;
+    }
+    const QString description = window.RunCommand() + QStringLiteral(" (round %1, turn 2500)").arg(rounds);
+    for (const char* picture : {"2.png", "5.png"}) {
+        const QImage image(typed + picture);
+        ASSERT_FALSE(image.isNull()) << picture;
+        EXPECT_EQ(image.text("Software"), "Vantiro " VANTIRO_VERSION) << picture;
+        EXPECT_EQ(image.text("Description"), description) << picture;
+    }
+    // A name typed with an extension keeps it.
+    window.ChooseFile = [&](const QString&, const QString&) { return typed + ".picture"; };
+    window.SavePictureAction->trigger();
+    EXPECT_TRUE(std::filesystem::exists(scratch / "typed.picture"));
+}
+
 TEST_F(WindowTest, AFailedSaveSaysWhichFileAndWhy) {
     chosenFile = "/no-such-folder/log.txt";
     window.SaveLogAction->trigger();
@@ -341,13 +513,8 @@ TEST_F(WindowTest, TheSavedLogSaysHowToRepeatEachRun) {
     const std::string saved = *testing::ReadWholeFile(scratch / "log.txt");
     EXPECT_EQ(saved.rfind("# " + first + "\n#1 : ", 0), 0u) << saved.substr(0, 200);
     EXPECT_NE(saved.find(" 1.0 2.0 0.0\n# " + second + "\n#1 : "), std::string::npos);
-    // Without the command lines it is the log as shown.
-    std::string shown;
-    std::istringstream in(saved);
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("# ", 0) != 0) shown += line + "\n";
-    }
-    EXPECT_EQ(shown, form().Memo1->toPlainText().toStdString() + "\n");
+    // The log box shows the runs apart as the file does: the file is the log as shown.
+    EXPECT_EQ(saved, form().Memo1->toPlainText().toStdString() + "\n");
 }
 
 /// The command line that `command` (as the window gives it) stands for, quotes removed.
@@ -380,7 +547,7 @@ TEST_F(WindowTest, EveryRunIsRepeatedByItsCommand) {
         };
         const testing::CommandResult runner = testing::RunInProcess(entry, "vantiro-run", args);
         ASSERT_EQ(runner.Status, 0) << runner.Err;
-        EXPECT_EQ(runner.Out, form().Memo1->toPlainText().toStdString() + "\n") << command;
+        EXPECT_EQ(runner.Out, testing::MemoText(form())) << command;
         EXPECT_EQ(*testing::ReadWholeFile(scratch / "grid.txt"), GridText(world())) << command;
         // Save measures writes what --metrics does.
         ASSERT_TRUE(window.SaveMeasures(QString::fromStdString((scratch / "measures.csv").string())));
@@ -472,6 +639,7 @@ TEST_F(WindowTest, HelpListsEveryKey) {
     EXPECT_TRUE(has("Run > Pause", "Ctrl+P"));
     EXPECT_TRUE(has("Run > Step one round", "Ctrl+R"));
     EXPECT_TRUE(has("Run > Stop", "Esc"));
+    EXPECT_TRUE(has("Run > New start", "Ctrl+N"));
     EXPECT_TRUE(has("Run > Pace > Slow", "Ctrl+1"));
     EXPECT_TRUE(has("Run > Pace > Full speed", "Ctrl+4"));
     EXPECT_TRUE(has("Run > Seed...", "Ctrl+E"));

@@ -2,17 +2,22 @@
 // changes nothing.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QImage>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QTest>
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "default_world.h"
+#include "caption_fit.h"
 #include "command_line.h"
 #include "group_colour.h"
 #include "heat_scale.h"
@@ -22,8 +27,10 @@
 #include "paint_box.h"
 #include "run_command.h"
 #include "scratch_folder.h"
+#include "seed_dialog.h"
 #include "turn_preview.h"
 #include "window_fixture.h"
+#include "world_dialog.h"
 
 namespace vantiro {
 namespace {
@@ -100,6 +107,35 @@ TEST_F(WindowTest, TheMeasuresWindowFollowsARunRoundByRound) {
         Wait(16ms);
         // At least once a round: never more than a round behind the run.
         EXPECT_GE(window.Measures().Lines()[0]->count(), player().Run()->Round()) << "frame " << frame;
+    }
+}
+
+TEST_F(WindowTest, TheMenusKeysWorkInTheMeasuresAndImpactWindows) {
+    window.show();
+    Settle();
+    BusyRuns();
+    struct View {
+        QAction* opens;
+        QWidget* window;
+        QWidget* focus;
+    };
+    for (const View view : {View{window.MeasuresAction, &window.Measures(), window.Measures().SavePictureButton},
+                            View{window.InspectorAction, &window.Inspector(), window.Inspector().GroupChoice}}) {
+        const std::string name = view.window->windowTitle().toStdString();
+        view.opens->trigger();
+        QApplication::setActiveWindow(view.window);
+        Settle();
+        view.focus->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), view.focus) << name;
+        QTest::keyClick(view.focus, Qt::Key_F5);
+        EXPECT_EQ(state(), RunPlayer::State::Playing) << name;
+        QTest::keyClick(view.focus, Qt::Key_P, Qt::ControlModifier);
+        EXPECT_EQ(state(), RunPlayer::State::Paused) << name;
+        QTest::keyClick(view.focus, Qt::Key_3, Qt::ControlModifier);
+        EXPECT_EQ(player().CurrentPace(), Pace::Fast) << name;
+        QTest::keyClick(view.focus, Qt::Key_Escape);
+        EXPECT_EQ(state(), RunPlayer::State::Idle) << name;
+        window.PaceActions[1]->trigger();
     }
 }
 
@@ -229,6 +265,54 @@ TEST_F(InspectorTest, ACellCanBeLookedIntoOnlyWhileNoRunPlays) {
     auto expected = std::make_unique<ImpactGrid>();
     ComputeImpactField(world(), player().Run()->Settings(), 1, NoCell, *expected);
     EXPECT_EQ(inspector().Field(), *expected);
+}
+
+TEST_F(InspectorTest, EveryCaptionFitsInEveryWindowAtTheSizeItOpensWith) {
+    // Each window showing its longest texts: the inspector an agent's turn under a global
+    // search, the bars of the main window a paused run in a world of its own with a seed from
+    // the clock, the dialogs their messages.
+    window.show();
+    form().RadioGroup9->SetItemIndex(3);  // Global
+    WorldSettings wide;
+    wide.Rows = 110;
+    wide.Cols = 80;
+    wide.Radius = 7;
+    window.SetWorld(wide);
+    window.SetSeed(std::nullopt);
+    window.MeasuresAction->trigger();
+    Settle();
+    PauseInTheThirdRound();
+    const WorldState& shown = world();
+    int32_t agent = 1;
+    for (;; ++agent) {
+        ASSERT_LE(agent, shown.Agents);
+        const TurnPreview preview = PreviewTurn(shown, player().Run()->Settings(), agent);
+        if (preview.BestImpact > preview.OwnImpact) break;
+    }
+    inspector().Click({shown.AgentTable[agent].Row, shown.AgentTable[agent].Col});
+    ASSERT_NE(inspector().Panel->text().indexOf("(the whole grid)"), -1) << inspector().Panel->text().toStdString();
+    Settle();
+    EXPECT_TRUE(testing::CaptionMisfits(inspector()).empty()) << ::testing::PrintToString(testing::CaptionMisfits(inspector()));
+    EXPECT_TRUE(testing::CaptionMisfits(window.Measures()).empty())
+        << ::testing::PrintToString(testing::CaptionMisfits(window.Measures()));
+    EXPECT_TRUE(testing::CaptionMisfits(window, &form()).empty())
+        << ::testing::PrintToString(testing::CaptionMisfits(window, &form()));
+
+    SeedDialog seed(7, &window);
+    seed.Field()->setText("4294967296");
+    seed.accept();
+    seed.show();
+    Settle();
+    EXPECT_TRUE(testing::CaptionMisfits(seed).empty()) << ::testing::PrintToString(testing::CaptionMisfits(seed));
+    window.StopAction->trigger();
+    WorldDialog worldDialog(form().CurrentSettings(), &window);
+    worldDialog.RowsField->setText("3000");
+    worldDialog.accept();
+    worldDialog.show();
+    Settle();
+    ASSERT_FALSE(worldDialog.Message->text().isEmpty());
+    EXPECT_TRUE(testing::CaptionMisfits(worldDialog).empty())
+        << ::testing::PrintToString(testing::CaptionMisfits(worldDialog));
 }
 
 TEST_F(InspectorTest, ItsKeysAreInTheKeyTable) {

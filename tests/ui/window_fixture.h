@@ -52,11 +52,22 @@ inline Headless HeadlessRun(const RunSettings& settings, uint32_t seed) {
     return run;
 }
 
+/// The runs' lines in the log box: without the command line (`# vantiro-run ...`) that heads
+/// each run, what vantiro-run writes.
 inline std::vector<std::string> MemoLines(const TForm1& form) {
     std::vector<std::string> lines;
     if (form.Memo1->toPlainText().isEmpty()) return lines;
-    for (const QString& line : form.Memo1->toPlainText().split('\n')) lines.push_back(line.toStdString());
+    for (const QString& line : form.Memo1->toPlainText().split('\n')) {
+        if (!line.startsWith("# ")) lines.push_back(line.toStdString());
+    }
     return lines;
+}
+
+/// The runs' lines in the log box as one text, as vantiro-run prints them.
+inline std::string MemoText(const TForm1& form) {
+    std::string text;
+    for (const std::string& line : MemoLines(form)) text.append(line).push_back('\n');
+    return text;
 }
 
 class WindowTest : public ::testing::Test {

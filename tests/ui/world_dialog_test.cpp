@@ -253,7 +253,7 @@ TEST_P(WorldRunTest, TheWindowRunsTheWorldAsVantiroRunDoes) {
     };
     const testing::CommandResult runner = testing::RunInProcess(entry, "vantiro-run", args);
     ASSERT_EQ(runner.Status, 0) << runner.Err;
-    EXPECT_EQ(runner.Out, form().Memo1->toPlainText().toStdString() + "\n");
+    EXPECT_EQ(runner.Out, testing::MemoText(form()));
     EXPECT_GT(MemoLines(form()).size(), 5u);
     EXPECT_EQ(*testing::ReadWholeFile(folder / "grid.txt"), GridText(world()));
     ASSERT_TRUE(window.SaveMeasures(QString::fromStdString((folder / "measures.csv").string())));
