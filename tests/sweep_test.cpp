@@ -195,9 +195,18 @@ TEST_F(SweepTest, AKilledSweepResumesToTheFilesOfAnUninterruptedOne) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) ::_exit(Sweep(longer, out));
-        ::usleep(static_cast<useconds_t>(delayMs) * 1000);
-        ::kill(child, SIGKILL);
-        ::waitpid(child, nullptr, 0);
+        // The resume below takes the recorded seed, so the kill comes after the record is
+        // named: on a slow machine (a sanitized build under load) that takes longer than 150 ms.
+        bool ended = false;
+        while (!ended && !fs::exists(out / "sweep.json")) {
+            ended = ::waitpid(child, nullptr, WNOHANG) == child;
+            ::usleep(1000);
+        }
+        if (!ended) {
+            ::usleep(static_cast<useconds_t>(delayMs) * 1000);
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+        }
         // Without --seed the resumed sweep takes the recorded one; --jobs may differ.
         std::vector<std::string> resumed(longer.begin(), longer.end() - 4);
         resumed.insert(resumed.end(), {"--jobs", "1"});
