@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "impact_field.h"
+#include "vector_clones.h"
 
 namespace vantiro {
 namespace {
@@ -46,7 +47,7 @@ int32_t TorusDelta(int32_t difference, int32_t side) {
 
 /// The greatest of `count` values: a few dozen at most. A plain reduction, vectorised as wide as
 /// the machine allows.
-__attribute__((target_clones("avx512f", "avx2", "default"))) int64_t Highest(const int64_t* values, int32_t count) {
+VANTIRO_VECTOR_CLONES int64_t Highest(const int64_t* values, int32_t count) {
     int64_t highest = INT64_MIN;
     for (int32_t i = 0; i < count; ++i) highest = std::max(highest, values[i]);
     return highest;
@@ -416,11 +417,11 @@ template <bool Subtract>
     }
 }
 
-__attribute__((target_clones("avx512f", "avx2", "default"))) void AddDiamondRows(const DiamondPlace& at) {
+VANTIRO_VECTOR_CLONES void AddDiamondRows(const DiamondPlace& at) {
     ChangeDiamondRows<false>(at);
 }
 
-__attribute__((target_clones("avx512f", "avx2", "default"))) void SubtractDiamondRows(const DiamondPlace& at) {
+VANTIRO_VECTOR_CLONES void SubtractDiamondRows(const DiamondPlace& at) {
     ChangeDiamondRows<true>(at);
 }
 

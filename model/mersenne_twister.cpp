@@ -1,5 +1,7 @@
 #include "mersenne_twister.h"
 
+#include "vector_clones.h"
+
 namespace vantiro {
 namespace {
 
@@ -37,7 +39,7 @@ void MersenneTwister::MoveTo(const Position& position) {
 }
 
 // Plain integer loops: vectorised as wide as the machine allows, with the same result on each.
-__attribute__((target_clones("avx512f", "avx2", "default"))) void MersenneTwister::Refill() {
+VANTIRO_VECTOR_CLONES void MersenneTwister::Refill() {
     uint32_t* s = state_.data();
     // Word i reads word i + 397 as it was before this refill for i < 227, and as it is after for
     // the rest: three runs without a dependence inside a vector's reach.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "vector_clones.h"
+
 namespace vantiro {
 
 namespace {
@@ -10,7 +12,7 @@ namespace {
 /// The draws of `length` outputs with `bound`, each taken as accepted, into `out`; whether any
 /// of them may have to be rejected. A plain loop: vectorised as wide as the machine allows, with
 /// the same result on each.
-__attribute__((target_clones("avx512f", "avx2", "default"))) bool DrawRun(const uint32_t* outputs, int32_t length,
+VANTIRO_VECTOR_CLONES bool DrawRun(const uint32_t* outputs, int32_t length,
                                                                          uint32_t bound, int32_t* out) {
     uint32_t mayReject = 0;
     for (int32_t i = 0; i < length; ++i) {
