@@ -3,6 +3,7 @@
 #include <array>
 #include <limits>
 #include <memory>
+#include <new>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -170,32 +171,40 @@ int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
         err << "seed: " << *request.Seed << std::endl;
         if (!err) return Failed;
     }
-    WorldState world;
-    MersenneSource random(*request.Seed);
-    RunLogLines printer([&out](const std::string& line) { out << line << '\n'; });
-    // Rows go out as they come, so a long run's memory stays flat.
-    std::optional<MetricsRecorder> recorder;
-    if (metrics.Path) {
-        metrics.File.Write(MetricsHeader() + "\n");
-        recorder.emplace([&metrics](const RoundMetrics& round) { metrics.File.Write(MetricsRow(round) + "\n"); });
-    }
-    ExecuteRun(request.Settings, printer, world, random, ChoiceMethod::Fast, recorder ? &*recorder : nullptr);
-    out.flush();
-    if (!out) {
-        err << "vantiro-run: cannot write to standard output; no file written\n";
-        return Failed;
-    }
-    if (grid.Path) grid.File.Write(GridText(world));
-    if (impact.Path) {
-        ImpactGrid field;
-        ComputeImpactField(world, request.Settings, request.ImpactGroup, NoCell, field);
-        impact.File.Write(ImpactText(field));
-    }
+    // A world of the largest sizes may not fit the memory a process is allowed: that is said,
+    // and the outputs, not yet committed, are left unmade.
+    try {
+        WorldState world;
+        MersenneSource random(*request.Seed);
+        RunLogLines printer([&out](const std::string& line) { out << line << '\n'; });
+        // Rows go out as they come, so a long run's memory stays flat.
+        std::optional<MetricsRecorder> recorder;
+        if (metrics.Path) {
+            metrics.File.Write(MetricsHeader() + "\n");
+            recorder.emplace([&metrics](const RoundMetrics& round) { metrics.File.Write(MetricsRow(round) + "\n"); });
+        }
+        ExecuteRun(request.Settings, printer, world, random, ChoiceMethod::Fast, recorder ? &*recorder : nullptr);
+        out.flush();
+        if (!out) {
+            err << "vantiro-run: cannot write to standard output; no file written\n";
+            return Failed;
+        }
+        if (grid.Path) grid.File.Write(GridText(world));
+        if (impact.Path) {
+            ImpactGrid field;
+            ComputeImpactField(world, request.Settings, request.ImpactGroup, NoCell, field);
+            impact.File.Write(ImpactText(field));
+        }
 
-    std::vector<OutputFile*> files;
-    for (RequestedOutput* output : outputs) files.push_back(&output->File);
-    if (std::string error; !CommitOutputs(files, error)) {
-        err << "vantiro-run: " << error << "\n";
+        std::vector<OutputFile*> files;
+        for (RequestedOutput* output : outputs) files.push_back(&output->File);
+        if (std::string error; !CommitOutputs(files, error)) {
+            err << "vantiro-run: " << error << "\n";
+            return Failed;
+        }
+    } catch (const std::bad_alloc&) {
+        err << "vantiro-run: not enough memory for a world of " << RowsOf(request.Settings) << " x "
+            << ColsOf(request.Settings) << " cells; no file written\n";
         return Failed;
     }
     return Success;

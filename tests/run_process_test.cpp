@@ -308,6 +308,20 @@ TEST(RunProcess, AClosedPipeEndsItBySigpipeAndLeavesNoFile) {
     EXPECT_TRUE(fs::is_empty(scratch.Path()));
 }
 
+TEST(RunProcess, AWorldBeyondTheMemoryAllowedIsAFailureWithAMessage) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer reserves more address space than the limit allows";
+#endif
+    testing::ScratchFolder scratch;
+    const std::string command = "ulimit -v 80000; exec " + std::string(VANTIRO_RUN_PROGRAM) +
+                                " --size 2048 --density 0.9 --search 1 --rounds 1 --seed 1 --grid-out " +
+                                (scratch / "grid.txt").string();
+    const CommandResult result = RunProcess("/bin/bash", {"-c", command});
+    EXPECT_EQ(result.Status, 1);
+    EXPECT_EQ(result.Err, "vantiro-run: not enough memory for a world of 2048 x 2048 cells; no file written\n");
+    EXPECT_TRUE(fs::is_empty(scratch.Path()));
+}
+
 TEST(RunProcess, MemoryStaysFlatHoweverLongTheRun) {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "AddressSanitizer keeps freed memory aside, so the runner's memory grows under it";
