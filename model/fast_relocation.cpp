@@ -142,6 +142,9 @@ void FastRelocation::Prepare(const WorldState& world, const RunSettings& setting
                 for (int32_t r = 1; r <= radius_; ++r) vacatedCorrection_[g][r] = emptyTerms[r] - fixedTerms[r];
             }
             // The most a row of this diamond raises this group's field, added or taken away.
+            const std::size_t pair = static_cast<std::size_t>(g) * MatrixSize + static_cast<std::size_t>(n);
+            arriveRaises_[pair] = false;
+            leaveRaises_[pair] = false;
             for (int32_t dr = 0; dr <= radius_; ++dr) {
                 int64_t most = 0, least = 0;
                 for (int32_t dc = 0; dc < 2 * radius_ + 1; ++dc) {
@@ -152,6 +155,8 @@ void FastRelocation::Prepare(const WorldState& world, const RunSettings& setting
                 const std::size_t slot = TermSlot(g, n) + static_cast<std::size_t>(dr);
                 arriveRise_[slot] = most;
                 leaveRise_[slot] = -least;
+                arriveRaises_[pair] = arriveRaises_[pair] || most != 0;
+                leaveRaises_[pair] = leaveRaises_[pair] || least != 0;
             }
         }
         mostCorrection_[g] = std::max<int64_t>(0, *std::max_element(vacatedCorrection_[g].begin(), vacatedCorrection_[g].end()));
@@ -448,9 +453,10 @@ void FastRelocation::AddDiamond(CellPos centre, uint8_t n, bool subtract, bool r
     // Then the bounds of each row by the most that it rose, for the groups whose fields this
     // diamond can raise at all.
     const std::vector<int64_t>& rises = subtract ? leaveRise_ : arriveRise_;
+    const auto& raises = subtract ? leaveRaises_ : arriveRaises_;
     for (uint8_t viewer = 1; viewer <= groupCount_; ++viewer) {
+        if (!raises[static_cast<std::size_t>(viewer) * MatrixSize + n]) continue;
         const int64_t* rise = rises.data() + TermSlot(viewer, n);
-        if (std::all_of(rise, rise + radius_ + 1, [](int64_t r) { return r == 0; })) continue;
         if (!spansFollowMoves_) {
             RaiseRows(viewer, centre.Row, rise);
             continue;

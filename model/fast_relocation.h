@@ -201,6 +201,10 @@ private:
     /// row of a diamond of an agent of group n that arrives (ArriveRise) or leaves (LeaveRise).
     std::vector<int64_t> arriveRise_;
     std::vector<int64_t> leaveRise_;
+    /// [g * MatrixSize + n]: whether those rises are anything but 0, so that a move passes over
+    /// the groups whose fields it can only lower without reading their rows of rises.
+    std::array<bool, MatrixSize * MatrixSize> arriveRaises_{};
+    std::array<bool, MatrixSize * MatrixSize> leaveRaises_{};
 
     /// The distance within which a move can change a turn's decision: the search distance plus
     /// the field radius; 0 for the global search, whose turns always look.
