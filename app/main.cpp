@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QSettings>
 
 #include <cstdio>
 #include <string>
@@ -7,6 +8,7 @@
 #include "fonts.h"
 #include "main_window.h"
 #include "standard_descriptors.h"
+#include "window_memory.h"
 
 int main(int argc, char** argv) {
     // Before the display or any file is opened: a closed standard stream's number would be
@@ -19,6 +21,10 @@ int main(int argc, char** argv) {
     vantiro::InstallFontSubstitutes();
     const vantiro::SteadyClock clock;
     vantiro::MainWindow window(clock);
+    // In the user's configuration folder: $XDG_CONFIG_HOME/vantiro/vantiro.ini.
+    QSettings memory(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("vantiro"), QStringLiteral("vantiro"));
+    vantiro::RecallWindow(window, memory);
+    window.Closing = [&] { vantiro::RememberWindow(window, memory); };
     window.show();
     return application->exec();
 }

@@ -4,6 +4,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDialog>
@@ -154,6 +155,7 @@ void MainWindow::BuildMenus() {
     StepAction = AddAction(run, QStringLiteral("Step one &round"), QKeySequence(Qt::CTRL | Qt::Key_R));
     StopAction = AddAction(run, QStringLiteral("S&top"), QKeySequence(Qt::Key_Escape));
     NewStartAction = AddAction(run, QStringLiteral("&New start"), QKeySequence(Qt::CTRL | Qt::Key_N));
+    ResetOptionsAction = AddAction(run, QStringLiteral("Reset &options"));
     // A held key starts no run: its repeats would begin run after run, each wiping the last
     // one's result. A held Ctrl+R steps a run on, but starts none either (see ShowRunState).
     StartAction->setAutoRepeat(false);
@@ -171,6 +173,7 @@ void MainWindow::BuildMenus() {
         ShowNewStart();
         ShowRunState();
     });
+    connect(ResetOptionsAction, &QAction::triggered, this, &MainWindow::ResetOptions);
     run->addSeparator();
 
     QMenu* pace = run->addMenu(QStringLiteral("P&ace"));
@@ -238,7 +241,6 @@ void MainWindow::BuildStatusBar() {
 
 void MainWindow::SetSeed(std::optional<uint32_t> seed) {
     seed_ = seed;
-    player_.SetStartSeed(seed);
     // The start configuration shown before a run comes from the run's seed.
     ShowNewStart();
     ShowRunState();
@@ -269,7 +271,8 @@ void MainWindow::StepRound() {
 }
 
 void MainWindow::ChooseSeed() {
-    SeedDialog dialog(seed_, this);
+    // The last run's seed is offered, so that it can be run again.
+    SeedDialog dialog(seed_ ? seed_ : lastRun_ ? std::optional<uint32_t>(lastRun_->Seed) : std::nullopt, this);
     if (dialog.exec() == QDialog::Accepted) SetSeed(dialog.Seed());
 }
 
@@ -366,12 +369,14 @@ void MainWindow::ShowRunState() {
         SeedStatus->setText(QStringLiteral("Seed %1%2").arg(lastRun_->Seed).arg(lastRun_->SeedFromClock ? QStringLiteral(" (clock)") : QString()));
         SeedStatus->setToolTip(RunCommand());
     } else {
-        SeedStatus->setText(seed_ ? QStringLiteral("Seed %1").arg(*seed_) : QString());
-        SeedStatus->setToolTip(QString());
+        SeedStatus->setText(QStringLiteral("Seed %1%2").arg(startSeed_).arg(seed_ ? QString() : QStringLiteral(" (clock)")));
+        SeedStatus->setToolTip(seed_ ? QStringLiteral("The start shown is the next run's")
+                                     : QStringLiteral("The seed of the start shown; each run takes a new seed from the clock"));
     }
 
     StartAction->setEnabled(!going);
     NewStartAction->setEnabled(!going);
+    ResetOptionsAction->setEnabled(!going);
     WorldAction->setEnabled(!going);
     PauseAction->setEnabled(going);
     PauseAction->setText(state == RunPlayer::State::Paused ? QStringLiteral("&Resume") : QStringLiteral("&Pause"));
@@ -389,15 +394,36 @@ RunSettings MainWindow::SettingsInForce() const {
     return player_.CurrentState() != RunPlayer::State::Idle ? run->Settings() : NextRunSettings();
 }
 
-RunSettings MainWindow::NextRunSettings() const {
+RunSettings MainWindow::SettingsWith(const WorldSettings& world) const {
     RunSettings settings = form_->CurrentSettings();
-    settings.World = world_;
-    if (const auto fixed = GroupsFixedBy(world_)) settings.GroupCount = *fixed;
+    settings.World = world;
+    if (const auto fixed = GroupsFixedBy(world)) settings.GroupCount = *fixed;
     return settings;
+}
+
+std::optional<std::string> MainWindow::WorldProblem(const WorldSettings& world) const {
+    const RunSettings settings = SettingsWith(world);
+    if (const auto problem = SettingsProblem(settings)) return problem->Reason;
+    if (!SettingsInRange(settings)) return std::string("a setting out of its range");
+    return std::nullopt;
+}
+
+void MainWindow::ResetOptions() {
+    if (player_.CurrentState() != RunPlayer::State::Idle) return;
+    world_ = WorldSettings{};
+    FitOptionsToWorld();
+    for (RadioGroup* option : form_->findChildren<RadioGroup*>()) option->SetItemIndex(option->DefaultItem());
+    form_->CheckBox1->setChecked(false);
+    PaceActions[static_cast<std::size_t>(Pace::Normal)]->trigger();
+    SetSeed(std::nullopt);
 }
 
 void MainWindow::ShowNewStart() {
     if (player_.CurrentState() != RunPlayer::State::Idle) return;
+    // Drawn from a seed of its own when runs take theirs from the clock, so that the status bar
+    // can say which start it is.
+    startSeed_ = seed_ ? *seed_ : MersenneSource::ClockSeed();
+    player_.SetStartSeed(startSeed_);
     player_.ShowStart(NextRunSettings());
     startShown_ = true;
 }
@@ -537,6 +563,7 @@ void MainWindow::ShowAbout() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (Closing) Closing();
     // The program ends at once: the run goes where it is, with no further line.
     player_.Abandon();
     event->accept();

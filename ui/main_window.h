@@ -48,6 +48,10 @@ public:
     /// the groups it fixes and turns off the SearchDist items it has no room for.
     void SetWorld(const WorldSettings& world);
     const WorldSettings& World() const { return world_; }
+    /// What keeps `world` from being the world of the next run with the options on the form.
+    std::optional<std::string> WorldProblem(const WorldSettings& world) const;
+    /// Every option, the world, the pace and the seed as the program first shows them.
+    void ResetOptions();
     /// The vantiro-run command that repeats the current or last run; empty before the first.
     QString RunCommand() const;
     /// The measures of the current or last run so far, round 0 first.
@@ -67,6 +71,8 @@ public:
     std::function<void(const QString& message)> Warn;
     /// Shows the world dialog and says whether it was accepted; tests fill it in its place.
     std::function<bool(WorldDialog& dialog)> AskWorld;
+    /// Called as the window closes, before anything of it is gone: the program keeps its state.
+    std::function<void()> Closing;
 
     // The menu's items, named for what they do.
     QAction* SavePictureAction;
@@ -78,6 +84,7 @@ public:
     QAction* StepAction;
     QAction* StopAction;
     QAction* NewStartAction;
+    QAction* ResetOptionsAction;
     std::array<QAction*, 4> PaceActions{};
     std::array<QAction*, 5> ShapeActions{};
     QAction* SeedAction;
@@ -123,7 +130,9 @@ private:
     /// The settings the world is rated by: the run's while one is going, else the next run's.
     RunSettings SettingsInForce() const;
     /// The settings the next Start runs with.
-    RunSettings NextRunSettings() const;
+    RunSettings NextRunSettings() const { return SettingsWith(world_); }
+    /// The options on the form in `world`, which may fix the groups.
+    RunSettings SettingsWith(const WorldSettings& world) const;
     /// With no run going, a new start configuration on the map and an empty chart. Only when
     /// asked for or when what it is drawn from changes: a finished run's picture stays until
     /// then, however often the window is hidden and shown again.
@@ -149,6 +158,8 @@ private:
     std::optional<RunBegun> lastRun_;
     /// The map shows a start configuration built since the last run began.
     bool startShown_ = true;
+    /// The seed of the start configuration last drawn: the chosen one, or one from the clock.
+    uint32_t startSeed_ = 0;
     /// When the open views last followed a playing run, and at which round.
     MonotonicClock::TimePoint viewsShownAt_{};
     int32_t viewsShownRound_ = -1;

@@ -9,7 +9,7 @@ namespace vantiro {
 
 RadioGroup::RadioGroup(QWidget* parent, const QString& caption, const QStringList& items, int columns,
                        int defaultItem)
-    : QGroupBox(caption, parent), buttons_(new QButtonGroup(this)), columns_(columns) {
+    : QGroupBox(caption, parent), buttons_(new QButtonGroup(this)), columns_(columns), defaultItem_(defaultItem) {
     for (int i = 0; i < items.size(); ++i) buttons_->addButton(new QRadioButton(items[i], this), i);
     // Tab reaches a group at its chosen item only; the arrow keys move between the items.
     connect(buttons_, &QButtonGroup::buttonToggled, this, [this](QAbstractButton* item, bool checked) {

@@ -22,6 +22,8 @@ public:
     void SetItemIndex(int index);
     QRadioButton* Item(int index) const;
     int ItemCount() const;
+    /// The item chosen when the group was made.
+    int DefaultItem() const { return defaultItem_; }
     /// Whether Tab reaches the group (at its chosen item) and the arrow keys move within it.
     void SetKeyboardReachable(bool reachable);
     /// Called with the item chosen, whoever chose it.
@@ -35,6 +37,7 @@ private:
 
     QButtonGroup* buttons_;
     int columns_;
+    int defaultItem_;
     bool reachable_ = true;
 };
 

@@ -30,7 +30,8 @@ SeedDialog::SeedDialog(std::optional<uint32_t> seed, QWidget* parent)
 }
 
 void SeedDialog::accept() {
-    const std::string text = field_->text().toStdString();
+    // Spaces round a pasted number are no part of it.
+    const std::string text = field_->text().trimmed().toStdString();
     if (text.empty()) {
         seed_.reset();
         QDialog::accept();

@@ -566,7 +566,7 @@ TEST_F(WindowTest, TheSeedDialogTakesDecimalDigitsOnly) {
     };
     for (const Case c : {Case{"12", true, 12}, Case{"", true, std::nullopt}, Case{"010", true, 10},
                          Case{"4294967295", true, 4294967295u}, Case{"4294967296", false, {}}, Case{"0x10", false, {}},
-                         Case{"-1", false, {}}, Case{" 5", false, {}}, Case{"abc", false, {}}}) {
+                         Case{"-1", false, {}}, Case{" 5 \t", true, 5}, Case{"1 2", false, {}}, Case{"abc", false, {}}}) {
         SeedDialog dialog(7, &window);
         EXPECT_EQ(dialog.windowTitle(), "Vantiro 2021: Seed");
         EXPECT_EQ(dialog.Field()->text(), "7");

@@ -1,0 +1,151 @@
+// The window's state kept from one start of the program to the next, and read back leniently.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QSettings>
+
+#include <fstream>
+#include <string>
+
+#include "measures_window.h"
+#include "scratch_folder.h"
+#include "setting_text.h"
+#include "window_fixture.h"
+#include "window_memory.h"
+
+namespace vantiro {
+namespace {
+
+using testing::GridText;
+using testing::WindowTest;
+
+class WindowMemoryTest : public WindowTest {
+protected:
+    QString StorePath() const { return QString::fromStdString((scratch / "vantiro.ini").string()); }
+    void WriteStore(const std::string& text) const { std::ofstream(scratch / "vantiro.ini", std::ios::binary) << text; }
+    /// A window as the program opens one, that has taken up the store.
+    std::unique_ptr<MainWindow> Reopened() {
+        auto reopened = std::make_unique<MainWindow>(clock);
+        QSettings store(StorePath(), QSettings::IniFormat);
+        RecallWindow(*reopened, store);
+        return reopened;
+    }
+    /// The options on the form, the world, the pace and the seed, as one comparable text.
+    static std::string Chosen(MainWindow& w) {
+        std::string text;
+        for (const RadioGroup* option : w.Form().findChildren<RadioGroup*>()) text += std::to_string(option->ItemIndex());
+        text += w.Form().CheckBox1->isChecked() ? " thrs" : " -";
+        const WorldSettings& world = w.World();
+        // Appended piece by piece: GCC 12 warns wrongly of overlaps in long chains of +.
+        text.append(" ").append(std::to_string(world.Rows)).append("x").append(std::to_string(world.Cols));
+        text.append(" a").append(std::to_string(world.Agents)).append(" r").append(std::to_string(world.Radius));
+        text.append(" s").append(SharesText(world.Shares, 3));
+        if (world.Start) text.append(" map ").append(world.Start->Source);
+        text.append(" pace").append(std::to_string(static_cast<int>(w.Player().CurrentPace())));
+        text.append(" seed").append(w.Seed() ? std::to_string(*w.Seed()) : std::string("clock"));
+        return text;
+    }
+
+    testing::ScratchFolder scratch;
+};
+
+TEST_F(WindowMemoryTest, ANewStartOfTheProgramTakesUpWhereTheLastOneLeft) {
+    form().RadioGroup9->SetItemIndex(3);  // Global
+    form().RadioGroup5->SetItemIndex(4);  // decay 3
+    form().RadioGroup7->SetItemIndex(1);  // no effect, but chosen
+    form().CheckBox1->setChecked(true);
+    WorldSettings other;
+    other.Rows = 40;
+    other.Cols = 61;
+    other.Agents = 2000;
+    other.Shares = {0, 70, 15, 15, 0};
+    window.SetWorld(other);
+    window.PaceActions[2]->trigger();
+    window.SetSeed(4294967295u);
+    window.MeasuresAction->trigger();
+    window.Measures().move(300, 200);
+    {
+        QSettings store(StorePath(), QSettings::IniFormat);
+        RememberWindow(window, store);
+    }
+    const auto reopened = Reopened();
+    EXPECT_EQ(Chosen(*reopened), Chosen(window));
+    EXPECT_EQ(reopened->Form().RadioGroup3->ItemIndex(), 1);  // the shares' three groups
+    EXPECT_TRUE(reopened->Measures().isVisible());
+    EXPECT_EQ(reopened->Measures().pos(), window.Measures().pos());
+    // The start shown is the seed's, in the kept world.
+    EXPECT_EQ(GridText(reopened->Player().World()), GridText(world()));
+
+    // Run > Reset options: the choices the program first shows.
+    reopened->ResetOptionsAction->trigger();
+    MainWindow fresh(clock);
+    EXPECT_EQ(Chosen(*reopened), Chosen(fresh));
+}
+
+TEST_F(WindowMemoryTest, AStartMapIsReadAgainAndAGoneOneTakesTheWorldWithIt) {
+    // Seven cells a side: room for the fixture's search of 3 rings.
+    std::ofstream(scratch / "start.txt") << "1200000\n0000000\n0021000\n0000000\n0100000\n0000020\n0000000\n";
+    WorldSettings world;
+    std::string error;
+    world.Start = ReadStartMap((scratch / "start.txt").string(), error);
+    world.Radius = 3;
+    ASSERT_EQ(window.WorldProblem(world), std::nullopt);
+    window.SetWorld(world);
+    {
+        QSettings store(StorePath(), QSettings::IniFormat);
+        RememberWindow(window, store);
+    }
+    EXPECT_EQ(Chosen(*Reopened()), Chosen(window));
+    std::filesystem::remove(scratch / "start.txt");
+    EXPECT_EQ(Reopened()->World(), WorldSettings{});
+}
+
+TEST_F(WindowMemoryTest, ADamagedOrForeignStoreLeavesTheDefaults) {
+    MainWindow fresh(clock);
+    const std::string defaults = Chosen(fresh);
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"binary", std::string("\x00\xff\x89PNG\r\n\x1a\n[[[=\n", 14)},
+        {"another version", "[General]\nversion=2\npace=Fast\nseed=5\n"},
+        {"another program", "[General]\ncolour=blue\n[options]\nSize=12\n"},
+        {"out of range", "[General]\nversion=1\npace=Warp\nseed=4294967296\n[world]\nrows=0\ncols=55\nagents=1\nradius=15\n"},
+        {"not numbers", "[General]\nversion=1\nseed=-1\n[world]\nrows=abc\ncols=55\nagents=1e3\nradius=15\n"},
+        {"unknown items", "[General]\nversion=1\n[options]\nN%20Groups=7\nSearchDist=Everywhere\n"},
+        {"bad shares", "[General]\nversion=1\n[world]\nrows=55\ncols=55\nagents=0\nradius=15\nshares=50/40\n"},
+        {"a world no search fits", "[General]\nversion=1\n[options]\nSearchDist=9\n[world]\nrows=11\ncols=11\nagents=50\nradius=3\n"},
+        {"a start map that is a folder", "[General]\nversion=1\n[world]\nrows=5\ncols=5\nagents=0\nradius=2\nstart=/\n"},
+    };
+    for (const Case& c : cases) {
+        WriteStore(c.text);
+        const auto reopened = Reopened();
+        std::string expected = defaults;
+        // The search asked for stands where the world that came with it could not.
+        if (std::string(c.what) == "a world no search fits") {
+            fresh.Form().RadioGroup9->SetItemIndex(2);
+            expected = Chosen(fresh);
+            fresh.Form().RadioGroup9->SetItemIndex(fresh.Form().RadioGroup9->DefaultItem());
+        }
+        EXPECT_EQ(Chosen(*reopened), expected) << c.what;
+    }
+}
+
+TEST_F(WindowTest, TheSeedOfTheStartShownIsInTheStatusBarBeforeAnyRun) {
+    window.SetSeed(std::nullopt);
+    const std::string shown = window.SeedStatus->text().toStdString();
+    ASSERT_EQ(shown.rfind("Seed ", 0), 0u);
+    ASSERT_NE(shown.find(" (clock)"), std::string::npos);
+    const auto seed = static_cast<uint32_t>(std::stoul(shown.substr(5)));
+    // The map is that seed's start: a run seeded so begins from it.
+    const std::string start = GridText(world());
+    window.SetSeed(seed);
+    EXPECT_EQ(GridText(world()), start);
+    EXPECT_EQ(window.SeedStatus->text().toStdString(), "Seed " + std::to_string(seed));
+}
+
+}  // namespace
+}  // namespace vantiro

@@ -1,0 +1,144 @@
+#include "window_memory.h"
+
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QSettings>
+#include <QWindow>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "decimal_number.h"
+#include "form.h"
+#include "impact_inspector.h"
+#include "main_window.h"
+#include "measures_window.h"
+#include "radio_group.h"
+#include "run_pace.h"
+#include "setting_text.h"
+
+namespace vantiro {
+namespace {
+
+/// Raised when what is kept changes meaning; a store of another version is passed over whole.
+constexpr int MemoryVersion = 1;
+
+QString FromView(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// Options are kept by the captions the user sees, which stay as they are: a box or an item
+// that a later version no longer has is simply not found.
+QString OptionKey(const QString& caption) { return QStringLiteral("options/") + caption; }
+
+/// The windows whose places are kept, by their keys.
+std::array<std::pair<QString, QWidget*>, 3> PlacedWindows(MainWindow& window) {
+    return {{{QStringLiteral("windows/main"), &window},
+             {QStringLiteral("windows/measures"), &window.Measures()},
+             {QStringLiteral("windows/inspector"), &window.Inspector()}}};
+}
+
+/// A kept value as a whole number from `least` to `most` in decimal digits, if it is one.
+std::optional<int64_t> Whole(const QSettings& store, const QString& key, int64_t least, int64_t most) {
+    const auto number = ParseDecimal(store.value(key).toString().toStdString(), static_cast<uint64_t>(least),
+                                     static_cast<uint64_t>(most));
+    if (!number) return std::nullopt;
+    return static_cast<int64_t>(*number);
+}
+
+/// The world kept in `store`, if it is one: the sizes within their ranges, the shares well
+/// formed, the start map still readable. Whether it suits the options is the window's to say.
+std::optional<WorldSettings> KeptWorld(const QSettings& store) {
+    const auto rows = Whole(store, QStringLiteral("world/rows"), 1, MaxSide);
+    const auto cols = Whole(store, QStringLiteral("world/cols"), 1, MaxSide);
+    const auto agents = Whole(store, QStringLiteral("world/agents"), 0, int64_t{MaxSide} * MaxSide);
+    const auto radius = Whole(store, QStringLiteral("world/radius"), MinRadius, MaxRadius);
+    if (!rows || !cols || !agents || !radius) return std::nullopt;
+    WorldSettings world;
+    world.Rows = static_cast<int32_t>(*rows);
+    world.Cols = static_cast<int32_t>(*cols);
+    world.Agents = static_cast<int32_t>(*agents);
+    world.Radius = static_cast<int32_t>(*radius);
+    std::string error;
+    if (const std::string shares = store.value(QStringLiteral("world/shares")).toString().toStdString(); !shares.empty()) {
+        int count = 0;
+        const auto parsed = ParseShares(shares, count, error);
+        if (!parsed) return std::nullopt;
+        world.Shares = *parsed;
+    }
+    if (const std::string start = store.value(QStringLiteral("world/start")).toString().toStdString(); !start.empty()) {
+        // Read again: the map is what the file holds now, and a file that has gone takes the
+        // kept world with it.
+        world.Start = ReadStartMap(start, error);
+        if (!world.Start) return std::nullopt;
+    }
+    return world;
+}
+
+}  // namespace
+
+void RememberWindow(MainWindow& window, QSettings& store) {
+    store.clear();
+    store.setValue(QStringLiteral("version"), MemoryVersion);
+    const TForm1& form = window.Form();
+    for (const RadioGroup* option : form.findChildren<RadioGroup*>()) {
+        store.setValue(OptionKey(option->title()), option->Item(option->ItemIndex())->text());
+    }
+    store.setValue(OptionKey(form.CheckBox1->text()), form.CheckBox1->isChecked());
+
+    const WorldSettings& world = window.World();
+    store.setValue(QStringLiteral("world/rows"), world.Rows);
+    store.setValue(QStringLiteral("world/cols"), world.Cols);
+    store.setValue(QStringLiteral("world/agents"), world.Agents);
+    store.setValue(QStringLiteral("world/radius"), world.Radius);
+    // All zero for the defaults: no groups named, an empty text.
+    const auto named = std::find(world.Shares.begin() + 1, world.Shares.end(), 0) - (world.Shares.begin() + 1);
+    store.setValue(QStringLiteral("world/shares"), QString::fromStdString(SharesText(world.Shares, static_cast<int>(named))));
+    store.setValue(QStringLiteral("world/start"), world.Start ? QString::fromStdString(world.Start->Source) : QString());
+
+    store.setValue(QStringLiteral("pace"), FromView(ChoiceOf(window.Player().CurrentPace()).Caption));
+    store.setValue(QStringLiteral("seed"), window.Seed() ? QString::number(*window.Seed()) : QStringLiteral("clock"));
+    for (const auto& [key, placed] : PlacedWindows(window)) {
+        // A window never shown has no place of its own yet, only a size it was never seen at.
+        if (placed->windowHandle() != nullptr) store.setValue(key + QStringLiteral("/geometry"), placed->saveGeometry());
+        store.setValue(key + QStringLiteral("/open"), placed->isVisible());
+    }
+    store.sync();
+}
+
+void RecallWindow(MainWindow& window, const QSettings& store) {
+    if (Whole(store, QStringLiteral("version"), 0, std::numeric_limits<int32_t>::max()) != MemoryVersion) return;
+    TForm1& form = window.Form();
+    for (RadioGroup* option : form.findChildren<RadioGroup*>()) {
+        const QString chosen = store.value(OptionKey(option->title())).toString();
+        for (int i = 0; i < option->ItemCount(); ++i) {
+            if (option->Item(i)->text() == chosen && option->Item(i)->isEnabled()) option->SetItemIndex(i);
+        }
+    }
+    const QString thresholds = store.value(OptionKey(form.CheckBox1->text())).toString();
+    if (thresholds == QStringLiteral("true") || thresholds == QStringLiteral("false")) {
+        form.CheckBox1->setChecked(thresholds == QStringLiteral("true"));
+    }
+
+    if (const auto world = KeptWorld(store); world && !window.WorldProblem(*world)) window.SetWorld(*world);
+
+    const QString pace = store.value(QStringLiteral("pace")).toString();
+    for (std::size_t i = 0; i < PaceChoices.size(); ++i) {
+        if (pace == FromView(PaceChoices[i].Caption)) window.PaceActions[i]->trigger();
+    }
+    if (const auto seed = Whole(store, QStringLiteral("seed"), 0, std::numeric_limits<uint32_t>::max())) {
+        window.SetSeed(static_cast<uint32_t>(*seed));
+    }
+
+    for (const auto& [key, placed] : PlacedWindows(window)) {
+        placed->restoreGeometry(store.value(key + QStringLiteral("/geometry")).toByteArray());
+    }
+    if (store.value(QStringLiteral("windows/measures/open")).toString() == QStringLiteral("true")) window.MeasuresAction->trigger();
+    if (store.value(QStringLiteral("windows/inspector/open")).toString() == QStringLiteral("true")) window.InspectorAction->trigger();
+}
+
+}  // namespace vantiro
