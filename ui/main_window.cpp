@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -38,6 +39,7 @@
 #include "seed_dialog.h"
 #include "setting_choices.h"
 #include "world_caption.h"
+#include "window_placement.h"
 #include "world_dialog.h"
 
 namespace vantiro {
@@ -211,9 +213,24 @@ void MainWindow::BuildMenus() {
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     MeasuresAction = AddAction(view, QStringLiteral("&Measures"), QKeySequence(Qt::CTRL | Qt::Key_M));
     InspectorAction = AddAction(view, QStringLiteral("&Impact inspector"), QKeySequence(Qt::CTRL | Qt::Key_I));
-    for (const auto& [action, window] : {std::pair<QAction*, QWidget*>{MeasuresAction, measuresWindow_},
-                                         std::pair<QAction*, QWidget*>{InspectorAction, inspector_}}) {
-        connect(action, &QAction::triggered, this, [this, window] {
+    // Check items: they open the window and close it again, and follow it when it is closed
+    // by its own close box (see eventFilter).
+    for (const auto& [action, window] : ViewWindows()) {
+        action->setCheckable(true);
+        connect(action, &QAction::triggered, this, [this, window = window](bool open) {
+            if (!open) {
+                window->hide();
+                return;
+            }
+            // The first time beside this window, where the screen has room, rather than over it.
+            if (!window->testAttribute(Qt::WA_Moved)) {
+                std::vector<QRect> taken{frameGeometry()};
+                for (const auto& [otherAction, other] : ViewWindows()) {
+                    if (other != window && other->isVisible()) taken.push_back(other->frameGeometry());
+                }
+                const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect();
+                window->move(PlaceBeside(taken, window->size().expandedTo(window->sizeHint()), screen));
+            }
             window->show();
             window->raise();
             RefreshViews();
@@ -569,7 +586,16 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+std::array<std::pair<QAction*, QWidget*>, 2> MainWindow::ViewWindows() const {
+    return {{{MeasuresAction, measuresWindow_}, {InspectorAction, inspector_}}};
+}
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
+        for (const auto& [action, window] : ViewWindows()) {
+            if (watched == window) action->setChecked(event->type() == QEvent::Show);
+        }
+    }
     if (event->type() == QEvent::ShortcutOverride) {
         // A text field would take these keys for itself; the menu's come first.
         const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());

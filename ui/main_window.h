@@ -139,6 +139,8 @@ private:
     void ShowNewStart();
     void ShowKeys();
     void ShowAbout();
+    /// The View menu's windows, each with the item that opens and closes it.
+    std::array<std::pair<QAction*, QWidget*>, 2> ViewWindows() const;
 
     const MonotonicClock& clock_;
     TForm1* form_;

@@ -1,0 +1,56 @@
+// Where the Measures and Impact windows first open beside the main window.
+#include <gtest/gtest.h>
+
+#include <QAction>
+
+#include "impact_inspector.h"
+#include "measures_window.h"
+#include "window_fixture.h"
+#include "window_placement.h"
+
+namespace vantiro {
+namespace {
+
+using testing::WindowTest;
+
+TEST(WindowPlacementTest, AViewOpensBesideTheWindowsThereWhereTheScreenHasRoom) {
+    const QRect main(100, 50, 700, 650);
+    const QRect measures(808, 50, 500, 400);
+    const QSize view(500, 400);
+    struct Case {
+        const char* what;
+        std::vector<QRect> taken;
+        QRect screen;
+        QPoint expected;
+    };
+    for (const Case& c : {Case{"to the right", {main}, QRect(0, 0, 1920, 1080), QPoint(808, 50)},
+                          Case{"below", {main}, QRect(0, 0, 900, 1200), QPoint(100, 708)},
+                          Case{"to the left", {main}, QRect(-600, 0, 1500, 1080), QPoint(-408, 50)},
+                          Case{"above", {main}, QRect(0, -500, 900, 1250), QPoint(100, -358)},
+                          Case{"under the other view", {main, measures}, QRect(0, 0, 1400, 1080), QPoint(808, 458)},
+                          Case{"right of the other view", {main, measures}, QRect(0, 0, 1920, 800), QPoint(1316, 50)},
+                          Case{"nowhere whole: at the right edge", {main}, QRect(0, 0, 1024, 768), QPoint(524, 50)},
+                          Case{"a screen smaller than the view", {main}, QRect(0, 0, 300, 300), QPoint(0, 0)}}) {
+        EXPECT_EQ(PlaceBeside(c.taken, view, c.screen), c.expected) << c.what;
+    }
+}
+
+TEST_F(WindowTest, TheViewItemsOpenAndCloseTheirWindows) {
+    for (const auto& [item, view] : {std::pair<QAction*, QWidget*>{window.MeasuresAction, &window.Measures()},
+                                     std::pair<QAction*, QWidget*>{window.InspectorAction, &window.Inspector()}}) {
+        const std::string name = view->windowTitle().toStdString();
+        ASSERT_TRUE(item->isCheckable()) << name;
+        item->trigger();
+        EXPECT_TRUE(view->isVisible()) << name;
+        EXPECT_TRUE(item->isChecked()) << name;
+        item->trigger();
+        EXPECT_FALSE(view->isVisible()) << name;
+        // Closed by its own close box, the item follows.
+        item->trigger();
+        view->close();
+        EXPECT_FALSE(item->isChecked()) << name;
+    }
+}
+
+}  // namespace
+}  // namespace vantiro

@@ -1,0 +1,29 @@
+#include "window_placement.h"
+
+#include <algorithm>
+#include <array>
+
+namespace vantiro {
+
+QPoint PlaceBeside(const std::vector<QRect>& taken, QSize size, const QRect& screen) {
+    // Room for the window manager's frame round the new window.
+    constexpr int Gap = 8;
+    const auto fits = [&](const QRect& place) {
+        return screen.contains(place) &&
+               std::none_of(taken.begin(), taken.end(), [&](const QRect& other) { return other.intersects(place); });
+    };
+    for (const QRect& beside : taken) {
+        const std::array<QPoint, 4> sides{QPoint(beside.right() + 1 + Gap, beside.top()),
+                                          QPoint(beside.left(), beside.bottom() + 1 + Gap),
+                                          QPoint(beside.left() - Gap - size.width(), beside.top()),
+                                          QPoint(beside.left(), beside.top() - Gap - size.height())};
+        for (const QPoint& corner : sides) {
+            if (fits(QRect(corner, size))) return corner;
+        }
+    }
+    const int top = taken.empty() ? screen.top() : taken.front().top();
+    return {std::max(screen.left(), screen.right() + 1 - size.width()),
+            std::clamp(top, screen.top(), std::max(screen.top(), screen.bottom() + 1 - size.height()))};
+}
+
+}  // namespace vantiro

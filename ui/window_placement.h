@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+#include <vector>
+
+namespace vantiro {
+
+/// Where a window of `size` first opens on a screen whose free area is `screen`, beside the
+/// windows already there (`taken`, the main window's frame first): to the right of one of them,
+/// else below, to the left or above, wherever it fits whole and covers none of them. Where no
+/// place does, at the screen's right edge level with the main window, which keeps it off the map
+/// at the form's left.
+QPoint PlaceBeside(const std::vector<QRect>& taken, QSize size, const QRect& screen);
+
+}  // namespace vantiro
