@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -84,6 +85,8 @@ ImpactInspector::ImpactInspector(QWidget* parent)
     left->addWidget(ScaleBar);
     left->addLayout(ends);
     left->addStretch();
+    SavePictureButton = new QPushButton(QStringLiteral("Save picture..."), this);
+    left->addWidget(SavePictureButton, 0, Qt::AlignLeft);
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(left);
     layout->addWidget(Panel, 1);

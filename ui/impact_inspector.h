@@ -14,6 +14,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QPushButton;
 
 namespace vantiro {
 
@@ -49,6 +50,7 @@ public:
     QLabel* ScaleLow;
     QLabel* ScaleHigh;
     QLabel* Panel;
+    QPushButton* SavePictureButton;
 
 private:
     void Redraw();

@@ -111,6 +111,10 @@ MainWindow::MainWindow(const MonotonicClock& clock)
                &MainWindow::SaveMeasuresPicture);
     });
     connect(measuresWindow_->SaveMeasuresButton, &QPushButton::clicked, SaveMeasuresAction, &QAction::trigger);
+    connect(inspector_->SavePictureButton, &QPushButton::clicked, this, [this] {
+        SaveTo(QStringLiteral("Save picture of the impact"), SuggestedName(QStringLiteral("-impact.png")),
+               &MainWindow::SaveInspectorPicture);
+    });
     // The menu's keys work whatever has the focus, ahead of the text fields' own keys, and so
     // in the other windows ahead of whatever their controls would make of them.
     for (QWidget* field : std::initializer_list<QWidget*>{form_->Edit1, form_->Edit2, form_->Memo1}) {
@@ -136,12 +140,16 @@ MainWindow::~MainWindow() { player_.Abandon(); }
 void MainWindow::BuildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     SavePictureAction = AddAction(file, QStringLiteral("Save &picture..."), QKeySequence(Qt::CTRL | Qt::Key_S));
+    SaveMapPictureAction = AddAction(file, QStringLiteral("Save m&ap picture..."));
     SaveLogAction = AddAction(file, QStringLiteral("Save &log..."));
     SaveMeasuresAction = AddAction(file, QStringLiteral("Save &measures..."));
     file->addSeparator();
     QuitAction = AddAction(file, QStringLiteral("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(SavePictureAction, &QAction::triggered, this, [this] {
         SaveTo(QStringLiteral("Save picture"), SuggestedName(QStringLiteral(".png")), &MainWindow::SavePicture);
+    });
+    connect(SaveMapPictureAction, &QAction::triggered, this, [this] {
+        SaveTo(QStringLiteral("Save picture of the map"), SuggestedName(QStringLiteral("-map.png")), &MainWindow::SaveMapPicture);
     });
     connect(SaveLogAction, &QAction::triggered, this, [this] {
         SaveTo(QStringLiteral("Save log"), SuggestedName(QStringLiteral("-log.txt")), &MainWindow::SaveLog);
@@ -459,7 +467,10 @@ void MainWindow::RefreshViews() {
         viewsShownRound_ = round;
     }
     // A closed view costs nothing.
-    if (measuresWindow_->isVisible()) measuresWindow_->Show(measures_);
+    if (measuresWindow_->isVisible()) {
+        measuresWindow_->SetTitle(lastRun_ && !startShown_ ? RunCaption(lastRun_->Settings, lastRun_->Seed) : QString());
+        measuresWindow_->Show(measures_);
+    }
     if (inspector_->isVisible()) {
         inspector_->Show(player_.World(), SettingsInForce(), player_.CurrentState() != RunPlayer::State::Playing);
     }
@@ -521,6 +532,14 @@ bool MainWindow::SavePicture(const QString& path) {
 
 bool MainWindow::SaveMeasuresPicture(const QString& path) {
     return WriteFile(path, Png(measuresWindow_->Picture()), QStringLiteral("picture"));
+}
+
+bool MainWindow::SaveMapPicture(const QString& path) {
+    return WriteFile(path, Png(form_->MapBox->image()), QStringLiteral("picture"));
+}
+
+bool MainWindow::SaveInspectorPicture(const QString& path) {
+    return WriteFile(path, Png(inspector_->grab().toImage()), QStringLiteral("picture"));
 }
 
 bool MainWindow::SaveLog(const QString& path) {

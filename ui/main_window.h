@@ -62,6 +62,8 @@ public:
     bool SaveLog(const QString& path);
     bool SaveMeasures(const QString& path);
     bool SaveMeasuresPicture(const QString& path);
+    bool SaveMapPicture(const QString& path);
+    bool SaveInspectorPicture(const QString& path);
     /// The name a save proposes: the run's (RunFileStem), or "vantiro" before any, and `ending`.
     QString SuggestedName(const QString& ending) const;
 
@@ -76,6 +78,7 @@ public:
 
     // The menu's items, named for what they do.
     QAction* SavePictureAction;
+    QAction* SaveMapPictureAction;
     QAction* SaveLogAction;
     QAction* SaveMeasuresAction;
     QAction* QuitAction;

@@ -111,6 +111,10 @@ void MeasuresWindow::Show(const std::vector<RoundMetrics>& rows) {
 
 std::vector<QLineSeries*> MeasuresWindow::Lines() const { return lines_; }
 
+void MeasuresWindow::SetTitle(const QString& title) {
+    if (chart_->title() != title) chart_->setTitle(title);
+}
+
 QImage MeasuresWindow::Picture() const { return view_->grab().toImage(); }
 
 }  // namespace vantiro

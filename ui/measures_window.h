@@ -27,6 +27,8 @@ public:
 
     /// The chart's lines by their names: similar, dissimilarity, information, isolation 1 to N.
     std::vector<QLineSeries*> Lines() const;
+    /// The chart's title: what run it shows, so that its picture says so too.
+    void SetTitle(const QString& title);
     /// The chart as it is drawn.
     QImage Picture() const;
 

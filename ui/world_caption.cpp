@@ -4,6 +4,9 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <string_view>
+
+#include "setting_choices.h"
 
 namespace vantiro {
 
@@ -32,6 +35,18 @@ QString WorldCaption(const RunSettings& settings) {
     }
     if (world.Radius != defaults.Radius) parts << QStringLiteral("radius %1").arg(world.Radius);
     return parts.isEmpty() ? QString() : QStringLiteral("World: ") + parts.join(QStringLiteral(", "));
+}
+
+QString RunCaption(const RunSettings& settings, uint32_t seed) {
+    const auto text = [](std::string_view label) { return QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size())); };
+    QString caption = QStringLiteral("Seed %1: %2 groups, search %3, decay %4, shape %5, discrimination %6")
+                          .arg(seed)
+                          .arg(settings.GroupCount)
+                          .arg(QString::fromStdString(SearchLabel(settings.Search)), text(LabelOf(DecayChoices, settings.DecayOption)),
+                               text(LabelOf(ShapeChoices, settings.Shape)),
+                               text(LabelOf(DiscriminationChoices, settings.MinorityDiscrimination)));
+    if (const QString world = WorldCaption(settings); !world.isEmpty()) caption += QStringLiteral("; ") + world;
+    return caption;
 }
 
 }  // namespace vantiro

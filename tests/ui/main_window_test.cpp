@@ -33,6 +33,7 @@
 #include "window_fixture.h"
 #include "form.h"
 #include "group_colour.h"
+#include "impact_inspector.h"
 #include "main_window.h"
 #include "measures_window.h"
 #include "paint_box.h"
@@ -470,20 +471,25 @@ TEST_F(WindowTest, SavesProposeTheRunsNameAndPicturesSayWhatTheyShow) {
     window.SaveLogAction->trigger();
     window.SaveMeasuresAction->trigger();
     window.Measures().SavePictureButton->click();
+    window.SaveMapPictureAction->trigger();
+    window.Inspector().SavePictureButton->click();
     EXPECT_TRUE(warnings.empty()) << ::testing::PrintToString(warnings);
     EXPECT_EQ(proposed, (std::vector<std::string>{"vantiro.png", stem + ".png", stem + "-log.txt", stem + "-measures.csv",
-                                                  stem + "-measures.png"}));
+                                                  stem + "-measures.png", stem + "-map.png", stem + "-impact.png"}));
     // Names typed without an extension get their type's.
-    for (const char* saved : {"2.png", "3.txt", "4.csv", "5.png"}) {
+    for (const char* saved : {"2.png", "3.txt", "4.csv", "5.png", "6.png", "7.png"}) {
         EXPECT_TRUE(std::filesystem::exists(scratch / (std::string("typed") + saved))) << saved;
     }
     const QString description = window.RunCommand() + QStringLiteral(" (round %1, turn 2500)").arg(rounds);
-    for (const char* picture : {"2.png", "5.png"}) {
+    for (const char* picture : {"2.png", "5.png", "6.png", "7.png"}) {
         const QImage image(typed + picture);
         ASSERT_FALSE(image.isNull()) << picture;
         EXPECT_EQ(image.text("Software"), "Vantiro " VANTIRO_VERSION) << picture;
         EXPECT_EQ(image.text("Description"), description) << picture;
     }
+    // The map alone, one pixel per pixel of its box.
+    EXPECT_EQ(QImage(typed + "6.png").convertToFormat(QImage::Format_RGB32),
+              form().MapBox->image().convertToFormat(QImage::Format_RGB32));
     // A name typed with an extension keeps it.
     window.ChooseFile = [&](const QString&, const QString&) { return typed + ".picture"; };
     window.SavePictureAction->trigger();

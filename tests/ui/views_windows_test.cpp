@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -91,6 +92,9 @@ TEST_F(WindowTest, TheMeasuresWindowDrawsTheRunnersMetrics) {
     Wait(10s);
     EXPECT_EQ(window.Measures().Lines()[0]->count(), 2);  // round 0 and round 1
 
+    // Its title names the run it shows.
+    EXPECT_EQ(window.Measures().findChild<QChartView*>()->chart()->title().toStdString(),
+              "Seed 7: 3 groups, search 3, decay 4, shape d, discrimination none");
     // Its picture is saved as a PNG.
     chosenFile = QString::fromStdString((scratch / "measures.png").string());
     window.Measures().SavePictureButton->click();
