@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -76,12 +77,19 @@ MainWindow::MainWindow(const MonotonicClock& clock)
       player_(*form_, clock),
       recorder_([this](const RoundMetrics& round) { measures_.push_back(round); }) {
     setWindowTitle(QStringLiteral("Vantiro 2021"));
-    setCentralWidget(form_);
+    // The form keeps its size between the bars; on a screen too small for it (or one scaled up)
+    // the window shrinks to the screen and the form scrolls, rather than falling off its edge.
+    auto* formArea = new QScrollArea(this);
+    formArea->setFrameShape(QFrame::NoFrame);
+    formArea->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    formArea->setWidget(form_);
+    setCentralWidget(formArea);
     BuildMenus();
     BuildStatusBar();
-    // The form keeps its size between the bars.
-    resize(FormClientWidth, FormClientHeight + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
-    move(71, 87);
+    const QSize natural(FormClientWidth, FormClientHeight + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+    const QRect place = FitToScreen(QRect(QPoint(71, 87), natural), screen() ? screen()->availableGeometry() : QRect());
+    resize(place.size());
+    move(place.topLeft());
 
     form_->StartClicked = [this] { StartRun(false); };
     player_.Shown = [this] { ShowRunState(); };

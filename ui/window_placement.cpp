@@ -26,4 +26,14 @@ QPoint PlaceBeside(const std::vector<QRect>& taken, QSize size, const QRect& scr
             std::clamp(top, screen.top(), std::max(screen.top(), screen.bottom() + 1 - size.height()))};
 }
 
+QRect FitToScreen(const QRect& wanted, const QRect& screen) {
+    if (screen.isEmpty()) return wanted;
+    // Room for the window manager's frame, which is not part of the window's own size.
+    constexpr int FrameRoom = 32;
+    const QSize size = wanted.size().boundedTo(QSize(std::max(1, screen.width() - FrameRoom), std::max(1, screen.height() - FrameRoom)));
+    const int left = std::clamp(wanted.left(), screen.left(), std::max(screen.left(), screen.right() + 1 - FrameRoom - size.width()));
+    const int top = std::clamp(wanted.top(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - FrameRoom - size.height()));
+    return {QPoint(left, top), size};
+}
+
 }  // namespace vantiro

@@ -15,4 +15,8 @@ namespace vantiro {
 /// at the form's left.
 QPoint PlaceBeside(const std::vector<QRect>& taken, QSize size, const QRect& screen);
 
+/// The window `wanted` moved and, only where it must, shrunk so that it lies whole on the free
+/// area `screen` (an empty screen, as before any is known, leaves it as it is).
+QRect FitToScreen(const QRect& wanted, const QRect& screen);
+
 }  // namespace vantiro

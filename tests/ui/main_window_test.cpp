@@ -59,9 +59,9 @@ TEST_F(WindowTest, TheFormSitsBetweenAMenuBarAndAStatusBar) {
     window.show();
     Settle();
     EXPECT_EQ(window.windowTitle(), "Vantiro 2021");
-    EXPECT_EQ(window.centralWidget(), &form());
+    EXPECT_TRUE(window.centralWidget()->isAncestorOf(&form()));
     EXPECT_EQ(form().size(), QSize(764, 698));
-    EXPECT_EQ(form().geometry().top(), window.menuBar()->height());
+    EXPECT_EQ(form().mapTo(&window, QPoint(0, 0)), QPoint(0, window.menuBar()->height()));
     EXPECT_EQ(window.size(), QSize(764, 698 + window.menuBar()->height() + window.statusBar()->height()));
     QStringList menus;
     for (const QAction* menu : window.menuBar()->actions()) menus << menu->text().remove('&');

@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 
+#include "form.h"
 #include "impact_inspector.h"
 #include "measures_window.h"
 #include "window_fixture.h"
@@ -33,6 +37,38 @@ TEST(WindowPlacementTest, AViewOpensBesideTheWindowsThereWhereTheScreenHasRoom) 
                           Case{"a screen smaller than the view", {main}, QRect(0, 0, 300, 300), QPoint(0, 0)}}) {
         EXPECT_EQ(PlaceBeside(c.taken, view, c.screen), c.expected) << c.what;
     }
+}
+
+TEST(WindowPlacementTest, TheWindowFitsTheScreenItOpensOn) {
+    const QRect wanted(71, 87, 764, 742);
+    struct Case {
+        const char* what;
+        QRect screen;
+        QRect expected;
+    };
+    for (const Case& c : {Case{"room enough: as it is", QRect(0, 0, 1920, 1200), wanted},
+                          Case{"none known yet", QRect(), wanted},
+                          Case{"moved up to fit", QRect(0, 0, 1024, 800), QRect(71, 26, 764, 742)},
+                          Case{"a scaled-up screen: shrunk", QRect(0, 0, 960, 600), QRect(71, 0, 764, 568)},
+                          Case{"a second screen", QRect(1920, 0, 1280, 1024), QRect(1920, 87, 764, 742)},
+                          Case{"a tiny screen", QRect(0, 0, 20, 20), QRect(0, 0, 1, 1)}}) {
+        EXPECT_EQ(FitToScreen(wanted, c.screen), c.expected) << c.what;
+    }
+}
+
+/// Run on its own on a screen of 640 x 480 (see tests/CMakeLists.txt); passed over elsewhere.
+TEST_F(WindowTest, SmallScreenTheFormScrollsInAWindowThatFits) {
+    const QRect free = window.screen()->availableGeometry();
+    if (free.height() >= 700) GTEST_SKIP() << "the screen holds the whole window";
+    window.show();
+    Settle();
+    EXPECT_TRUE(free.contains(window.geometry())) << window.geometry().height();
+    auto* area = qobject_cast<QScrollArea*>(window.centralWidget());
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(form().size(), QSize(764, 698));
+    // Everything below the map can be reached.
+    area->ensureWidgetVisible(form().BitBtn2);
+    EXPECT_TRUE(form().BitBtn2->visibleRegion().boundingRect().size() == form().BitBtn2->size());
 }
 
 TEST_F(WindowTest, TheViewItemsOpenAndCloseTheirWindows) {
