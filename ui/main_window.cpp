@@ -22,6 +22,8 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSignalBlocker>
+#include <QSlider>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -196,14 +198,19 @@ void MainWindow::BuildMenus() {
 
     QMenu* pace = run->addMenu(QStringLiteral("P&ace"));
     auto* paces = new QActionGroup(this);
+    // A rate from the slider between the menu's paces checks none of them.
+    paces->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     for (std::size_t i = 0; i < PaceChoices.size(); ++i) {
         const PaceChoice& choice = PaceChoices[i];
-        QAction* action = AddAction(pace, FromView(choice.Caption),
-                                    QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + static_cast<int>(i))));
+        QString caption = FromView(choice.Caption);
+        if (choice.RoundsPerSecond > 0) {
+            caption += QStringLiteral(" (%1 %2/s)").arg(choice.RoundsPerSecond).arg(choice.RoundsPerSecond == 1 ? "round" : "rounds");
+        }
+        QAction* action = AddAction(pace, caption, QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + static_cast<int>(i))));
         action->setCheckable(true);
         action->setChecked(choice.Value == player_.CurrentPace());
         paces->addAction(action);
-        connect(action, &QAction::triggered, this, [this, value = choice.Value] { player_.SetPace(value); });
+        connect(action, &QAction::triggered, this, [this, rate = choice.RoundsPerSecond] { SetRate(rate); });
         PaceActions[i] = action;
     }
 
@@ -266,6 +273,19 @@ void MainWindow::BuildStatusBar() {
     WorldStatus = new QLabel(this);
     SeedStatus = new QLabel(this);
     statusBar()->addWidget(RunStatus, 1);
+    PaceSlider = new QSlider(Qt::Horizontal, this);
+    PaceSlider->setRange(0, FullSpeedPosition);
+    PaceSlider->setPageStep(SliderSteps / 10);
+    PaceSlider->setFixedWidth(120);
+    PaceSlider->setValue(PositionOf(player_.Rate()));
+    PaceSlider->setFocusPolicy(Qt::NoFocus);
+    PaceSlider->setToolTip(QStringLiteral("Speed: %1 to %2 rounds a second, Full speed at the right end")
+                               .arg(SlowestRate)
+                               .arg(FastestRate));
+    connect(PaceSlider, &QSlider::valueChanged, this, [this](int position) {
+        if (PositionOf(player_.Rate()) != position) SetRate(RateAt(position));
+    });
+    statusBar()->addPermanentWidget(PaceSlider);
     statusBar()->addPermanentWidget(PaceStatus);
     statusBar()->addPermanentWidget(WorldStatus);
     statusBar()->addPermanentWidget(SeedStatus);
@@ -387,7 +407,9 @@ void MainWindow::ShowRunState() {
     }
     RunStatus->setText(text);
 
-    QString pace = QStringLiteral("Pace: ") + FromView(ChoiceOf(player_.CurrentPace()).Caption);
+    const std::optional<Pace> menuPace = player_.CurrentPace();
+    QString pace = QStringLiteral("Pace: ") + (menuPace ? FromView(ChoiceOf(*menuPace).Caption)
+                                                        : QStringLiteral("%1 rounds/s").arg(player_.Rate(), 0, 'g', 2));
     if (const auto reached = player_.RoundsPerSecondReached()) {
         pace += QStringLiteral(" (%1 rounds/s reached)").arg(*reached, 0, 'f', 1);
     }
@@ -447,7 +469,7 @@ void MainWindow::ResetOptions() {
     FitOptionsToWorld();
     for (RadioGroup* option : form_->findChildren<RadioGroup*>()) option->SetItemIndex(option->DefaultItem());
     form_->CheckBox1->setChecked(false);
-    PaceActions[static_cast<std::size_t>(Pace::Normal)]->trigger();
+    SetRate(ChoiceOf(Pace::Normal).RoundsPerSecond);
     SetSeed(std::nullopt);
 }
 
@@ -469,7 +491,7 @@ void MainWindow::RefreshViews() {
         // and any other change show at once.
         const auto now = clock_.Now();
         const int32_t round = player_.Run()->Round();
-        const bool newRound = round != viewsShownRound_ && player_.CurrentPace() != Pace::FullSpeed;
+        const bool newRound = round != viewsShownRound_ && player_.Rate() != 0.0;
         if (!newRound && now - viewsShownAt_ < std::chrono::milliseconds(33)) return;
         viewsShownAt_ = now;
         viewsShownRound_ = round;
@@ -611,6 +633,14 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     // The program ends at once: the run goes where it is, with no further line.
     player_.Abandon();
     event->accept();
+}
+
+void MainWindow::SetRate(double roundsPerSecond) {
+    player_.SetRate(roundsPerSecond);
+    const std::optional<Pace> menuPace = player_.CurrentPace();
+    for (std::size_t i = 0; i < PaceChoices.size(); ++i) PaceActions[i]->setChecked(menuPace == PaceChoices[i].Value);
+    const QSignalBlocker quiet(PaceSlider);
+    PaceSlider->setValue(PositionOf(roundsPerSecond));
 }
 
 std::array<std::pair<QAction*, QWidget*>, 2> MainWindow::ViewWindows() const {

@@ -18,6 +18,7 @@
 
 class QAction;
 class QLabel;
+class QSlider;
 
 namespace vantiro {
 
@@ -89,6 +90,9 @@ public:
     QAction* NewStartAction;
     QAction* ResetOptionsAction;
     std::array<QAction*, 4> PaceActions{};
+    /// The status bar's speed slider: rounds a second on a logarithmic scale, Full speed at its
+    /// right end (see run_pace.h).
+    QSlider* PaceSlider;
     std::array<QAction*, 5> ShapeActions{};
     QAction* SeedAction;
     QAction* WorldAction;
@@ -142,6 +146,8 @@ private:
     void ShowNewStart();
     void ShowKeys();
     void ShowAbout();
+    /// Plays at `roundsPerSecond` (0 for Full speed); the menu and the slider follow.
+    void SetRate(double roundsPerSecond);
     /// The View menu's windows, each with the item that opens and closes it.
     std::array<std::pair<QAction*, QWidget*>, 2> ViewWindows() const;
 

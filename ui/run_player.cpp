@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <chrono>
+#include <cmath>
 #include <limits>
 
 #include "run_setup.h"
@@ -84,8 +85,8 @@ void RunPlayer::Abandon() {
     state_ = State::Idle;
 }
 
-void RunPlayer::SetPace(Pace pace) {
-    pace_ = pace;
+void RunPlayer::SetRate(double roundsPerSecond) {
+    rate_ = roundsPerSecond;
     Anchor();
     if (state_ == State::Playing) Schedule();
     if (Shown) Shown();
@@ -94,11 +95,11 @@ void RunPlayer::SetPace(Pace pace) {
 void RunPlayer::Tick() {
     if (state_ != State::Playing) return;
     const auto start = clock_.Now();
-    const int64_t rate = ChoiceOf(pace_).RoundsPerSecond;
     // At a pace, t seconds after it was set, floor(t x rounds a second x turns a round) turns.
-    const int64_t target = rate == 0 ? std::numeric_limits<int64_t>::max()
-                                     : anchorTurns_ + nanoseconds(start - anchorTime_).count() * rate * world_.Agents /
-                                                          nanoseconds(std::chrono::seconds(1)).count();
+    const double turnsDue = rate_ == 0.0 ? 0.0
+                                         : std::floor(static_cast<double>(nanoseconds(start - anchorTime_).count()) * rate_ *
+                                                      world_.Agents / static_cast<double>(nanoseconds(std::chrono::seconds(1)).count()));
+    const int64_t target = rate_ == 0.0 ? std::numeric_limits<int64_t>::max() : anchorTurns_ + static_cast<int64_t>(turnsDue);
     const auto stepDone = [this] {
         return pauseAtRoundEndAfter_ && turns_ > *pauseAtRoundEndAfter_ && run_->BetweenRounds();
     };
@@ -107,7 +108,7 @@ void RunPlayer::Tick() {
         ++turns_;
         if (turns_ % TurnsBetweenLooks == 0 && clock_.Now() - start >= FrameBudget) break;
     }
-    if (rate > 0 && target - turns_ > rate * world_.Agents / BehindTenths) {
+    if (rate_ > 0.0 && static_cast<double>(target - turns_) > rate_ * world_.Agents / BehindTenths) {
         const double seconds = std::chrono::duration<double>(clock_.Now() - anchorTime_).count();
         reached_ = seconds > 0 ? static_cast<double>(turns_ - anchorTurns_) / world_.Agents / seconds : 0.0;
     } else {
@@ -143,7 +144,7 @@ void RunPlayer::Schedule() {
         timer_.stop();
         return;
     }
-    timer_.start(ChoiceOf(pace_).RoundsPerSecond == 0 ? std::chrono::milliseconds(0) : FrameInterval);
+    timer_.start(rate_ == 0.0 ? std::chrono::milliseconds(0) : FrameInterval);
 }
 
 }  // namespace vantiro

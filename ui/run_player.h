@@ -57,14 +57,18 @@ public:
     /// Drops the run where it is, shown no further: the program is ending.
     void Abandon();
     /// Takes effect at once, mid-round too.
-    void SetPace(Pace pace);
+    void SetPace(Pace pace) { SetRate(ChoiceOf(pace).RoundsPerSecond); }
+    /// Rounds a second, 0 for as fast as the machine can; at once, mid-round too.
+    void SetRate(double roundsPerSecond);
 
     /// Plays the turns that the pace allows by now. The player's timer calls it about 60
     /// times a second while a run plays; tests call it after setting their clock.
     void Tick();
 
     State CurrentState() const { return state_; }
-    Pace CurrentPace() const { return pace_; }
+    /// The menu pace played at, if the rate is one of theirs.
+    std::optional<Pace> CurrentPace() const { return PaceOfRate(rate_); }
+    double Rate() const { return rate_; }
     /// The run under way or the last one, if any has begun.
     const RunDriver* Run() const { return run_.get(); }
     /// When the run cannot keep its pace: the rounds a second it reaches.
@@ -87,7 +91,7 @@ private:
     std::unique_ptr<MersenneSource> random_;
     std::unique_ptr<RunDriver> run_;
     State state_ = State::Idle;
-    Pace pace_ = Pace::Normal;
+    double rate_ = ChoiceOf(Pace::Normal).RoundsPerSecond;
     /// Turns played since the run started.
     int64_t turns_ = 0;
     /// Where the pace counts from: the time and the turns played then.

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QSettings>
+#include <QSlider>
 #include <QWindow>
 
 #include <algorithm>
@@ -28,8 +29,6 @@ namespace {
 
 /// Raised when what is kept changes meaning; a store of another version is passed over whole.
 constexpr int MemoryVersion = 1;
-
-QString FromView(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // Options are kept by the captions the user sees, which stay as they are: a box or an item
 // that a later version no longer has is simply not found.
@@ -100,7 +99,7 @@ void RememberWindow(MainWindow& window, QSettings& store) {
     store.setValue(QStringLiteral("world/shares"), QString::fromStdString(SharesText(world.Shares, static_cast<int>(named))));
     store.setValue(QStringLiteral("world/start"), world.Start ? QString::fromStdString(world.Start->Source) : QString());
 
-    store.setValue(QStringLiteral("pace"), FromView(ChoiceOf(window.Player().CurrentPace()).Caption));
+    store.setValue(QStringLiteral("pace"), PositionOf(window.Player().Rate()));
     store.setValue(QStringLiteral("seed"), window.Seed() ? QString::number(*window.Seed()) : QStringLiteral("clock"));
     for (const auto& [key, placed] : PlacedWindows(window)) {
         // A window never shown has no place of its own yet, only a size it was never seen at.
@@ -126,9 +125,9 @@ void RecallWindow(MainWindow& window, const QSettings& store) {
 
     if (const auto world = KeptWorld(store); world && !window.WorldProblem(*world)) window.SetWorld(*world);
 
-    const QString pace = store.value(QStringLiteral("pace")).toString();
-    for (std::size_t i = 0; i < PaceChoices.size(); ++i) {
-        if (pace == FromView(PaceChoices[i].Caption)) window.PaceActions[i]->trigger();
+    // Kept as the slider's position, which the menu's paces are points of.
+    if (const auto pace = Whole(store, QStringLiteral("pace"), 0, FullSpeedPosition)) {
+        window.PaceSlider->setValue(static_cast<int>(*pace));
     }
     if (const auto seed = Whole(store, QStringLiteral("seed"), 0, std::numeric_limits<uint32_t>::max())) {
         window.SetSeed(static_cast<uint32_t>(*seed));

@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -41,6 +42,7 @@
 #include "run_command.h"
 #include "run_driver.h"
 #include "run_log.h"
+#include "run_pace.h"
 #include "scratch_folder.h"
 #include "seed_dialog.h"
 #include "setting_choices.h"
@@ -130,6 +132,38 @@ TEST_F(WindowTest, ThePaceDecidesHowManyTurnsAreDone) {
     Wait(50ms);
     EXPECT_EQ(Turns(), 1000 + 2500);
     EXPECT_EQ(window.PaceStatus->text(), "Pace: Fast");
+}
+
+TEST_F(WindowTest, TheSpeedSliderAndTheMenusPacesFollowEachOther) {
+    // The menu's paces are points on the slider, Full speed its right end.
+    EXPECT_EQ(window.PaceSlider->value(), PositionOf(4));
+    window.PaceActions[3]->trigger();
+    EXPECT_EQ(window.PaceSlider->value(), window.PaceSlider->maximum());
+    window.PaceSlider->setValue(PositionOf(20));
+    EXPECT_TRUE(window.PaceActions[2]->isChecked());
+    EXPECT_EQ(player().Rate(), 20.0);
+
+    // Between them, a rate of its own, played as exactly as the menu's.
+    window.PaceSlider->setValue(0);
+    EXPECT_EQ(player().Rate(), 0.25);
+    for (QAction* pace : window.PaceActions) EXPECT_FALSE(pace->isChecked());
+    EXPECT_EQ(window.PaceStatus->text(), "Pace: 0.25 rounds/s");
+    window.StartAction->trigger();
+    Wait(2s);
+    EXPECT_EQ(Turns(), 1250);
+    window.PaceSlider->setValue(SliderSteps);  // 100 rounds a second
+    Wait(10ms);
+    EXPECT_EQ(Turns(), 1250 + 2500);
+
+    // The scale is logarithmic: equal steps, equal factors.
+    struct Case {
+        int position;
+        double rate;
+    };
+    for (const Case c : {Case{0, 0.25}, Case{SliderSteps / 2, 5.0}, Case{SliderSteps, 100.0}, Case{FullSpeedPosition, 0.0}}) {
+        EXPECT_NEAR(RateAt(c.position), c.rate, 1e-9) << c.position;
+        EXPECT_EQ(PositionOf(c.rate), c.position) << c.rate;
+    }
 }
 
 TEST_F(WindowTest, ARunThatCannotKeepItsPaceSaysWhatItReaches) {
@@ -646,7 +680,7 @@ TEST_F(WindowTest, HelpListsEveryKey) {
     EXPECT_TRUE(has("Run > Step one round", "Ctrl+R"));
     EXPECT_TRUE(has("Run > Stop", "Esc"));
     EXPECT_TRUE(has("Run > New start", "Ctrl+N"));
-    EXPECT_TRUE(has("Run > Pace > Slow", "Ctrl+1"));
+    EXPECT_TRUE(has("Run > Pace > Slow (1 round/s)", "Ctrl+1"));
     EXPECT_TRUE(has("Run > Pace > Full speed", "Ctrl+4"));
     EXPECT_TRUE(has("Run > Seed...", "Ctrl+E"));
     EXPECT_TRUE(has("Run > Copy command", "Ctrl+Shift+C"));

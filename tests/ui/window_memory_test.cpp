@@ -42,7 +42,7 @@ protected:
         text.append(" a").append(std::to_string(world.Agents)).append(" r").append(std::to_string(world.Radius));
         text.append(" s").append(SharesText(world.Shares, 3));
         if (world.Start) text.append(" map ").append(world.Start->Source);
-        text.append(" pace").append(std::to_string(static_cast<int>(w.Player().CurrentPace())));
+        text.append(" pace").append(std::to_string(w.Player().Rate()));
         text.append(" seed").append(w.Seed() ? std::to_string(*w.Seed()) : std::string("clock"));
         return text;
     }
