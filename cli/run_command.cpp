@@ -274,7 +274,8 @@ int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
             RunDriver run(request.Settings, world, random, printer, ChoiceMethod::Fast, recorder ? &*recorder : nullptr);
             run.Start();
             const MovieFrames frames{MovieCellPixels(request), request.MovieEvery, std::nullopt};
-            if (std::string error; !PlayIntoMovie(run, world, frames, movie, [](int64_t) { return true; }, error)) {
+            if (std::string error; !PlayIntoMovie(run, world.Agents, frames, MapPicture(world, frames), movie,
+                                                        [](int64_t) { return true; }, error)) {
                 out.flush();
                 err << "vantiro-run: --movie: " << error << "; no file written\n";
                 return Failed;

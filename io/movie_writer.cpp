@@ -86,8 +86,15 @@ std::vector<std::string> FfmpegArguments(const std::string& ffmpeg, const MovieS
         case MovieFormat::Gif:
             // A fixed palette of the map's colours, without dithering, keeps every pixel exact
             // and needs no pass over all frames first.
-            add({"-f", "ppm_pipe", "-i", "file:/dev/fd/4", "-lavfi", "[0:v][1:v]paletteuse=dither=none", "-f",
-                 "gif"});
+            if (shape.MapColoursOnly) {
+                add({"-f", "ppm_pipe", "-i", "file:/dev/fd/4", "-lavfi", "[0:v][1:v]paletteuse=dither=none", "-f",
+                     "gif"});
+            } else {
+                // One palette per frame, from that frame alone: nothing waits for the last one.
+                add({"-lavfi",
+                     "split[a][b];[a]palettegen=stats_mode=single:reserve_transparent=0[p];[b][p]paletteuse=new=1:dither=none",
+                     "-f", "gif"});
+            }
             break;
     }
     add({"-y", "file:/dev/fd/3"});

@@ -49,6 +49,9 @@ struct MovieShape {
     int Width = 0;
     int Height = 0;
     int FramesPerSecond = DefaultFramesPerSecond;
+    /// The frames hold the map's colours alone, so a GIF takes them as its palette and
+    /// decodes exactly; otherwise (the whole form) each GIF frame gets a palette of its own.
+    bool MapColoursOnly = true;
 };
 
 /// A movie written by the ffmpeg program, to which frames go as raw rgb24 down a socket.

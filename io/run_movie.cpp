@@ -11,25 +11,29 @@ int64_t TurnsSinceStart(const RunDriver& run, int32_t agents) {
     return int64_t{std::max(run.Round() - 1, 0)} * agents + run.TurnsPlayed();
 }
 
-bool PlayIntoMovie(RunDriver& run, const WorldState& world, const MovieFrames& frames, MovieWriter& movie,
-                   const std::function<bool(int64_t turns)>& carryOn, std::string& error) {
+FramePicture MapPicture(const WorldState& world, const MovieFrames& frames) {
+    return [&world, cellPixels = frames.CellPixels](RgbFrame& frame) { DrawMapFrame(world, cellPixels, frame); };
+}
+
+bool PlayIntoMovie(RunDriver& run, int32_t agents, const MovieFrames& frames, const FramePicture& picture,
+                   MovieWriter& movie, const std::function<bool(int64_t turns)>& carryOn, std::string& error) {
     RgbFrame frame;
     // Whether to go on after a frame: the movie took it and nobody cancelled.
     const auto addFrame = [&] {
-        DrawMapFrame(world, frames.CellPixels, frame);
-        return movie.AddFrame(frame, error) && carryOn(TurnsSinceStart(run, world.Agents));
+        picture(frame);
+        return movie.AddFrame(frame, error) && carryOn(TurnsSinceStart(run, agents));
     };
     const int64_t limit = frames.TurnLimit.value_or(INT64_MAX);
     if (!addFrame()) return false;
     if (frames.EveryTurns == 0) {
-        while (!run.Finished() && TurnsSinceStart(run, world.Agents) + world.Agents <= limit) {
+        while (!run.Finished() && TurnsSinceStart(run, agents) + agents <= limit) {
             run.PlayRound();
             if (!addFrame()) return false;
         }
         return true;
     }
     int32_t sinceFrame = 0;
-    while (!run.Finished() && TurnsSinceStart(run, world.Agents) < limit) {
+    while (!run.Finished() && TurnsSinceStart(run, agents) < limit) {
         run.PlayTurn();
         if (++sinceFrame == frames.EveryTurns) {
             sinceFrame = 0;
@@ -51,7 +55,9 @@ bool WriteRunMovie(const std::string& path, const RunMovieRequest& request, cons
     RunDisplay unseen;
     RunDriver run(request.Settings, world, random, unseen);
     run.Start();
-    if (!PlayIntoMovie(run, world, request.Frames, movie, carryOn, error)) return false;
+    if (!PlayIntoMovie(run, world.Agents, request.Frames, MapPicture(world, request.Frames), movie, carryOn, error)) {
+        return false;
+    }
     return movie.Finish(error) && movie.Commit(error);
 }
 

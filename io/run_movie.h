@@ -26,13 +26,18 @@ struct MovieFrames {
 /// Turns played by `run` since its start.
 int64_t TurnsSinceStart(const RunDriver& run, int32_t agents);
 
-/// Plays `run`, just started on `world`, on to its end or to frames.TurnLimit, handing
-/// `movie` a frame of the map at the start and then after every round or every
-/// frames.EveryTurns turns (and at the end, when that falls between two). `carryOn`, asked
-/// after every frame, ends it early by returning false; then `error` stays empty. False on
-/// failure too, with `error` saying why.
-bool PlayIntoMovie(RunDriver& run, const WorldState& world, const MovieFrames& frames, MovieWriter& movie,
-                   const std::function<bool(int64_t turns)>& carryOn, std::string& error);
+/// What a frame shows at the moment it is taken, drawn into the frame it is given.
+using FramePicture = std::function<void(RgbFrame& frame)>;
+/// The map of `world` at frames.CellPixels.
+FramePicture MapPicture(const WorldState& world, const MovieFrames& frames);
+
+/// Plays `run`, just started on a world of `agents` agents, on to its end or to
+/// frames.TurnLimit, handing `movie` the picture at the start and then after every round or
+/// every frames.EveryTurns turns (and at the end, when that falls between two). `carryOn`,
+/// asked after every frame, ends it early by returning false; then `error` stays empty. False
+/// on failure too, with `error` saying why.
+bool PlayIntoMovie(RunDriver& run, int32_t agents, const MovieFrames& frames, const FramePicture& picture,
+                   MovieWriter& movie, const std::function<bool(int64_t turns)>& carryOn, std::string& error);
 
 /// Everything a movie of a past run needs: runs are exact, so it is played again from its
 /// settings and seed, in a world of its own.

@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -28,12 +29,14 @@
 #include "impact_inspector.h"
 #include "map_view.h"
 #include "measures_window.h"
+#include "movie_writer.h"
 #include "output_file.h"
 #include "paint_box.h"
 #include "radio_group.h"
 #include "random_source.h"
 #include "run_command_line.h"
 #include "run_file_name.h"
+#include "run_movie.h"
 #include "seed_dialog.h"
 #include "setting_choices.h"
 #include "world_caption.h"
@@ -48,6 +51,7 @@ QString FromView(std::string_view text) {
 
 /// The save dialog's filter for files ending in `extension`, then for any file.
 QString FileFilter(const QString& extension) {
+    if (MovieFormatOfName(QStringLiteral(".%1").arg(extension).toStdString())) return MovieFileFilter();
     const QString type = extension == QStringLiteral("png")   ? QStringLiteral("PNG pictures")
                          : extension == QStringLiteral("csv") ? QStringLiteral("CSV tables")
                                                               : QStringLiteral("Text files");
@@ -123,6 +127,18 @@ MainWindow::MainWindow(const MonotonicClock& clock)
     };
     Warn = [this](const QString& message) { QMessageBox::warning(this, QStringLiteral("Vantiro 2021"), message); };
     AskWorld = [](WorldDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
+    AskMovieOptions = [this](int32_t agents) -> std::optional<MovieExportOptions> {
+        MovieOptionsDialog dialog(this, agents);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.Options();
+    };
+
+    // Movies are encoded by the ffmpeg program; without it the item is off and says why.
+    ffmpeg_ = FindFfmpeg();
+    const QString movieTip = ffmpeg_ ? QStringLiteral("A movie of the current or last run, round by round")
+                                     : QStringLiteral("Off: ") + QString::fromUtf8(NoFfmpegText().data(), static_cast<qsizetype>(NoFfmpegText().size()));
+    ExportMovieAction->setToolTip(movieTip);
+    ExportMovieAction->setStatusTip(movieTip);
 
     ShowNewStart();
     ShowRunState();
@@ -135,6 +151,8 @@ void MainWindow::BuildMenus() {
     SavePictureAction = AddAction(file, QStringLiteral("Save &picture..."), QKeySequence(Qt::CTRL | Qt::Key_S));
     SaveLogAction = AddAction(file, QStringLiteral("Save &log..."));
     SaveMeasuresAction = AddAction(file, QStringLiteral("Save &measures..."));
+    ExportMovieAction = AddAction(file, QStringLiteral("Export mo&vie..."));
+    file->setToolTipsVisible(true);
     file->addSeparator();
     QuitAction = AddAction(file, QStringLiteral("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(SavePictureAction, &QAction::triggered, this, [this] {
@@ -146,6 +164,7 @@ void MainWindow::BuildMenus() {
     connect(SaveMeasuresAction, &QAction::triggered, this, [this] {
         SaveTo(QStringLiteral("Save measures"), SuggestedName(QStringLiteral("-measures.csv")), &MainWindow::SaveMeasures);
     });
+    connect(ExportMovieAction, &QAction::triggered, this, &MainWindow::ChooseMovie);
     connect(QuitAction, &QAction::triggered, this, &MainWindow::close);
 
     QMenu* run = menuBar()->addMenu(QStringLiteral("&Run"));
@@ -379,6 +398,7 @@ void MainWindow::ShowRunState() {
     if (StepAction->autoRepeat() != going) StepAction->setAutoRepeat(going);
     StopAction->setEnabled(going);
     SaveMeasuresAction->setEnabled(lastRun_.has_value());
+    ExportMovieAction->setEnabled(lastRun_.has_value() && ffmpeg_.has_value());
     CopyCommandAction->setEnabled(lastRun_.has_value());
     measuresWindow_->SaveMeasuresButton->setEnabled(lastRun_.has_value());
     RefreshViews();
@@ -440,6 +460,33 @@ void MainWindow::SaveTo(const QString& title, const QString& suggestedName, bool
     // A name typed without an extension gets the one of its type, as the filter offered it.
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".") + QFileInfo(suggestedName).suffix();
     (this->*save)(path);
+}
+
+void MainWindow::ChooseMovie() {
+    QString path = ChooseFile(QStringLiteral("Export movie"), SuggestedName(QStringLiteral(".mp4")));
+    if (path.isEmpty()) return;
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".mp4");
+    const std::optional<MovieExportOptions> options = AskMovieOptions(AgentsOf(lastRun_->Settings));
+    if (!options) return;
+    QProgressDialog progress(QStringLiteral("Writing %1...").arg(QFileInfo(path).fileName()), QStringLiteral("Cancel"), 0, 1000, this);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    ExportMovie(path, *options, [&progress](double done) {
+        progress.setValue(static_cast<int>(done * 1000));
+        return !progress.wasCanceled();
+    });
+}
+
+bool MainWindow::ExportMovie(const QString& path, const MovieExportOptions& options,
+                             const std::function<bool(double done)>& carryOn) {
+    const RunDriver* run = player_.Run();
+    if (!lastRun_ || run == nullptr || !ffmpeg_) return false;
+    const ShownRun shown{lastRun_->Settings, lastRun_->Seed, TurnsSinceStart(*run, AgentsOf(lastRun_->Settings))};
+    QString error;
+    if (ExportRunMovie(path, shown, options, *form_, *ffmpeg_, carryOn, error)) return true;
+    // A cancel is no failure: the user knows there is no file.
+    if (!error.isEmpty()) Warn(QStringLiteral("The movie was not saved to '%1': %2.").arg(path, error));
+    return false;
 }
 
 QString MainWindow::SuggestedName(const QString& ending) const {
