@@ -86,7 +86,10 @@ bool ExportRunMovie(const QString& path, const ShownRun& run, const MovieExportO
     // The run played again in a form of its own, which shows it as the window did: map, chart,
     // counters and log, the options as the run took them.
     TForm1 form;
+    // Shown, though not on the screen: a form never shown does not lay out its log's new lines
+    // and follow them as the window's does.
     form.setAttribute(Qt::WA_DontShowOnScreen);
+    form.show();
     ShowOptions(form, shownForm, run.Settings);
     form.LogRunCommand(ReproducingCommand(run.Settings, run.Seed));
     MovieWriter movie;
