@@ -24,9 +24,11 @@ extern char** environ;
 namespace vantiro {
 namespace {
 
-// The descriptors ffmpeg finds its movie file and its GIF palette at.
+// The descriptors ffmpeg finds its movie file and its GIF palette at, and their names for it.
 constexpr int MovieDescriptor = 3;
 constexpr int PaletteDescriptor = 4;
+constexpr const char* MovieUrl = "file:/dev/fd/3";
+constexpr const char* PaletteUrl = "file:/dev/fd/4";
 /// Of ffmpeg's messages, the end is kept: the reason for a failure comes last.
 constexpr std::size_t MessageLimit = 2000;
 
@@ -87,7 +89,7 @@ std::vector<std::string> FfmpegArguments(const std::string& ffmpeg, const MovieS
             // A fixed palette of the map's colours, without dithering, keeps every pixel exact
             // and needs no pass over all frames first.
             if (shape.MapColoursOnly) {
-                add({"-f", "ppm_pipe", "-i", "file:/dev/fd/4", "-lavfi", "[0:v][1:v]paletteuse=dither=none", "-f",
+                add({"-f", "ppm_pipe", "-i", PaletteUrl, "-lavfi", "[0:v][1:v]paletteuse=dither=none", "-f",
                      "gif"});
             } else {
                 // One palette per frame, from that frame alone: nothing waits for the last one.
@@ -97,7 +99,7 @@ std::vector<std::string> FfmpegArguments(const std::string& ffmpeg, const MovieS
             }
             break;
     }
-    add({"-y", "file:/dev/fd/3"});
+    add({"-y", MovieUrl});
     return arguments;
 }
 
@@ -292,6 +294,12 @@ std::string MovieWriter::Messages() const {
     const ssize_t got = ::pread(messages_.Get(), text.data(), text.size(), static_cast<off_t>(start));
     text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+    // ffmpeg knows the movie by the descriptor it was handed; the user knows it by its name.
+    const std::string_view handed = MovieUrl;
+    for (std::size_t at = text.find(handed); at != std::string::npos; at = text.find(handed, at)) {
+        text.replace(at, handed.size(), file_.Path());
+        at += file_.Path().size();
+    }
     return text;
 }
 

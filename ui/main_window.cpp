@@ -469,6 +469,7 @@ void MainWindow::ChooseMovie() {
     const std::optional<MovieExportOptions> options = AskMovieOptions(AgentsOf(lastRun_->Settings));
     if (!options) return;
     QProgressDialog progress(QStringLiteral("Writing %1...").arg(QFileInfo(path).fileName()), QStringLiteral("Cancel"), 0, 1000, this);
+    progress.setWindowTitle(QStringLiteral("Export movie"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(0);
     ExportMovie(path, *options, [&progress](double done) {

@@ -60,9 +60,10 @@ using MovieExportTest = testing::WindowTest;
 TEST_F(MovieExportTest, AGifOfTheMapEndsWithWhatTheWindowsMapShowsAndHasAFrameARound) {
     REQUIRE_FFMPEG();
     testing::ScratchFolder scratch;
-    form().RadioGroup1->SetItemIndex(0);
+    EXPECT_FALSE(window.ExportMovieAction->isEnabled());  // nothing to show yet
     window.StartAction->trigger();
     PlayToTheEnd();
+    EXPECT_TRUE(window.ExportMovieAction->isEnabled());
     const int32_t rounds = player().Run()->Outcome().RoundsPlayed;
     const fs::path movie = scratch / "map.gif";
     ASSERT_TRUE(window.ExportMovie(QString::fromStdString(movie.string()), {}, [](double) { return true; }));
