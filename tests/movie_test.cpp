@@ -12,6 +12,7 @@
 #include "map_frame.h"
 #include "movie_writer.h"
 #include "random_source.h"
+#include "require_ffmpeg.h"
 #include "run_command.h"
 #include "run_driver.h"
 #include "run_movie.h"
@@ -52,16 +53,6 @@ std::vector<RgbFrame> MapsOfSmallRun(int cellPixels) {
 
 std::string Ffmpeg() { return FindFfmpeg().value_or(""); }
 
-// ffmpeg is a run-time tool, not a build dependency: where it is missing the movie tests say
-// so and stand aside, except in CI, which installs it.
-#define REQUIRE_FFMPEG()                                                               \
-    do {                                                                               \
-        if (!FindFfmpeg()) {                                                           \
-            const char* ci = std::getenv("CI");                                        \
-            if (ci != nullptr && std::string(ci) == "true") FAIL() << "no ffmpeg in CI"; \
-            GTEST_SKIP() << "ffmpeg is not installed: no movie can be made";           \
-        }                                                                              \
-    } while (false)
 
 struct Decoded {
     int Width = 0;
@@ -170,7 +161,7 @@ TEST(FindProgram, SearchesTheListedFoldersInOrderForAnExecutableFile) {
 }
 
 TEST(RunnerMovie, AGifDecodesToTheMapOfEveryRoundPixelForPixelAndTheLogIsUnchanged) {
-    REQUIRE_FFMPEG();
+    VANTIRO_REQUIRE_FFMPEG();
     testing::ScratchFolder scratch;
     std::vector<std::string> args = SmallRun;
     for (const std::string& more : {std::string("--movie-scale"), std::string("6"), std::string("--movie"), (scratch / "run.gif").string()}) {
@@ -199,7 +190,7 @@ class LossyMovie : public ::testing::TestWithParam<LossyCase> {};
 // yuv420p keeps colour at half the resolution, which the players need; cells of an even size
 // without their outline keep it exact enough to judge the frames by.
 TEST_P(LossyMovie, DecodesToEveryRoundAtItsSizeCloseToTheMap) {
-    REQUIRE_FFMPEG();
+    VANTIRO_REQUIRE_FFMPEG();
     const LossyCase& c = GetParam();
     testing::ScratchFolder scratch;
     const fs::path movie = scratch / c.Name;
@@ -260,7 +251,7 @@ TEST(RunnerMovie, AnFfmpegThatEndsEarlyIsAFailureInItsOwnWordsAndLeavesNoFile) {
 }
 
 TEST(RunnerMovie, FramesEveryTTurnsEndWithTheLastMoment) {
-    REQUIRE_FFMPEG();
+    VANTIRO_REQUIRE_FFMPEG();
     testing::ScratchFolder scratch;
     std::vector<std::string> args{"--seed", "7", "--size", "31", "--agents", "100", "--rounds", "2",
                                   "--movie-scale", "1", "--movie-every", "30", "--movie", (scratch / "t.gif").string()};
@@ -272,7 +263,7 @@ TEST(RunnerMovie, FramesEveryTTurnsEndWithTheLastMoment) {
 class MovieCancel : public ::testing::TestWithParam<AnonymousFile::Creation> {};
 
 TEST_P(MovieCancel, LeavesNothingBehind) {
-    REQUIRE_FFMPEG();
+    VANTIRO_REQUIRE_FFMPEG();
     testing::ScratchFolder scratch;
     {
         MovieWriter movie;
@@ -294,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(Creations, MovieCancel,
                          });
 
 TEST(RunMovie, ACancelledExportLeavesNoFileAndAFinishedOneEndsAtTheMomentAsked) {
-    REQUIRE_FFMPEG();
+    VANTIRO_REQUIRE_FFMPEG();
     testing::ScratchFolder scratch;
     RunMovieRequest request{SmallRunSettings(), 7, {2, 0, std::nullopt}, {MovieFormat::Gif}};
     std::string error;

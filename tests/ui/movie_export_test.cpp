@@ -11,6 +11,7 @@
 #include "map_frame.h"
 #include "movie_writer.h"
 #include "paint_box.h"
+#include "require_ffmpeg.h"
 #include "scratch_folder.h"
 #include "window_fixture.h"
 
@@ -19,14 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#define REQUIRE_FFMPEG()                                                               \
-    do {                                                                               \
-        if (!FindFfmpeg()) {                                                           \
-            const char* ci = std::getenv("CI");                                        \
-            if (ci != nullptr && std::string(ci) == "true") FAIL() << "no ffmpeg in CI"; \
-            GTEST_SKIP() << "ffmpeg is not installed: no movie can be made";           \
-        }                                                                              \
-    } while (false)
 
 /// Every frame of a movie of frames `width` x `height` as ffmpeg decodes it to rgb24.
 std::vector<RgbFrame> Decode(const fs::path& movie, int width, int height) {
@@ -58,7 +51,7 @@ bool ShowsTheMap(const RgbFrame& frame, int left, int top, const QImage& map) {
 using MovieExportTest = testing::WindowTest;
 
 TEST_F(MovieExportTest, AGifOfTheMapEndsWithWhatTheWindowsMapShowsAndHasAFrameARound) {
-    REQUIRE_FFMPEG();
+    VANTIRO_REQUIRE_FFMPEG();
     testing::ScratchFolder scratch;
     EXPECT_FALSE(window.ExportMovieAction->isEnabled());  // nothing to show yet
     window.StartAction->trigger();
@@ -74,7 +67,7 @@ TEST_F(MovieExportTest, AGifOfTheMapEndsWithWhatTheWindowsMapShowsAndHasAFrameAR
 }
 
 TEST_F(MovieExportTest, TheWholeFormPlaysTheRunAgainAndEndsAsTheWindowShowsIt) {
-    REQUIRE_FFMPEG();
+    VANTIRO_REQUIRE_FFMPEG();
     testing::ScratchFolder scratch;
     window.StartAction->trigger();
     Wait(std::chrono::seconds(3));
@@ -91,7 +84,7 @@ TEST_F(MovieExportTest, TheWholeFormPlaysTheRunAgainAndEndsAsTheWindowShowsIt) {
 }
 
 TEST_F(MovieExportTest, ACancelledExportLeavesNothingAndWarnsOfNothing) {
-    REQUIRE_FFMPEG();
+    VANTIRO_REQUIRE_FFMPEG();
     testing::ScratchFolder scratch;
     window.StartAction->trigger();
     PlayToTheEnd();
