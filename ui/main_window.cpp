@@ -20,6 +20,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -123,7 +124,17 @@ MainWindow::MainWindow(const MonotonicClock& clock)
     }
 
     ChooseFile = [this](const QString& title, const QString& suggestedName) {
-        return QFileDialog::getSaveFileName(this, title, suggestedName, FileFilter(QFileInfo(suggestedName).suffix()));
+        QString chosenFilter;
+        QString path = QFileDialog::getSaveFileName(this, title, suggestedName, FileFilter(QFileInfo(suggestedName).suffix()),
+                                                    &chosenFilter);
+        // A name typed without an extension takes the one of the filter chosen, where it names
+        // one: "run" under "Animated GIF (*.gif)" is run.gif.
+        static const QRegularExpression oneExtension(QStringLiteral(R"(\(\*\.(\w+)\)$)"));
+        if (const QRegularExpressionMatch match = oneExtension.match(chosenFilter);
+            !path.isEmpty() && QFileInfo(path).suffix().isEmpty() && match.hasMatch()) {
+            path += QStringLiteral(".") + match.captured(1);
+        }
+        return path;
     };
     Warn = [this](const QString& message) { QMessageBox::warning(this, QStringLiteral("Vantiro 2021"), message); };
     AskWorld = [](WorldDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
