@@ -1,5 +1,6 @@
 #include "run_command.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <memory>
@@ -167,12 +168,18 @@ std::optional<int> ParseRunRequest(int argc, const char* const* argv, std::ostre
                ".gif; needs the ffmpeg program")
             ->check(FileName())
             ->type_name("FILE");
+    std::vector<std::string> formats;
+    for (const MovieFormatChoice& choice : MovieFormatChoices) formats.emplace_back(choice.Extension);
     app.add_option_function<std::string>(
            "--movie-format",
-           [&](const std::string& label) { request.MovieFormatChosen = MovieFormatOfName("." + label); },
+           [&](const std::string& label) {
+               std::string name = ".";
+               name += label;
+               request.MovieFormatChosen = MovieFormatOfName(name);
+           },
            "the movie's format, whatever its name's extension")
-        ->check(CLI::IsMember({"mp4", "webm", "gif"}))
-        ->type_name("mp4|webm|gif")
+        ->check(CLI::IsMember(formats))
+        ->type_name("FORMAT")
         ->needs(movie);
     AddDecimalOption(app, "--movie-scale", 1, MaxCellPixels, [&](uint64_t v) { request.MovieScale = static_cast<int>(v); },
                      "pixels per cell in the movie; by default the window map's (8 for 55 x 55)")
@@ -200,6 +207,16 @@ std::optional<int> ParseRunRequest(int argc, const char* const* argv, std::ostre
         err << "vantiro-run: --impact-group: the run has " << int{settings.GroupCount} << " groups; name one from 1 to "
             << int{settings.GroupCount} << "\n";
         return Refused;
+    }
+    if (request.MovieOut) {
+        const int32_t side = std::max(RowsOf(settings), ColsOf(settings));
+        const int scale = MovieCellPixels(request);
+        if (int64_t{scale} * side > MaxFrameSide) {
+            err << "vantiro-run: --movie-scale: " << scale << " pixels a cell make frames of " << int64_t{scale} * side
+                << " pixels a side, more than " << MaxFrameSide << "; choose at most " << std::max(MaxFrameSide / side, 1)
+                << " for this world\n";
+            return Refused;
+        }
     }
     if (request.MovieOut && !request.MovieFormatChosen) {
         request.MovieFormatChosen = MovieFormatOfName(*request.MovieOut);

@@ -20,8 +20,10 @@ struct RgbFrame {
 /// The side of the window's map box, whose scale a movie takes unless told otherwise.
 inline constexpr int WindowMapPixels = 440;
 
-/// The largest pixels per cell a movie frame is drawn at.
+/// The largest pixels per cell a movie frame is drawn at, and the largest side of a frame in
+/// pixels (what encoders take, and memory for a frame of the largest worlds).
 inline constexpr int MaxCellPixels = 64;
+inline constexpr int MaxFrameSide = 8192;
 
 /// Whole pixels per cell that fit a world of rows x cols into a square of `box` pixels, as the
 /// window's map fits it; at least 1, so a world larger than the box is drawn a pixel per cell.

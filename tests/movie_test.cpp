@@ -218,6 +218,29 @@ INSTANTIATE_TEST_SUITE_P(Formats, LossyMovie,
                              return name;
                          });
 
+TEST(RunnerMovie, BadMovieOptionsAreRefusedBeforeTheRunWithAMessage) {
+    testing::ScratchFolder scratch;
+    const std::string movie = (scratch / "run.mp4").string();
+    const std::vector<std::vector<std::string>> refused{
+        {"--movie", (scratch / "run.avi").string()},
+        {"--movie", movie, "--movie-format", "avi"},
+        {"--movie-scale", "4"},
+        {"--movie", movie, "--movie-scale", "0"},
+        {"--movie", movie, "--movie-fps", "101"},
+        {"--movie", movie, "--size", "2048", "--movie-scale", "5"},
+        {"--movie", movie, "--grid-out", movie},
+    };
+    for (const std::vector<std::string>& options : refused) {
+        std::vector<std::string> args = SmallRun;
+        args.insert(args.end(), options.begin(), options.end());
+        const testing::CommandResult result = RunRunner(args);
+        EXPECT_EQ(result.Status, 2) << testing::ArgumentsName(options);
+        EXPECT_NE(result.Err, "") << testing::ArgumentsName(options);
+        EXPECT_EQ(result.Out, "") << testing::ArgumentsName(options);
+        EXPECT_TRUE(Listing(scratch.Path()).empty()) << testing::ArgumentsName(options);
+    }
+}
+
 TEST(RunnerMovie, WithoutFfmpegSaysHowToGetItAndWritesNothing) {
     testing::ScratchFolder scratch;
     const std::string path = std::getenv("PATH");
