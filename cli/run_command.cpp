@@ -1,5 +1,6 @@
 #include "run_command.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <memory>
@@ -15,6 +16,9 @@
 #include "decimal_number.h"
 #include "exit_status.h"
 #include "impact_field.h"
+#include "map_frame.h"
+#include "movie_writer.h"
+#include "run_movie.h"
 #include "output_file.h"
 #include "random_source.h"
 #include "round_metrics.h"
@@ -59,6 +63,48 @@ struct RequestedOutput {
     const std::optional<std::string>& Path;
     OutputFile File;
 };
+
+int MovieCellPixels(const RunRequest& request) {
+    return request.MovieScale > 0
+               ? request.MovieScale
+               : FittingCellPixels(RowsOf(request.Settings), ColsOf(request.Settings), WindowMapPixels);
+}
+
+/// Checks the movie's file against the other outputs and the standard streams, as they are
+/// checked, and starts ffmpeg; the exit status when the movie cannot be made.
+std::optional<int> OpenMovie(const RunRequest& request, const std::vector<RequestedOutput*>& outputs,
+                             const RunContext& context, MovieWriter& movie, std::ostream& err) {
+    const std::optional<std::string> ffmpeg = FindFfmpeg();
+    if (!ffmpeg) {
+        err << "vantiro-run: --movie: " << NoFfmpegText() << "\n";
+        return Refused;
+    }
+    if (std::string error; !movie.OpenFile(*request.MovieOut, error, context.Creation)) {
+        err << "vantiro-run: --movie: " << error << "\n";
+        return Refused;
+    }
+    for (const RequestedOutput* earlier : outputs) {
+        if (movie.File().SameFile(earlier->File)) {
+            err << "vantiro-run: " << earlier->Option << " and --movie name the same file; give each its own\n";
+            return Refused;
+        }
+    }
+    for (const auto& [stream, fd] : {std::pair{"standard output", context.OutFile}, std::pair{"standard error", context.ErrFile}}) {
+        if (fd >= 0 && !movie.File().WrittenInPlace() && movie.File().SameFileAs(fd)) {
+            err << "vantiro-run: --movie: '" << *request.MovieOut << "' is where " << stream << " goes; name another file\n";
+            return Refused;
+        }
+    }
+    const RunSettings& settings = request.Settings;
+    const int scale = MovieCellPixels(request);
+    const MovieShape shape{*request.MovieFormatChosen, scale * RowsOf(settings), scale * ColsOf(settings),
+                           request.MovieFramesPerSecond};
+    if (std::string error; !movie.Start(shape, *ffmpeg, error)) {
+        err << "vantiro-run: --movie: " << error << "\n";
+        return Refused;
+    }
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -115,6 +161,41 @@ std::optional<int> ParseRunRequest(int argc, const char* const* argv, std::ostre
         ->type_name("GROUP")
         ->default_str("1")
         ->needs(impactOut);
+    CLI::Option* movie =
+        app.add_option_function<std::string>(
+               "--movie", [&](const std::string& path) { request.MovieOut = path; },
+               "write a movie of the map, rounds 0 to the end, to this file: .mp4 (H.264), .webm (VP9) or "
+               ".gif; needs the ffmpeg program")
+            ->check(FileName())
+            ->type_name("FILE");
+    std::vector<std::string> formats;
+    for (const MovieFormatChoice& choice : MovieFormatChoices) formats.emplace_back(choice.Extension);
+    app.add_option_function<std::string>(
+           "--movie-format",
+           [&](const std::string& label) {
+               std::string name = ".";
+               name += label;
+               request.MovieFormatChosen = MovieFormatOfName(name);
+           },
+           "the movie's format, whatever its name's extension")
+        ->check(CLI::IsMember(formats))
+        ->type_name("FORMAT")
+        ->needs(movie);
+    AddDecimalOption(app, "--movie-scale", 1, MaxCellPixels, [&](uint64_t v) { request.MovieScale = static_cast<int>(v); },
+                     "pixels per cell in the movie; by default the window map's (8 for 55 x 55)")
+        ->type_name("K")
+        ->needs(movie);
+    AddDecimalOption(app, "--movie-fps", 1, MaxFramesPerSecond,
+                     [&](uint64_t v) { request.MovieFramesPerSecond = static_cast<int>(v); },
+                     "the movie's frames a second")
+        ->type_name("F")
+        ->default_str(std::to_string(DefaultFramesPerSecond))
+        ->needs(movie);
+    AddDecimalOption(app, "--movie-every", 1, std::numeric_limits<int32_t>::max(),
+                     [&](uint64_t v) { request.MovieEvery = static_cast<int32_t>(v); },
+                     "a frame every T turns instead of one a round")
+        ->type_name("T")
+        ->needs(movie);
     WorldOptions world;
     AddWorldOptions(app, world);
     if (const auto status = ParseOptions(app, argc, argv, out, err)) return status;
@@ -126,6 +207,24 @@ std::optional<int> ParseRunRequest(int argc, const char* const* argv, std::ostre
         err << "vantiro-run: --impact-group: the run has " << int{settings.GroupCount} << " groups; name one from 1 to "
             << int{settings.GroupCount} << "\n";
         return Refused;
+    }
+    if (request.MovieOut) {
+        const int32_t side = std::max(RowsOf(settings), ColsOf(settings));
+        const int scale = MovieCellPixels(request);
+        if (int64_t{scale} * side > MaxFrameSide) {
+            err << "vantiro-run: --movie-scale: " << scale << " pixels a cell make frames of " << int64_t{scale} * side
+                << " pixels a side, more than " << MaxFrameSide << "; choose at most " << std::max(MaxFrameSide / side, 1)
+                << " for this world\n";
+            return Refused;
+        }
+    }
+    if (request.MovieOut && !request.MovieFormatChosen) {
+        request.MovieFormatChosen = MovieFormatOfName(*request.MovieOut);
+        if (!request.MovieFormatChosen) {
+            err << "vantiro-run: --movie: '" << *request.MovieOut
+                << "' ends in none of .mp4, .webm and .gif; add one, or give --movie-format\n";
+            return Refused;
+        }
     }
     return std::nullopt;
 }
@@ -164,6 +263,10 @@ int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
         }
         outputs.push_back(output);
     }
+    MovieWriter movie;
+    if (request.MovieOut) {
+        if (const auto status = OpenMovie(request, outputs, context, movie, err)) return *status;
+    }
 
     if (!request.Seed) {
         request.Seed = MersenneSource::ClockSeed();
@@ -183,7 +286,20 @@ int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
             metrics.File.Write(MetricsHeader() + "\n");
             recorder.emplace([&metrics](const RoundMetrics& round) { metrics.File.Write(MetricsRow(round) + "\n"); });
         }
-        ExecuteRun(request.Settings, printer, world, random, ChoiceMethod::Fast, recorder ? &*recorder : nullptr);
+        if (movie.Started()) {
+            // The run as ExecuteRun plays it, with frames between its rounds or turns.
+            RunDriver run(request.Settings, world, random, printer, ChoiceMethod::Fast, recorder ? &*recorder : nullptr);
+            run.Start();
+            const MovieFrames frames{MovieCellPixels(request), request.MovieEvery, std::nullopt};
+            if (std::string error; !PlayIntoMovie(run, world.Agents, frames, MapPicture(world, frames), movie,
+                                                        [](int64_t) { return true; }, error)) {
+                out.flush();
+                err << "vantiro-run: --movie: " << error << "; no file written\n";
+                return Failed;
+            }
+        } else {
+            ExecuteRun(request.Settings, printer, world, random, ChoiceMethod::Fast, recorder ? &*recorder : nullptr);
+        }
         out.flush();
         if (!out) {
             err << "vantiro-run: cannot write to standard output; no file written\n";
@@ -198,6 +314,13 @@ int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
 
         std::vector<OutputFile*> files;
         for (RequestedOutput* output : outputs) files.push_back(&output->File);
+        if (movie.Started()) {
+            if (std::string error; !movie.Finish(error)) {
+                err << "vantiro-run: --movie: " << error << "; no file written\n";
+                return Failed;
+            }
+            files.push_back(&movie.File());
+        }
         if (std::string error; !CommitOutputs(files, error)) {
             err << "vantiro-run: " << error << "\n";
             return Failed;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "anonymous_file.h"
+#include "movie_writer.h"
 #include "run_settings.h"
 
 namespace vantiro {
@@ -21,6 +22,15 @@ struct RunRequest {
     std::optional<std::string> ImpactOut;
     /// The group whose impact field --impact-out writes, 1 to the run's groups.
     uint8_t ImpactGroup = 1;
+    /// The movie of the map asked for, if any; its format from the name's extension unless
+    /// given.
+    std::optional<std::string> MovieOut;
+    std::optional<MovieFormat> MovieFormatChosen;
+    /// Pixels per cell, 1 to MaxCellPixels; 0 for the window map's.
+    int MovieScale = 0;
+    int MovieFramesPerSecond = DefaultFramesPerSecond;
+    /// Turns between two frames; 0 for a frame per round.
+    int32_t MovieEvery = 0;
 };
 
 /// Parses the command line into `request`. Returns the exit status when there is nothing more

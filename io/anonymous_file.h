@@ -53,6 +53,9 @@ public:
     bool Link(const std::string& name, Replace replace, std::string& error, int intoFolderFd = -1);
 
     bool IsOpen() const { return file_.IsOpen(); }
+    /// The open file, for another program to write into (by /dev/fd); what Write holds is
+    /// not yet in it.
+    int Descriptor() const { return file_.Get(); }
     /// The fallback's hidden name while the file has one, "" for a nameless or named file.
     const std::string& HiddenName() const { return hiddenName_; }
 

@@ -50,6 +50,10 @@ public:
     /// Whether this is the file open at `fd`, such as the one standard output goes to.
     bool SameFileAs(int fd) const;
 
+    /// Where the content goes (the unnamed replacement, or the pipe or device), for another
+    /// program that writes the whole content itself; not to be mixed with Write.
+    int Descriptor() const { return target_ == Target::InPlace ? inPlace_.Get() : replacement_.Descriptor(); }
+
     /// Appends `data`; held in a buffer of fixed size, so memory stays flat however long the
     /// writing lasts.
     void Write(std::string_view data);

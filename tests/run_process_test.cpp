@@ -21,6 +21,7 @@
 #include "anonymous_file.h"
 #include "command_line.h"
 #include "folder_snapshot.h"
+#include "require_ffmpeg.h"
 #include "run_command.h"
 #include "scratch_folder.h"
 #include "signal_cleanup.h"
@@ -275,6 +276,28 @@ int EndedWithHiddenNames(const std::vector<std::string>& args, int signal, const
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+}
+
+TEST(RunProcess, ASignalDuringAMovieLeavesNoFile) {
+    VANTIRO_REQUIRE_FFMPEG();
+    for (const int signal : {SIGTERM, SIGKILL}) {
+        testing::ScratchFolder scratch;
+        std::vector<std::string> args = BusyRun(100000);
+        args.insert(args.end(), {"--movie-scale", "1", "--movie", (scratch / "run.mp4").string()});
+        ProcessOptions options;
+        options.Watch = "#2 : ";
+        options.WhenSeen = [signal](int pid) { ::kill(pid, signal); };
+        EXPECT_EQ(RunProcess(VANTIRO_RUN_PROGRAM, args, options).Signal, signal);
+        EXPECT_TRUE(fs::is_empty(scratch.Path())) << "after signal " << signal;
+    }
+    // Where the movie has a hidden name while ffmpeg writes it, the name goes with the run.
+    testing::ScratchFolder scratch;
+    std::vector<std::string> args = BusyRun(100000);
+    args.insert(args.end(), {"--movie-scale", "1", "--movie", (scratch / "run.webm").string()});
+    bool hiddenNames = false;
+    EXPECT_EQ(EndedWithHiddenNames(args, SIGTERM, scratch.Path(), hiddenNames), SIGTERM);
+    EXPECT_TRUE(hiddenNames);
+    EXPECT_TRUE(fs::is_empty(scratch.Path()));
 }
 
 class SignalWithHiddenNames : public ::testing::TestWithParam<int> {};

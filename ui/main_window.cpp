@@ -18,8 +18,10 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -33,12 +35,14 @@
 #include "impact_inspector.h"
 #include "map_view.h"
 #include "measures_window.h"
+#include "movie_writer.h"
 #include "output_file.h"
 #include "paint_box.h"
 #include "radio_group.h"
 #include "random_source.h"
 #include "run_command_line.h"
 #include "run_file_name.h"
+#include "run_movie.h"
 #include "seed_dialog.h"
 #include "setting_choices.h"
 #include "world_caption.h"
@@ -54,6 +58,7 @@ QString FromView(std::string_view text) {
 
 /// The save dialog's filter for files ending in `extension`, then for any file.
 QString FileFilter(const QString& extension) {
+    if (MovieFormatOfName(QStringLiteral(".%1").arg(extension).toStdString())) return MovieFileFilter();
     const QString type = extension == QStringLiteral("png")   ? QStringLiteral("PNG pictures")
                          : extension == QStringLiteral("csv") ? QStringLiteral("CSV tables")
                                                               : QStringLiteral("Text files");
@@ -136,10 +141,32 @@ MainWindow::MainWindow(const MonotonicClock& clock)
     }
 
     ChooseFile = [this](const QString& title, const QString& suggestedName) {
-        return QFileDialog::getSaveFileName(this, title, suggestedName, FileFilter(QFileInfo(suggestedName).suffix()));
+        QString chosenFilter;
+        QString path = QFileDialog::getSaveFileName(this, title, suggestedName, FileFilter(QFileInfo(suggestedName).suffix()),
+                                                    &chosenFilter);
+        // A name typed without an extension takes the one of the filter chosen, where it names
+        // one: "run" under "Animated GIF (*.gif)" is run.gif.
+        static const QRegularExpression oneExtension(QStringLiteral(R"(\(\*\.(\w+)\)$)"));
+        if (const QRegularExpressionMatch match = oneExtension.match(chosenFilter);
+            !path.isEmpty() && QFileInfo(path).suffix().isEmpty() && match.hasMatch()) {
+            path += QStringLiteral(".") + match.captured(1);
+        }
+        return path;
     };
     Warn = [this](const QString& message) { QMessageBox::warning(this, QStringLiteral("Vantiro 2021"), message); };
     AskWorld = [](WorldDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
+    AskMovieOptions = [this](int32_t agents) -> std::optional<MovieExportOptions> {
+        MovieOptionsDialog dialog(this, agents);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.Options();
+    };
+
+    // Movies are encoded by the ffmpeg program; without it the item is off and says why.
+    ffmpeg_ = FindFfmpeg();
+    const QString movieTip = ffmpeg_ ? QStringLiteral("A movie of the current or last run, round by round")
+                                     : QStringLiteral("Off: ") + QString::fromUtf8(NoFfmpegText().data(), static_cast<qsizetype>(NoFfmpegText().size()));
+    ExportMovieAction->setToolTip(movieTip);
+    ExportMovieAction->setStatusTip(movieTip);
 
     ShowNewStart();
     ShowRunState();
@@ -153,6 +180,8 @@ void MainWindow::BuildMenus() {
     SaveMapPictureAction = AddAction(file, QStringLiteral("Save m&ap picture..."));
     SaveLogAction = AddAction(file, QStringLiteral("Save &log..."));
     SaveMeasuresAction = AddAction(file, QStringLiteral("Save &measures..."));
+    ExportMovieAction = AddAction(file, QStringLiteral("Export mo&vie..."));
+    file->setToolTipsVisible(true);
     file->addSeparator();
     QuitAction = AddAction(file, QStringLiteral("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(SavePictureAction, &QAction::triggered, this, [this] {
@@ -167,6 +196,7 @@ void MainWindow::BuildMenus() {
     connect(SaveMeasuresAction, &QAction::triggered, this, [this] {
         SaveTo(QStringLiteral("Save measures"), SuggestedName(QStringLiteral("-measures.csv")), &MainWindow::SaveMeasures);
     });
+    connect(ExportMovieAction, &QAction::triggered, this, &MainWindow::ChooseMovie);
     connect(QuitAction, &QAction::triggered, this, &MainWindow::close);
 
     QMenu* run = menuBar()->addMenu(QStringLiteral("&Run"));
@@ -439,6 +469,7 @@ void MainWindow::ShowRunState() {
     if (StepAction->autoRepeat() != going) StepAction->setAutoRepeat(going);
     StopAction->setEnabled(going);
     SaveMeasuresAction->setEnabled(lastRun_.has_value());
+    ExportMovieAction->setEnabled(lastRun_.has_value() && ffmpeg_.has_value());
     CopyCommandAction->setEnabled(lastRun_.has_value());
     measuresWindow_->SaveMeasuresButton->setEnabled(lastRun_.has_value());
     RefreshViews();
@@ -524,6 +555,34 @@ void MainWindow::SaveTo(const QString& title, const QString& suggestedName, bool
     // A name typed without an extension gets the one of its type, as the filter offered it.
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".") + QFileInfo(suggestedName).suffix();
     (this->*save)(path);
+}
+
+void MainWindow::ChooseMovie() {
+    QString path = ChooseFile(QStringLiteral("Export movie"), SuggestedName(QStringLiteral(".mp4")));
+    if (path.isEmpty()) return;
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".mp4");
+    const std::optional<MovieExportOptions> options = AskMovieOptions(AgentsOf(lastRun_->Settings));
+    if (!options) return;
+    QProgressDialog progress(QStringLiteral("Writing %1...").arg(QFileInfo(path).fileName()), QStringLiteral("Cancel"), 0, 1000, this);
+    progress.setWindowTitle(QStringLiteral("Export movie"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    ExportMovie(path, *options, [&progress](double done) {
+        progress.setValue(static_cast<int>(done * 1000));
+        return !progress.wasCanceled();
+    });
+}
+
+bool MainWindow::ExportMovie(const QString& path, const MovieExportOptions& options,
+                             const std::function<bool(double done)>& carryOn) {
+    const RunDriver* run = player_.Run();
+    if (!lastRun_ || run == nullptr || !ffmpeg_) return false;
+    const ShownRun shown{lastRun_->Settings, lastRun_->Seed, TurnsSinceStart(*run, AgentsOf(lastRun_->Settings))};
+    QString error;
+    if (ExportRunMovie(path, shown, options, *form_, *ffmpeg_, carryOn, error)) return true;
+    // A cancel is no failure: the user knows there is no file.
+    if (!error.isEmpty()) Warn(QStringLiteral("The movie was not saved to '%1': %2.").arg(path, error));
+    return false;
 }
 
 QString MainWindow::SuggestedName(const QString& ending) const {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "monotonic_clock.h"
+#include "movie_export.h"
 #include "round_metrics.h"
 #include "run_player.h"
 #include "run_settings.h"
@@ -65,6 +66,10 @@ public:
     bool SaveMeasuresPicture(const QString& path);
     bool SaveMapPicture(const QString& path);
     bool SaveInspectorPicture(const QString& path);
+    /// File > Export movie once the file and the options are chosen: the current or last run,
+    /// rounds 0 on to the moment it reached. `carryOn` hears the share done and cancels by
+    /// returning false, which leaves no file.
+    bool ExportMovie(const QString& path, const MovieExportOptions& options, const std::function<bool(double done)>& carryOn);
     /// The name a save proposes: the run's (RunFileStem), or "vantiro" before any, and `ending`.
     QString SuggestedName(const QString& ending) const;
 
@@ -76,12 +81,15 @@ public:
     std::function<bool(WorldDialog& dialog)> AskWorld;
     /// Called as the window closes, before anything of it is gone: the program keeps its state.
     std::function<void()> Closing;
+    /// Asks for a movie's options (none when cancelled); tests answer in its place.
+    std::function<std::optional<MovieExportOptions>(int32_t agents)> AskMovieOptions;
 
     // The menu's items, named for what they do.
     QAction* SavePictureAction;
     QAction* SaveMapPictureAction;
     QAction* SaveLogAction;
     QAction* SaveMeasuresAction;
+    QAction* ExportMovieAction;
     QAction* QuitAction;
     QAction* StartAction;
     QAction* PauseAction;
@@ -126,6 +134,7 @@ private:
     /// The option items the world decides: "N Groups" where it fixes the groups, SearchDist
     /// where a search would not fit it. Says whether it changed "N Groups".
     bool FitOptionsToWorld();
+    void ChooseMovie();
     void SaveTo(const QString& title, const QString& suggestedName, bool (MainWindow::*save)(const QString&));
     bool WriteFile(const QString& path, const std::string& content, const QString& what);
     /// `picture` as a PNG file's bytes, with text saying what made it and what it shows.
@@ -167,6 +176,8 @@ private:
         RunSettings Settings;
     };
     std::optional<RunBegun> lastRun_;
+    /// The ffmpeg program that movies are encoded by, as found when the window opened.
+    std::optional<std::string> ffmpeg_;
     /// The map shows a start configuration built since the last run began.
     bool startShown_ = true;
     /// The seed of the start configuration last drawn: the chosen one, or one from the clock.

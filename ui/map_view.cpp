@@ -11,10 +11,6 @@
 namespace vantiro {
 namespace {
 
-/// Cells of this many pixels or more show their black outline. Smaller ones would show more
-/// outline than colour: at 4 pixels three quarters of the map turn black and the groups fade.
-constexpr int OutlinedCellPixels = 6;
-
 /// For each pixel along an axis of `side` cells shrunk into `box` pixels, the first cell (from
 /// 1) whose centre falls in it; the centre of cell c lies at (c - 1/2) x box / side.
 std::vector<int32_t> FirstCells(int32_t side, int box) {

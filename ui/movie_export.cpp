@@ -1,0 +1,175 @@
+#include "movie_export.h"
+
+#include <QButtonGroup>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QRadioButton>
+#include <QSpinBox>
+
+#include <algorithm>
+#include <cstring>
+
+#include "form.h"
+#include "map_frame.h"
+#include "radio_group.h"
+#include "random_source.h"
+#include "run_command_line.h"
+#include "run_driver.h"
+#include "run_movie.h"
+
+namespace vantiro {
+namespace {
+
+/// How many of the option controls' fields `a` and `b` agree on.
+int AgreeingOptions(const RunSettings& a, const RunSettings& b) {
+    return int{a.GroupCount == b.GroupCount} + int{a.MinorityDiscrimination == b.MinorityDiscrimination} +
+           int{a.RoundLimit == b.RoundLimit} + int{a.Search == b.Search} + int{a.DecayOption == b.DecayOption} +
+           int{a.Shape == b.Shape};
+}
+
+/// Sets `form`'s option boxes to what `settings` chose, where an item stands for it, and the
+/// others as `shownForm` has them; by the form's settings, not by the boxes' names or places.
+void ShowOptions(TForm1& form, const TForm1& shownForm, const RunSettings& settings) {
+    const QList<RadioGroup*> boxes = form.findChildren<RadioGroup*>();
+    const QList<RadioGroup*> shownBoxes = shownForm.findChildren<RadioGroup*>();
+    for (qsizetype i = 0; i < boxes.size() && i < shownBoxes.size(); ++i) boxes[i]->SetItemIndex(shownBoxes[i]->ItemIndex());
+    for (RadioGroup* box : boxes) {
+        int best = box->ItemIndex();
+        int bestAgreeing = AgreeingOptions(form.CurrentSettings(), settings);
+        for (int item = 0; item < box->ItemCount(); ++item) {
+            box->SetItemIndex(item);
+            if (const int agreeing = AgreeingOptions(form.CurrentSettings(), settings); agreeing > bestAgreeing) {
+                best = item;
+                bestAgreeing = agreeing;
+            }
+        }
+        box->SetItemIndex(best);
+    }
+}
+
+void CopyPicture(const QImage& picture, RgbFrame& frame) {
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    frame.Width = rgb.width();
+    frame.Height = rgb.height();
+    const auto lineBytes = static_cast<std::size_t>(frame.Width) * 3;
+    frame.Pixels.resize(lineBytes * static_cast<std::size_t>(frame.Height));
+    for (int y = 0; y < frame.Height; ++y) {
+        std::memcpy(frame.Pixels.data() + lineBytes * static_cast<std::size_t>(y), rgb.constScanLine(y), lineBytes);
+    }
+}
+
+}  // namespace
+
+bool ExportRunMovie(const QString& path, const ShownRun& run, const MovieExportOptions& options, const TForm1& shownForm,
+                    const std::string& ffmpeg, const std::function<bool(double done)>& carryOn, QString& error) {
+    const std::string name = path.toStdString();
+    const std::optional<MovieFormat> format = MovieFormatOfName(name);
+    if (!format) {
+        error = QStringLiteral("'%1' ends in none of .mp4, .webm and .gif").arg(path);
+        return false;
+    }
+    const int32_t rows = RowsOf(run.Settings);
+    const int32_t cols = ColsOf(run.Settings);
+    MovieFrames frames{FittingCellPixels(rows, cols, WindowMapPixels), options.EveryTurns, run.Turns};
+    const auto progress = [&carryOn, &run](int64_t turns) {
+        return carryOn(run.Turns > 0 ? std::min(1.0, static_cast<double>(turns) / static_cast<double>(run.Turns)) : 1.0);
+    };
+    std::string why;
+    if (!options.WholeForm) {
+        const RunMovieRequest request{run.Settings, run.Seed, frames, {*format, 0, 0, options.FramesPerSecond}};
+        const bool written = WriteRunMovie(name, request, ffmpeg, progress, why);
+        error = QString::fromStdString(why);
+        return written;
+    }
+    // The run played again in a form of its own, which shows it as the window did: map, chart,
+    // counters and log, the options as the run took them.
+    TForm1 form;
+    // Shown, though not on the screen: a form never shown does not lay out its log's new lines
+    // and follow them as the window's does.
+    form.setAttribute(Qt::WA_DontShowOnScreen);
+    form.show();
+    ShowOptions(form, shownForm, run.Settings);
+    form.LogRunCommand(ReproducingCommand(run.Settings, run.Seed));
+    MovieWriter movie;
+    const MovieShape shape{*format, FormClientWidth, FormClientHeight, options.FramesPerSecond, false};
+    WorldState world;
+    MersenneSource random(run.Seed);
+    RunDriver driver(run.Settings, world, random, form);
+    const FramePicture picture = [&form](RgbFrame& frame) {
+        form.ShowTurnCounter();
+        CopyPicture(form.grab(QRect(0, 0, FormClientWidth, FormClientHeight)).toImage(), frame);
+    };
+    if (!movie.Open(name, shape, ffmpeg, why)) {
+        error = QString::fromStdString(why);
+        return false;
+    }
+    driver.Start();
+    const bool written = PlayIntoMovie(driver, world.Agents, frames, picture, movie, progress, why) &&
+                         movie.Finish(why) && movie.Commit(why);
+    error = QString::fromStdString(why);
+    return written;
+}
+
+MovieOptionsDialog::MovieOptionsDialog(QWidget* parent, int32_t agents) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Export movie"));
+    auto* layout = new QFormLayout(this);
+    FramesPerSecondChoice = new QSpinBox(this);
+    FramesPerSecondChoice->setRange(1, MaxFramesPerSecond);
+    FramesPerSecondChoice->setValue(DefaultFramesPerSecond);
+    FramesPerSecondChoice->setSuffix(QStringLiteral(" a second"));
+    layout->addRow(QStringLiteral("Frames:"), FramesPerSecondChoice);
+
+    auto* every = new QHBoxLayout;
+    PerRoundChoice = new QRadioButton(QStringLiteral("each round"), this);
+    EveryTurnsChoice = new QRadioButton(QStringLiteral("every"), this);
+    TurnsChoice = new QSpinBox(this);
+    TurnsChoice->setRange(1, std::max(agents, 1));
+    TurnsChoice->setValue(std::max(agents / 10, 1));
+    TurnsChoice->setSuffix(QStringLiteral(" turns"));
+    PerRoundChoice->setChecked(true);
+    every->addWidget(PerRoundChoice);
+    every->addWidget(EveryTurnsChoice);
+    every->addWidget(TurnsChoice);
+    auto* frequency = new QButtonGroup(this);
+    frequency->addButton(PerRoundChoice);
+    frequency->addButton(EveryTurnsChoice);
+    layout->addRow(QStringLiteral("A frame:"), every);
+
+    auto* shows = new QHBoxLayout;
+    MapAloneChoice = new QRadioButton(QStringLiteral("the map alone"), this);
+    WholeFormChoice = new QRadioButton(QStringLiteral("the whole form"), this);
+    MapAloneChoice->setChecked(true);
+    shows->addWidget(MapAloneChoice);
+    shows->addWidget(WholeFormChoice);
+    auto* content = new QButtonGroup(this);
+    content->addButton(MapAloneChoice);
+    content->addButton(WholeFormChoice);
+    layout->addRow(QStringLiteral("It shows:"), shows);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addRow(buttons);
+}
+
+MovieExportOptions MovieOptionsDialog::Options() const {
+    return {FramesPerSecondChoice->value(), EveryTurnsChoice->isChecked() ? TurnsChoice->value() : 0,
+            WholeFormChoice->isChecked()};
+}
+
+QString MovieFileFilter() {
+    QString all = QStringLiteral("Movies (");
+    QString each;
+    for (const MovieFormatChoice& choice : MovieFormatChoices) {
+        const QString extension = QString::fromUtf8(choice.Extension.data(), static_cast<qsizetype>(choice.Extension.size()));
+        if (!all.endsWith(QLatin1Char('('))) all += QLatin1Char(' ');
+        all += QStringLiteral("*.") + extension;
+        each += QStringLiteral(";;") + QString::fromUtf8(choice.Label.data(), static_cast<qsizetype>(choice.Label.size())) +
+                QStringLiteral(" (*.") + extension + QLatin1Char(')');
+    }
+    return all + QLatin1Char(')') + each;
+}
+
+}  // namespace vantiro
