@@ -24,6 +24,7 @@
 
 #include <cassert>
 
+#include "evolution_chart.h"
 #include "form.h"
 #include "impact_inspector.h"
 #include "map_view.h"
@@ -32,10 +33,12 @@
 #include "paint_box.h"
 #include "radio_group.h"
 #include "random_source.h"
+#include "round_dialog.h"
 #include "run_command_line.h"
 #include "run_file_name.h"
 #include "seed_dialog.h"
 #include "setting_choices.h"
+#include "timeline_bar.h"
 #include "world_caption.h"
 #include "world_dialog.h"
 
@@ -82,6 +85,11 @@ MainWindow::MainWindow(const MonotonicClock& clock)
 
     form_->StartClicked = [this] { StartRun(false); };
     player_.Shown = [this] { ShowRunState(); };
+    player_.RoundPlayed = [this](int32_t round) {
+        logLines_.resize(static_cast<std::size_t>(round) + 1);
+        logLines_.back() = form_->LogLines();
+    };
+    Timeline->Chosen = [this](int32_t round) { GoTo(EndOfRound(round)); };
     form_->RadioGroup6->OnChosen([this](int item) { ShapeActions[static_cast<std::size_t>(item)]->setChecked(true); });
     // With no run going, the options rate the world the inspector shows.
     for (RadioGroup* option : {form_->RadioGroup5, form_->RadioGroup6, form_->RadioGroup9}) {
@@ -123,6 +131,7 @@ MainWindow::MainWindow(const MonotonicClock& clock)
     };
     Warn = [this](const QString& message) { QMessageBox::warning(this, QStringLiteral("Vantiro 2021"), message); };
     AskWorld = [](WorldDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
+    AskRound = [](RoundDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
 
     ShowNewStart();
     ShowRunState();
@@ -161,16 +170,40 @@ void MainWindow::BuildMenus() {
     connect(PauseAction, &QAction::triggered, this, [this] {
         if (player_.CurrentState() == RunPlayer::State::Playing) {
             player_.Pause();
+        } else if (player_.LookingBack()) {
+            ResumeFromHere();
         } else {
             player_.Resume();
         }
     });
     connect(StepAction, &QAction::triggered, this, &MainWindow::StepRound);
-    connect(StopAction, &QAction::triggered, this, [this] { player_.Stop(); });
+    connect(StopAction, &QAction::triggered, this, [this] {
+        // From where the run had got to, as if it had not been looked back at.
+        if (player_.LookingBack()) GoTo(player_.LatestMoment());
+        player_.Stop();
+    });
     connect(NewStartAction, &QAction::triggered, this, [this] {
         ShowNewStart();
         ShowRunState();
     });
+    run->addSeparator();
+
+    GoToRoundAction = AddAction(run, QStringLiteral("&Go to round..."), QKeySequence(Qt::CTRL | Qt::Key_G));
+    RoundBackAction = AddAction(run, QStringLiteral("A round &back"), QKeySequence(Qt::CTRL | Qt::Key_Left));
+    RoundOnAction = AddAction(run, QStringLiteral("A round &on"), QKeySequence(Qt::CTRL | Qt::Key_Right));
+    FirstRoundAction = AddAction(run, QStringLiteral("&First round"), QKeySequence(Qt::Key_Home));
+    LatestRoundAction = AddAction(run, QStringLiteral("&Latest round"), QKeySequence(Qt::Key_End));
+    connect(GoToRoundAction, &QAction::triggered, this, &MainWindow::ChooseRound);
+    connect(RoundBackAction, &QAction::triggered, this, [this] {
+        // From the middle of a round too, to the end of the one before.
+        GoTo(EndOfRound(std::max(0, player_.MomentShown().Round - 1)));
+    });
+    connect(RoundOnAction, &QAction::triggered, this, [this] {
+        const RunMoment shown = player_.MomentShown();
+        GoTo(EndOfRound(RoundsEnded(shown) == shown.Round ? shown.Round + 1 : shown.Round));
+    });
+    connect(FirstRoundAction, &QAction::triggered, this, [this] { GoTo({0, 0}); });
+    connect(LatestRoundAction, &QAction::triggered, this, [this] { GoTo(player_.LatestMoment()); });
     run->addSeparator();
 
     QMenu* pace = run->addMenu(QStringLiteral("P&ace"));
@@ -229,7 +262,14 @@ void MainWindow::BuildStatusBar() {
     PaceStatus = new QLabel(this);
     WorldStatus = new QLabel(this);
     SeedStatus = new QLabel(this);
-    statusBar()->addWidget(RunStatus, 1);
+    Timeline = new TimelineBar(this);
+    Timeline->setToolTip(QStringLiteral("The rounds of the run: click or drag to show one (Home, End, Ctrl+Left, "
+                                        "Ctrl+Right, Ctrl+G)"));
+    // The run's status keeps the room it had; the bar takes what is left of a wider window.
+    Timeline->setMinimumWidth(150);
+    RunStatus->setMinimumWidth(RunStatus->fontMetrics().horizontalAdvance(QStringLiteral("Finished after 500 rounds: round limit")) + 8);
+    statusBar()->addWidget(RunStatus);
+    statusBar()->addWidget(Timeline, 1);
     statusBar()->addPermanentWidget(PaceStatus);
     statusBar()->addPermanentWidget(WorldStatus);
     statusBar()->addPermanentWidget(SeedStatus);
@@ -249,23 +289,88 @@ QString MainWindow::RunCommand() const {
 }
 
 void MainWindow::StartRun(bool pauseAfterFirstRound) {
+    // Looking back, "Start" is "Resume from here".
+    if (player_.LookingBack()) {
+        ResumeFromHere();
+        return;
+    }
     if (player_.CurrentState() != RunPlayer::State::Idle) return;
     const RunSettings settings = NextRunSettings();
     const uint32_t seed = seed_ ? *seed_ : MersenneSource::ClockSeed();
     lastRun_ = RunBegun{seed, !seed_, settings};
     form_->LogRunCommand(ReproducingCommand(settings, seed));
     measures_.clear();
+    logLines_.assign(1, form_->LogLines());
     startShown_ = false;
     form_->SetRunGoing(true);
     player_.Start(settings, seed, &recorder_, pauseAfterFirstRound);
 }
 
 void MainWindow::StepRound() {
-    if (player_.CurrentState() == RunPlayer::State::Idle) {
+    // Looking back, a step goes a round on through what was played.
+    if (player_.LookingBack()) {
+        RoundOnAction->trigger();
+    } else if (player_.CurrentState() == RunPlayer::State::Idle) {
         StartRun(true);
     } else {
         player_.StepRound();
     }
+}
+
+void MainWindow::ResumeFromHere() {
+    if (!player_.LookingBack()) return;
+    const auto ended = static_cast<std::size_t>(RoundsEnded(player_.MomentShown())) + 1;
+    measures_.resize(ended);
+    logLines_.resize(ended);
+    form_->KeepLogLinesShown();
+    // A run that a Stop ended plays on as the run of its round limit, until a stop rule holds
+    // or it is stopped again: its command says so again.
+    const int32_t limit = player_.Run()->Settings().RoundLimit;
+    if (lastRun_ && lastRun_->Settings.RoundLimit != limit) {
+        lastRun_->Settings.RoundLimit = limit;
+        form_->ReviseRunCommand(ReproducingCommand(lastRun_->Settings, lastRun_->Seed));
+    }
+    player_.ResumeFromHere();
+}
+
+int32_t MainWindow::RoundsEnded(RunMoment moment) const {
+    return moment.Round == 0 || moment.Turn == player_.World().Agents ? moment.Round : moment.Round - 1;
+}
+
+RunMoment MainWindow::EndOfRound(int32_t round) const {
+    const RunMoment latest = player_.LatestMoment();
+    if (round >= latest.Round) return latest;
+    return {std::max(0, round), round <= 0 ? 0 : player_.World().Agents};
+}
+
+void MainWindow::GoTo(RunMoment moment) {
+    if (!player_.HasTimeline() || startShown_) return;
+    const int32_t agents = player_.World().Agents;
+    const RunMoment latest = player_.LatestMoment();
+    if (moment.TurnsFromStart(agents) >= latest.TurnsFromStart(agents)) moment = latest;
+    player_.GoTo(moment);
+    ShowChartAndLogOfMoment();
+}
+
+void MainWindow::ShowChartAndLogOfMoment() {
+    const RunMoment shown = player_.MomentShown();
+    const auto ended = std::min(static_cast<std::size_t>(RoundsEnded(shown)), measures_.size() - 1);
+    // The chart drawn again column by column as the rounds drew it, from the counts they left:
+    // the same picture.
+    form_->ProcessFrame();
+    Canvas& chart = form_->ProcessBox->canvas();
+    for (std::size_t round = 1; round <= ended; ++round) {
+        DrawProcess(chart, measures_[round].Counts, measures_[round - 1].Counts, measures_[round].GroupCount,
+                    player_.World().Agents, static_cast<int32_t>(round));
+    }
+    form_->ProcessBox->Changed();
+    form_->ShowLogLines(player_.LookingBack() ? std::optional<int>(logLines_[ended]) : std::nullopt);
+}
+
+void MainWindow::ChooseRound() {
+    if (!player_.HasTimeline() || startShown_) return;
+    RoundDialog dialog(player_.MomentShown(), player_.LatestMoment(), player_.World().Agents, this);
+    if (AskRound(dialog)) GoTo(dialog.Moment());
 }
 
 void MainWindow::ChooseSeed() {
@@ -333,6 +438,11 @@ void MainWindow::ShowRunState() {
     QString text = QStringLiteral("Ready");
     if (startShown_) {
         // A start configuration on the map: the last run's end is no longer what is shown.
+    } else if (player_.LookingBack()) {
+        const RunMoment shown = player_.MomentShown();
+        text = QStringLiteral("Round %1").arg(shown.Round);
+        if (RoundsEnded(shown) != shown.Round) text += QStringLiteral(", turn %1,").arg(shown.Turn);
+        text += QStringLiteral(" of %1 shown").arg(player_.LatestMoment().Round);
     } else if (state == RunPlayer::State::Playing) {
         text = QStringLiteral("Round %1 of %2").arg(std::max(1, run->Round())).arg(run->Settings().RoundLimit);
     } else if (state == RunPlayer::State::Paused) {
@@ -370,7 +480,16 @@ void MainWindow::ShowRunState() {
         SeedStatus->setToolTip(QString());
     }
 
-    StartAction->setEnabled(!going);
+    const bool lookingBack = player_.LookingBack();
+    form_->ShowResume(lookingBack);
+    StartAction->setEnabled(!going || lookingBack);
+    StartAction->setText(lookingBack ? QStringLiteral("&Resume from here") : QStringLiteral("&Start"));
+    const bool timeline = player_.HasTimeline() && !startShown_;
+    for (QAction* action : {GoToRoundAction, RoundBackAction, RoundOnAction, FirstRoundAction, LatestRoundAction}) {
+        action->setEnabled(timeline);
+    }
+    Timeline->setEnabled(timeline);
+    Timeline->ShowRounds(timeline ? player_.MomentShown().Round : 0, timeline ? player_.LatestMoment().Round : 0);
     NewStartAction->setEnabled(!going);
     WorldAction->setEnabled(!going);
     PauseAction->setEnabled(going);
@@ -386,7 +505,8 @@ void MainWindow::ShowRunState() {
 
 RunSettings MainWindow::SettingsInForce() const {
     const RunDriver* run = player_.Run();
-    return player_.CurrentState() != RunPlayer::State::Idle ? run->Settings() : NextRunSettings();
+    return player_.CurrentState() != RunPlayer::State::Idle || player_.LookingBack() ? run->Settings()
+                                                                                      : NextRunSettings();
 }
 
 RunSettings MainWindow::NextRunSettings() const {
@@ -398,6 +518,8 @@ RunSettings MainWindow::NextRunSettings() const {
 
 void MainWindow::ShowNewStart() {
     if (player_.CurrentState() != RunPlayer::State::Idle) return;
+    // The log as it is: the run looked back at is no longer shown.
+    form_->ShowLogLines(std::nullopt);
     player_.ShowStart(NextRunSettings());
     startShown_ = true;
 }
@@ -416,7 +538,14 @@ void MainWindow::RefreshViews() {
         viewsShownRound_ = round;
     }
     // A closed view costs nothing.
-    if (measuresWindow_->isVisible()) measuresWindow_->Show(measures_);
+    if (measuresWindow_->isVisible()) {
+        if (player_.LookingBack()) {
+            const auto ended = static_cast<std::ptrdiff_t>(RoundsEnded(player_.MomentShown())) + 1;
+            measuresWindow_->Show(std::vector<RoundMetrics>(measures_.begin(), measures_.begin() + ended));
+        } else {
+            measuresWindow_->Show(measures_);
+        }
+    }
     if (inspector_->isVisible()) {
         inspector_->Show(player_.World(), SettingsInForce(), player_.CurrentState() != RunPlayer::State::Playing);
     }
