@@ -90,6 +90,7 @@ MainWindow::MainWindow(const MonotonicClock& clock)
         logLines_.back() = form_->LogLines();
     };
     Timeline->Chosen = [this](int32_t round) { GoTo(EndOfRound(round)); };
+    measuresWindow_->RoundClicked = [this](int32_t round) { GoTo(EndOfRound(round)); };
     form_->RadioGroup6->OnChosen([this](int item) { ShapeActions[static_cast<std::size_t>(item)]->setChecked(true); });
     // With no run going, the options rate the world the inspector shows.
     for (RadioGroup* option : {form_->RadioGroup5, form_->RadioGroup6, form_->RadioGroup9}) {
@@ -541,7 +542,8 @@ void MainWindow::RefreshViews() {
     if (measuresWindow_->isVisible()) {
         if (player_.LookingBack()) {
             const auto ended = static_cast<std::ptrdiff_t>(RoundsEnded(player_.MomentShown())) + 1;
-            measuresWindow_->Show(std::vector<RoundMetrics>(measures_.begin(), measures_.begin() + ended));
+            measuresWindow_->Show(std::vector<RoundMetrics>(measures_.begin(), measures_.begin() + ended),
+                                  player_.LatestMoment().Round);
         } else {
             measuresWindow_->Show(measures_);
         }

@@ -186,6 +186,22 @@ TEST_F(TimelineTest, TheKeysAndTheBarMoveThroughTheRounds) {
     EXPECT_EQ(MomentShown(), (RunMoment{17, 4}));
 }
 
+TEST_F(TimelineTest, AClickOnARoundOfTheMeasuresChartGoesThere) {
+    PlayWholeRun();
+    Settle();
+    MeasuresWindow& measures = window.Measures();
+    QTest::mouseClick(measures.ChartArea(), Qt::LeftButton, {}, measures.PointOf(120, 0.5));
+    EXPECT_EQ(MomentShown(), (RunMoment{120, 2500}));
+    EXPECT_EQ(measures.Lines().front()->count(), 121);
+    // Looking back, the later rounds stay on the axis: a click goes on as well as back.
+    Settle();
+    QTest::mouseClick(measures.ChartArea(), Qt::LeftButton, {}, measures.PointOf(400, 0.5));
+    EXPECT_EQ(MomentShown(), (RunMoment{400, 2500}));
+    // Outside the plot area, nothing.
+    QTest::mouseClick(measures.ChartArea(), Qt::LeftButton, {}, measures.PointOf(100, -0.5));
+    EXPECT_EQ(MomentShown(), (RunMoment{400, 2500}));
+}
+
 TEST_F(TimelineTest, AMoveWhilePlayingPausesAndTheLatestMomentIsWhereItWas) {
     window.StartAction->trigger();
     Wait(550ms);  // round 3, turn 500
