@@ -35,10 +35,10 @@ void RunPlayer::SetStartSeed(std::optional<uint32_t> seed) {
 
 void RunPlayer::ShowStart(const RunSettings& settings) {
     assert(state_ == State::Idle);
-    // As a run prepares its start: so that, seeded, the picture is the run's first.
     // The last run's moments are no longer what the map shows.
     timeline_.Clear();
     lookingBack_ = false;
+    // As a run prepares its start: so that, seeded, the picture is the run's first.
     DefaultValues(settings, world_, startRandom_);
     display_.StrategyMap();
     display_.DrawMap(world_);

@@ -35,7 +35,6 @@ public:
         Paused,   ///< between two turns
     };
 
-
     /// The timeline of a run holds at most `timelineBytes` bytes of snapshots.
     RunPlayer(RunDisplay& display, const MonotonicClock& clock,
               std::size_t timelineBytes = RunTimeline::DefaultMemoryCap);
