@@ -89,8 +89,8 @@ MainWindow::MainWindow(const MonotonicClock& clock)
         logLines_.resize(static_cast<std::size_t>(round) + 1);
         logLines_.back() = form_->LogLines();
     };
-    Timeline->Chosen = [this](int32_t round) { GoTo(EndOfRound(round)); };
-    measuresWindow_->RoundClicked = [this](int32_t round) { GoTo(EndOfRound(round)); };
+    Timeline->Chosen = [this](int32_t round) { GoToRound(round); };
+    measuresWindow_->RoundClicked = [this](int32_t round) { GoToRound(round); };
     form_->RadioGroup6->OnChosen([this](int item) { ShapeActions[static_cast<std::size_t>(item)]->setChecked(true); });
     // With no run going, the options rate the world the inspector shows.
     for (RadioGroup* option : {form_->RadioGroup5, form_->RadioGroup6, form_->RadioGroup9}) {
@@ -351,6 +351,11 @@ void MainWindow::GoTo(RunMoment moment) {
     if (moment.TurnsFromStart(agents) >= latest.TurnsFromStart(agents)) moment = latest;
     player_.GoTo(moment);
     ShowChartAndLogOfMoment();
+}
+
+void MainWindow::GoToRound(int32_t round) {
+    // The chart and the bar can be clicked before any run, or after a new start.
+    if (player_.HasTimeline() && !startShown_) GoTo(EndOfRound(round));
 }
 
 void MainWindow::ShowChartAndLogOfMoment() {

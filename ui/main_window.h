@@ -59,8 +59,11 @@ public:
     /// Shows `moment` of the current or last run (its latest at most): the map, the chart, the
     /// counters, the log up to it and the open views as they were then. A playing run pauses.
     void GoTo(RunMoment moment);
-    /// The round's end, or the latest moment when the run has not ended that round yet.
+    /// The round's end, or the latest moment when the run has not ended that round yet; only
+    /// once a run has begun.
     RunMoment EndOfRound(int32_t round) const;
+    /// Shows the end of `round` (or the latest moment) when there is a run to show.
+    void GoToRound(int32_t round);
     // The File menu's saves; each shows a message naming the file and the reason when it fails.
     bool SavePicture(const QString& path);
     bool SaveLog(const QString& path);

@@ -187,9 +187,13 @@ TEST_F(TimelineTest, TheKeysAndTheBarMoveThroughTheRounds) {
 }
 
 TEST_F(TimelineTest, AClickOnARoundOfTheMeasuresChartGoesThere) {
+    MeasuresWindow& measures = window.Measures();
+    // Before any run there is no moment to go to: a click does nothing.
+    Settle();
+    QTest::mouseClick(measures.ChartArea(), Qt::LeftButton, {}, measures.PointOf(1, 0.5));
+    EXPECT_EQ(player().Run(), nullptr);
     PlayWholeRun();
     Settle();
-    MeasuresWindow& measures = window.Measures();
     QTest::mouseClick(measures.ChartArea(), Qt::LeftButton, {}, measures.PointOf(120, 0.5));
     EXPECT_EQ(MomentShown(), (RunMoment{120, 2500}));
     EXPECT_EQ(measures.Lines().front()->count(), 121);
