@@ -226,6 +226,18 @@ TEST_F(TimelineTest, AMoveWhilePlayingPausesAndTheLatestMomentIsWhereItWas) {
     EXPECT_EQ(testing::MemoLines(form()), HeadlessRun(form().CurrentSettings(), 5).Log);
 }
 
+TEST_F(TimelineTest, AStopWhileLookingBackStopsTheRunWhereItHadGotTo) {
+    window.StartAction->trigger();
+    Wait(550ms);  // round 3, turn 500
+    window.FirstRoundAction->trigger();
+    window.StopAction->trigger();
+    RunSettings settings = form().CurrentSettings();
+    settings.RoundLimit = 3;
+    EXPECT_EQ(testing::MemoLines(form()), HeadlessRun(settings, 5).Log);
+    EXPECT_EQ(Status(), "Finished after 3 rounds: stopped");
+    EXPECT_FALSE(player().LookingBack());
+}
+
 /// How the run was left before it is looked back at and resumed.
 enum class LeftAs { Finished, Stopped, PausedMidRound };
 
