@@ -32,7 +32,6 @@ using namespace std::chrono_literals;
 using testing::GridText;
 using testing::Headless;
 using testing::HeadlessRun;
-using testing::MemoText;
 using testing::WindowTest;
 
 /// The grid of the run of `settings` and `seed` after `moment`, played without a window.
@@ -126,7 +125,6 @@ TEST_F(TimelineTest, ARoundShownIsWhatARunPausedThereShows) {
     // At the latest moment again, everything the run left, and its own status.
     window.LatestRoundAction->trigger();
     EXPECT_FALSE(player().LookingBack());
-    EXPECT_EQ(MemoText(form()), testing::MemoText(form()));
     EXPECT_EQ(testing::MemoLines(form()), HeadlessRun(form().CurrentSettings(), 5).Log);
     EXPECT_EQ(Status(), "Finished after 500 rounds: round limit");
 }
