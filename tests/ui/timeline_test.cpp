@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -239,6 +240,11 @@ TEST_F(TimelineTest, AStopWhileLookingBackStopsTheRunWhereItHadGotTo) {
 /// How the run was left before it is looked back at and resumed.
 enum class LeftAs { Finished, Stopped, PausedMidRound };
 
+void PrintTo(const std::pair<LeftAs, RunMoment>& c, std::ostream* out) {
+    *out << (c.first == LeftAs::Finished ? "finished" : c.first == LeftAs::Stopped ? "stopped" : "paused")
+         << ", resumed from round " << c.second.Round << " turn " << c.second.Turn;
+}
+
 class ResumeTest : public TimelineTest, public ::testing::WithParamInterface<std::pair<LeftAs, RunMoment>> {};
 
 TEST_P(ResumeTest, ResumingFromAnEarlierMomentEndsAsTheUninterruptedRun) {
@@ -309,6 +315,8 @@ struct DialogCase {
     bool Accepted;
     RunMoment Moment;
 };
+
+void PrintTo(const DialogCase& c, std::ostream* out) { *out << "round '" << c.Round << "', turn '" << c.Turn << "'"; }
 
 class RoundDialogTest : public ::testing::TestWithParam<DialogCase> {};
 
