@@ -15,23 +15,32 @@
 #include <memory>
 
 #include "fonts.h"
+#include "form.h"
 #include "main_window.h"
+#include "radio_group.h"
 #include "world_settings.h"
 
 namespace vantiro {
 namespace {
 
 /// A window whose run has played to its end, or to its `rounds`th round and been stopped there;
-/// `side` cells a side at density 0.8 (the default world for 0).
-std::unique_ptr<MainWindow> PlayedWindow(const SteadyClock& clock, int32_t side, int32_t rounds) {
+/// `side` cells a side at density 0.8 (the default world for 0). A long run of the default world
+/// lasts its 500 rounds: agents move in every one (impact d^2, no decay, search 3, seed 5).
+std::unique_ptr<MainWindow> PlayedWindow(const SteadyClock& clock, int32_t side, int32_t rounds, bool longRun) {
     auto window = std::make_unique<MainWindow>(clock);
+    if (longRun) {
+        window->Form().RadioGroup6->SetItemIndex(0);
+        window->Form().RadioGroup5->SetItemIndex(0);
+        window->Form().RadioGroup1->SetItemIndex(3);
+        window->Form().RadioGroup9->SetItemIndex(0);
+    }
     if (side != 0) {
         WorldSettings world;
         world.Rows = world.Cols = side;
         world.Agents = static_cast<int32_t>(*AgentsOfDensity({8, 1}, int64_t{side} * side));
         window->SetWorld(world);
     }
-    window->SetSeed(side == 0 ? 7 : 1);
+    window->SetSeed(longRun ? 5 : side == 0 ? 7 : 1);
     window->PaceActions[3]->trigger();  // full speed
     window->StartAction->trigger();
     RunPlayer& player = window->Player();
@@ -50,10 +59,12 @@ int32_t FarthestFromKept(MainWindow& window, int32_t round) {
 }
 
 /// range(0): the side (0 for the default world); range(1): the round gone to, in percent of
-/// the rounds played (100: the last round before the end).
+/// the rounds played (100: the last round before the end); range(2): 1 for the long run of the
+/// default world.
 void GoToRound(benchmark::State& state) {
     const SteadyClock clock;
-    auto window = PlayedWindow(clock, static_cast<int32_t>(state.range(0)), state.range(0) == 0 ? 0 : 41);
+    auto window =
+        PlayedWindow(clock, static_cast<int32_t>(state.range(0)), state.range(0) == 0 ? 0 : 41, state.range(2) != 0);
     const int32_t latest = window->Player().LatestMoment().Round;
     const int32_t target =
         FarthestFromKept(*window, std::max<int32_t>(1, std::min<int32_t>(latest - 1, static_cast<int32_t>(latest * state.range(1) / 100))));
@@ -72,17 +83,19 @@ void GoToRound(benchmark::State& state) {
 }
 
 BENCHMARK(GoToRound)
-    ->ArgNames({"side", "percent"})
-    ->Args({0, 50})
-    ->Args({0, 100})
+    ->ArgNames({"side", "percent", "long"})
+    ->Args({0, 50, 0})
+    ->Args({0, 100, 0})
+    ->Args({0, 50, 1})
+    ->Args({0, 100, 1})
     ->UseManualTime()
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(GoToRound)
     ->Name("GoToRoundLarge")
-    ->ArgNames({"side", "percent"})
-    ->Args({1000, 50})
-    ->Args({1000, 100})
+    ->ArgNames({"side", "percent", "long"})
+    ->Args({1000, 50, 0})
+    ->Args({1000, 100, 0})
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
