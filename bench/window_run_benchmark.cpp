@@ -63,7 +63,10 @@ void WindowDefaultRun(benchmark::State& state) {
         window.StartAction->trigger();
         PlayInEventLoop(window);
     }
-    if (window.Form().Memo1->toPlainText() != HeadlessLog()) state.SkipWithError("the window's log differs from the headless run's");
+    // The log box heads the run with the command that repeats it; the run's lines follow.
+    QStringList lines = window.Form().Memo1->toPlainText().split('\n');
+    if (!lines.isEmpty() && lines.front().startsWith(QStringLiteral("# "))) lines.removeFirst();
+    if (lines.join('\n') != HeadlessLog()) state.SkipWithError("the window's log differs from the headless run's");
 }
 
 /// Where a run at the Normal pace (4 rounds a second) stands after two seconds: round 8.

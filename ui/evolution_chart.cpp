@@ -43,6 +43,11 @@ void ProcessFrame(Canvas& canvas, int formWidth, int formHeight) {
 }
 
 void DrawProcess(Canvas& canvas, const WorldState& world, int32_t iRound) {
+    DrawProcess(canvas, world.GroupCounts, world.PrevGroupCounts, world.GroupCount, world.Agents, iRound);
+}
+
+void DrawProcess(Canvas& canvas, const std::array<int32_t, MaxGroups + 1>& counts,
+                 const std::array<int32_t, MaxGroups + 1>& previous, int groupCount, int32_t agents, int32_t iRound) {
     int c = iRound % 25;
     if (c == 0) c = 25;
     if (c == 1) {
@@ -54,16 +59,16 @@ void DrawProcess(Canvas& canvas, const WorldState& world, int32_t iRound) {
     const int xLeft = 8 * (c - 1) + 10;
     const int xRight = 8 * c + 10;
     int32_t current = 0;
-    int32_t previous = 0;
+    int32_t before = 0;
     // The highest group first, at the top; group 1 last, at the bottom.
-    for (int g = world.GroupCount; g >= 1; --g) {
-        if (world.GroupCounts[g] <= 0 && world.PrevGroupCounts[g] <= 0) continue;
-        const QPoint p0(xLeft, BandY(previous, world.Agents));
-        const QPoint p1(xRight, BandY(current, world.Agents));
-        current += world.GroupCounts[g];
-        previous += world.PrevGroupCounts[g];
-        const QPoint p2(xRight, BandY(current, world.Agents));
-        const QPoint p3(xLeft, BandY(previous, world.Agents));
+    for (int g = groupCount; g >= 1; --g) {
+        if (counts[g] <= 0 && previous[g] <= 0) continue;
+        const QPoint p0(xLeft, BandY(before, agents));
+        const QPoint p1(xRight, BandY(current, agents));
+        current += counts[g];
+        before += previous[g];
+        const QPoint p2(xRight, BandY(current, agents));
+        const QPoint p3(xLeft, BandY(before, agents));
         canvas.PenColor = GroupColour(g);
         canvas.BrushColor = GroupColour(g);
         canvas.Polygon({p0, p1, p2, p3});

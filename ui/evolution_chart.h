@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 #include "canvas.h"
 #include "world_state.h"
 
@@ -16,5 +19,10 @@ inline constexpr int ChartHeight = 350;
 void ProcessFrame(Canvas& canvas, int formWidth, int formHeight);
 /// The column of round `iRound` from GroupCounts (right edge) and PrevGroupCounts (left edge).
 void DrawProcess(Canvas& canvas, const WorldState& world, int32_t iRound);
+/// The same from the counts of the round (`counts`) and of the round before (`previous`), of
+/// a world of `groupCount` groups and `agents` agents: a chart drawn again from the counts
+/// that the rounds left.
+void DrawProcess(Canvas& canvas, const std::array<int32_t, MaxGroups + 1>& counts,
+                 const std::array<int32_t, MaxGroups + 1>& previous, int groupCount, int32_t agents, int32_t iRound);
 
 }  // namespace vantiro

@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <cassert>
@@ -255,7 +256,7 @@ RunSettings TForm1::CurrentSettings() const {
 void TForm1::SetRunGoing(bool going) {
     if (going == runGoing_) return;
     runGoing_ = going;
-    BitBtn1->setEnabled(!going);
+    BitBtn1->setEnabled(!going || resumeShown_);
     // "End" leaves the keyboard order while a run lasts, playing or paused: no Tab reaches it
     // and no Enter presses it, so a run is lost only to a deliberate click, the close box or
     // Ctrl+Q. It wears no default frame meanwhile, which says as much.
@@ -325,18 +326,43 @@ void TForm1::ShowTurnCounter() {
 void TForm1::LogRunCommand(const std::string& command) {
     runCommandText_ = QStringLiteral("# ") + QString::fromStdString(command);
     Memo1->appendPlainText(runCommandText_);
-    runCommandLine_ = QTextCursor(Memo1->document()->lastBlock());
+    runCommandLine_ = Memo1->document()->lastBlock().blockNumber();
 }
 
 void TForm1::ReviseRunCommand(const std::string& command) {
     // Unless the user cleared the log or changed that line meanwhile: then there is no line of
     // this run's to revise.
-    const QTextBlock line = runCommandLine_.block();
-    if (runCommandLine_.isNull() || line.text() != runCommandText_) return;
+    const QTextBlock line = Memo1->document()->findBlockByNumber(runCommandLine_);
+    if (!line.isValid() || line.text() != runCommandText_) return;
     runCommandText_ = QStringLiteral("# ") + QString::fromStdString(command);
     QTextCursor edit(line);
     edit.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     edit.insertText(runCommandText_);
+}
+
+void TForm1::ShowResume(bool resume) {
+    if (resume == resumeShown_) return;
+    resumeShown_ = resume;
+    // "Resume from here" would not fit the button: the menu item and the tooltip say it.
+    BitBtn1->setText(resume ? QStringLiteral("Resume") : QStringLiteral("Start"));
+    BitBtn1->setToolTip(resume ? QStringLiteral("Resume from here: the run plays on from the round shown") : QString());
+    BitBtn1->setEnabled(resume || !runGoing_);
+}
+
+void TForm1::ShowLogLines(std::optional<int> lines) {
+    if (!lines && !fullLog_) return;
+    if (!fullLog_) fullLog_ = Memo1->toPlainText();
+    const QString shown = lines ? fullLog_->split(QLatin1Char('\n')).mid(0, *lines).join(QLatin1Char('\n')) : *fullLog_;
+    if (!lines) fullLog_.reset();
+    if (shown != Memo1->toPlainText()) {
+        Memo1->setPlainText(shown);
+        // The last line shown is the one the moment wrote.
+        Memo1->moveCursor(QTextCursor::End);
+    }
+}
+
+int TForm1::LogLines() const {
+    return fullLog_ ? static_cast<int>(fullLog_->count(QLatin1Char('\n'))) + 1 : Memo1->blockCount();
 }
 
 void TForm1::RepaintCell(int32_t row, int32_t col, int32_t group) {

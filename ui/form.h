@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QTextCursor>
 #include <QWidget>
 
 #include <cstdint>
@@ -63,6 +62,17 @@ public:
     /// Puts `command` in the place of the last run's command line, when the run turned out to
     /// be another one (a stopped run is the run of its rounds played).
     void ReviseRunCommand(const std::string& command);
+    /// Looking back at a moment of a run: "Start" reads "Resume" and plays the run on from
+    /// there, whether the run had ended or waits paused; or back to "Start".
+    void ShowResume(bool resume);
+    /// Shows the log's first `lines` lines alone (a run's lines up to the moment shown), or
+    /// with none the whole log again.
+    void ShowLogLines(std::optional<int> lines);
+    /// Keeps the lines that ShowLogLines shows and drops the rest: a run resumed from the
+    /// moment shown writes its later lines anew.
+    void KeepLogLinesShown() { fullLog_.reset(); }
+    /// Lines in the log box, the whole log's even while fewer are shown.
+    int LogLines() const;
 
     // RunDisplay
     void StrategyMap() override;
@@ -113,11 +123,13 @@ private:
     const WorldState* shownWorld_ = nullptr;
     std::optional<MapScale> mapScale_;
     int32_t turnShown_ = 0;
-    /// The last run's command line in the log, and its text; the cursor keeps its place as lines
-    /// are added below it.
-    QTextCursor runCommandLine_;
+    /// The last run's command line in the log, by its line number, and its text.
+    int runCommandLine_ = -1;
     QString runCommandText_;
     bool runGoing_ = false;
+    bool resumeShown_ = false;
+    /// While ShowLogLines shows fewer lines: the whole log.
+    std::optional<QString> fullLog_;
 };
 
 }  // namespace vantiro

@@ -31,6 +31,7 @@
 
 #include <cassert>
 
+#include "evolution_chart.h"
 #include "form.h"
 #include "impact_inspector.h"
 #include "map_view.h"
@@ -40,11 +41,13 @@
 #include "paint_box.h"
 #include "radio_group.h"
 #include "random_source.h"
+#include "round_dialog.h"
 #include "run_command_line.h"
 #include "run_file_name.h"
 #include "run_movie.h"
 #include "seed_dialog.h"
 #include "setting_choices.h"
+#include "timeline_bar.h"
 #include "world_caption.h"
 #include "window_placement.h"
 #include "world_dialog.h"
@@ -100,6 +103,12 @@ MainWindow::MainWindow(const MonotonicClock& clock)
 
     form_->StartClicked = [this] { StartRun(false); };
     player_.Shown = [this] { ShowRunState(); };
+    player_.RoundPlayed = [this](int32_t round) {
+        logLines_.resize(static_cast<std::size_t>(round) + 1);
+        logLines_.back() = form_->LogLines();
+    };
+    Timeline->Chosen = [this](int32_t round) { GoToRound(round); };
+    measuresWindow_->RoundClicked = [this](int32_t round) { GoToRound(round); };
     form_->RadioGroup6->OnChosen([this](int item) { ShapeActions[static_cast<std::size_t>(item)]->setChecked(true); });
     // With no run going, the options rate the world the inspector shows.
     for (RadioGroup* option : {form_->RadioGroup5, form_->RadioGroup6, form_->RadioGroup9}) {
@@ -167,6 +176,7 @@ MainWindow::MainWindow(const MonotonicClock& clock)
                                      : QStringLiteral("Off: ") + QString::fromUtf8(NoFfmpegText().data(), static_cast<qsizetype>(NoFfmpegText().size()));
     ExportMovieAction->setToolTip(movieTip);
     ExportMovieAction->setStatusTip(movieTip);
+    AskRound = [](RoundDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
 
     ShowNewStart();
     ShowRunState();
@@ -213,17 +223,41 @@ void MainWindow::BuildMenus() {
     connect(PauseAction, &QAction::triggered, this, [this] {
         if (player_.CurrentState() == RunPlayer::State::Playing) {
             player_.Pause();
+        } else if (player_.LookingBack()) {
+            ResumeFromHere();
         } else {
             player_.Resume();
         }
     });
     connect(StepAction, &QAction::triggered, this, &MainWindow::StepRound);
-    connect(StopAction, &QAction::triggered, this, [this] { player_.Stop(); });
+    connect(StopAction, &QAction::triggered, this, [this] {
+        // From where the run had got to, as if it had not been looked back at.
+        if (player_.LookingBack()) GoTo(player_.LatestMoment());
+        player_.Stop();
+    });
     connect(NewStartAction, &QAction::triggered, this, [this] {
         ShowNewStart();
         ShowRunState();
     });
     connect(ResetOptionsAction, &QAction::triggered, this, &MainWindow::ResetOptions);
+    run->addSeparator();
+
+    GoToRoundAction = AddAction(run, QStringLiteral("&Go to round..."), QKeySequence(Qt::CTRL | Qt::Key_G));
+    RoundBackAction = AddAction(run, QStringLiteral("A round &back"), QKeySequence(Qt::CTRL | Qt::Key_Left));
+    RoundOnAction = AddAction(run, QStringLiteral("A round &on"), QKeySequence(Qt::CTRL | Qt::Key_Right));
+    FirstRoundAction = AddAction(run, QStringLiteral("&First round"), QKeySequence(Qt::Key_Home));
+    LatestRoundAction = AddAction(run, QStringLiteral("&Latest round"), QKeySequence(Qt::Key_End));
+    connect(GoToRoundAction, &QAction::triggered, this, &MainWindow::ChooseRound);
+    connect(RoundBackAction, &QAction::triggered, this, [this] {
+        // From the middle of a round too, to the end of the one before.
+        GoTo(EndOfRound(std::max(0, player_.MomentShown().Round - 1)));
+    });
+    connect(RoundOnAction, &QAction::triggered, this, [this] {
+        const RunMoment shown = player_.MomentShown();
+        GoTo(EndOfRound(RoundsEnded(shown) == shown.Round ? shown.Round + 1 : shown.Round));
+    });
+    connect(FirstRoundAction, &QAction::triggered, this, [this] { GoTo({0, 0}); });
+    connect(LatestRoundAction, &QAction::triggered, this, [this] { GoTo(player_.LatestMoment()); });
     run->addSeparator();
 
     QMenu* pace = run->addMenu(QStringLiteral("P&ace"));
@@ -302,11 +336,18 @@ void MainWindow::BuildStatusBar() {
     PaceStatus = new QLabel(this);
     WorldStatus = new QLabel(this);
     SeedStatus = new QLabel(this);
-    statusBar()->addWidget(RunStatus, 1);
+    Timeline = new TimelineBar(this);
+    Timeline->setToolTip(QStringLiteral("The rounds of the run: click or drag to show one (Home, End, Ctrl+Left, "
+                                        "Ctrl+Right, Ctrl+G)"));
+    // The run's status keeps the room it had; the bar takes what is left of a wider window.
+    Timeline->setMinimumWidth(90);
+    RunStatus->setMinimumWidth(RunStatus->fontMetrics().horizontalAdvance(QStringLiteral("Finished after 500 rounds: round limit")) + 8);
+    statusBar()->addWidget(RunStatus);
+    statusBar()->addWidget(Timeline, 1);
     PaceSlider = new QSlider(Qt::Horizontal, this);
     PaceSlider->setRange(0, FullSpeedPosition);
     PaceSlider->setPageStep(SliderSteps / 10);
-    PaceSlider->setFixedWidth(120);
+    PaceSlider->setFixedWidth(72);
     PaceSlider->setValue(PositionOf(player_.Rate()));
     PaceSlider->setFocusPolicy(Qt::NoFocus);
     PaceSlider->setToolTip(QStringLiteral("Speed: %1 to %2 rounds a second, Full speed at the right end")
@@ -334,23 +375,93 @@ QString MainWindow::RunCommand() const {
 }
 
 void MainWindow::StartRun(bool pauseAfterFirstRound) {
+    // Looking back, "Start" is "Resume from here".
+    if (player_.LookingBack()) {
+        ResumeFromHere();
+        return;
+    }
     if (player_.CurrentState() != RunPlayer::State::Idle) return;
     const RunSettings settings = NextRunSettings();
     const uint32_t seed = seed_ ? *seed_ : MersenneSource::ClockSeed();
     lastRun_ = RunBegun{seed, !seed_, settings};
     form_->LogRunCommand(ReproducingCommand(settings, seed));
     measures_.clear();
+    logLines_.assign(1, form_->LogLines());
     startShown_ = false;
     form_->SetRunGoing(true);
     player_.Start(settings, seed, &recorder_, pauseAfterFirstRound);
 }
 
 void MainWindow::StepRound() {
-    if (player_.CurrentState() == RunPlayer::State::Idle) {
+    // Looking back, a step goes a round on through what was played.
+    if (player_.LookingBack()) {
+        RoundOnAction->trigger();
+    } else if (player_.CurrentState() == RunPlayer::State::Idle) {
         StartRun(true);
     } else {
         player_.StepRound();
     }
+}
+
+void MainWindow::ResumeFromHere() {
+    if (!player_.LookingBack()) return;
+    const auto ended = static_cast<std::size_t>(RoundsEnded(player_.MomentShown())) + 1;
+    measures_.resize(ended);
+    logLines_.resize(ended);
+    form_->KeepLogLinesShown();
+    // A run that a Stop ended plays on as the run of its round limit, until a stop rule holds
+    // or it is stopped again: its command says so again.
+    const int32_t limit = player_.Run()->Settings().RoundLimit;
+    if (lastRun_ && lastRun_->Settings.RoundLimit != limit) {
+        lastRun_->Settings.RoundLimit = limit;
+        form_->ReviseRunCommand(ReproducingCommand(lastRun_->Settings, lastRun_->Seed));
+    }
+    player_.ResumeFromHere();
+}
+
+int32_t MainWindow::RoundsEnded(RunMoment moment) const {
+    return moment.Round == 0 || moment.Turn == player_.World().Agents ? moment.Round : moment.Round - 1;
+}
+
+RunMoment MainWindow::EndOfRound(int32_t round) const {
+    const RunMoment latest = player_.LatestMoment();
+    if (round >= latest.Round) return latest;
+    return {std::max(0, round), round <= 0 ? 0 : player_.World().Agents};
+}
+
+void MainWindow::GoTo(RunMoment moment) {
+    if (!player_.HasTimeline() || startShown_) return;
+    const int32_t agents = player_.World().Agents;
+    const RunMoment latest = player_.LatestMoment();
+    if (moment.TurnsFromStart(agents) >= latest.TurnsFromStart(agents)) moment = latest;
+    player_.GoTo(moment);
+    ShowChartAndLogOfMoment();
+}
+
+void MainWindow::GoToRound(int32_t round) {
+    // The chart and the bar can be clicked before any run, or after a new start.
+    if (player_.HasTimeline() && !startShown_) GoTo(EndOfRound(round));
+}
+
+void MainWindow::ShowChartAndLogOfMoment() {
+    const RunMoment shown = player_.MomentShown();
+    const auto ended = std::min(static_cast<std::size_t>(RoundsEnded(shown)), measures_.size() - 1);
+    // The chart drawn again column by column as the rounds drew it, from the counts they left:
+    // the same picture.
+    form_->ProcessFrame();
+    Canvas& chart = form_->ProcessBox->canvas();
+    for (std::size_t round = 1; round <= ended; ++round) {
+        DrawProcess(chart, measures_[round].Counts, measures_[round - 1].Counts, measures_[round].GroupCount,
+                    player_.World().Agents, static_cast<int32_t>(round));
+    }
+    form_->ProcessBox->Changed();
+    form_->ShowLogLines(player_.LookingBack() ? std::optional<int>(logLines_[ended]) : std::nullopt);
+}
+
+void MainWindow::ChooseRound() {
+    if (!player_.HasTimeline() || startShown_) return;
+    RoundDialog dialog(player_.MomentShown(), player_.LatestMoment(), player_.World().Agents, this);
+    if (AskRound(dialog)) GoTo(dialog.Moment());
 }
 
 void MainWindow::ChooseSeed() {
@@ -419,6 +530,11 @@ void MainWindow::ShowRunState() {
     QString text = QStringLiteral("Ready");
     if (startShown_) {
         // A start configuration on the map: the last run's end is no longer what is shown.
+    } else if (player_.LookingBack()) {
+        const RunMoment shown = player_.MomentShown();
+        text = QStringLiteral("Round %1").arg(shown.Round);
+        if (RoundsEnded(shown) != shown.Round) text += QStringLiteral(", turn %1,").arg(shown.Turn);
+        text += QStringLiteral(" of %1 shown").arg(player_.LatestMoment().Round);
     } else if (state == RunPlayer::State::Playing) {
         text = QStringLiteral("Round %1 of %2").arg(std::max(1, run->Round())).arg(run->Settings().RoundLimit);
     } else if (state == RunPlayer::State::Paused) {
@@ -459,7 +575,16 @@ void MainWindow::ShowRunState() {
                                      : QStringLiteral("The seed of the start shown; each run takes a new seed from the clock"));
     }
 
-    StartAction->setEnabled(!going);
+    const bool lookingBack = player_.LookingBack();
+    form_->ShowResume(lookingBack);
+    StartAction->setEnabled(!going || lookingBack);
+    StartAction->setText(lookingBack ? QStringLiteral("&Resume from here") : QStringLiteral("&Start"));
+    const bool timeline = player_.HasTimeline() && !startShown_;
+    for (QAction* action : {GoToRoundAction, RoundBackAction, RoundOnAction, FirstRoundAction, LatestRoundAction}) {
+        action->setEnabled(timeline);
+    }
+    Timeline->setEnabled(timeline);
+    Timeline->ShowRounds(timeline ? player_.MomentShown().Round : 0, timeline ? player_.LatestMoment().Round : 0);
     NewStartAction->setEnabled(!going);
     ResetOptionsAction->setEnabled(!going);
     WorldAction->setEnabled(!going);
@@ -477,7 +602,8 @@ void MainWindow::ShowRunState() {
 
 RunSettings MainWindow::SettingsInForce() const {
     const RunDriver* run = player_.Run();
-    return player_.CurrentState() != RunPlayer::State::Idle ? run->Settings() : NextRunSettings();
+    return player_.CurrentState() != RunPlayer::State::Idle || player_.LookingBack() ? run->Settings()
+                                                                                      : NextRunSettings();
 }
 
 RunSettings MainWindow::SettingsWith(const WorldSettings& world) const {
@@ -510,6 +636,8 @@ void MainWindow::ShowNewStart() {
     // can say which start it is.
     startSeed_ = seed_ ? *seed_ : MersenneSource::ClockSeed();
     player_.SetStartSeed(startSeed_);
+    // The log as it is: the run looked back at is no longer shown.
+    form_->ShowLogLines(std::nullopt);
     player_.ShowStart(NextRunSettings());
     startShown_ = true;
 }
@@ -530,7 +658,13 @@ void MainWindow::RefreshViews() {
     // A closed view costs nothing.
     if (measuresWindow_->isVisible()) {
         measuresWindow_->SetTitle(lastRun_ && !startShown_ ? RunCaption(lastRun_->Settings, lastRun_->Seed) : QString());
-        measuresWindow_->Show(measures_);
+        if (player_.LookingBack()) {
+            const auto ended = static_cast<std::ptrdiff_t>(RoundsEnded(player_.MomentShown())) + 1;
+            measuresWindow_->Show(std::vector<RoundMetrics>(measures_.begin(), measures_.begin() + ended),
+                                  player_.LatestMoment().Round);
+        } else {
+            measuresWindow_->Show(measures_);
+        }
     }
     if (inspector_->isVisible()) {
         inspector_->Show(player_.World(), SettingsInForce(), player_.CurrentState() != RunPlayer::State::Playing);

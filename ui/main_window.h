@@ -16,6 +16,7 @@
 #include "round_metrics.h"
 #include "run_player.h"
 #include "run_settings.h"
+#include "run_timeline.h"
 
 class QAction;
 class QLabel;
@@ -25,7 +26,9 @@ namespace vantiro {
 
 class ImpactInspector;
 class MeasuresWindow;
+class RoundDialog;
 class TForm1;
+class TimelineBar;
 class WorldDialog;
 
 /// The program's window: the form between a menu bar and a status bar. It plays the runs that
@@ -59,6 +62,14 @@ public:
     /// The measures of the current or last run so far, round 0 first.
     const std::vector<RoundMetrics>& MeasuresSoFar() const { return measures_; }
 
+    /// Shows `moment` of the current or last run (its latest at most): the map, the chart, the
+    /// counters, the log up to it and the open views as they were then. A playing run pauses.
+    void GoTo(RunMoment moment);
+    /// The round's end, or the latest moment when the run has not ended that round yet; only
+    /// once a run has begun.
+    RunMoment EndOfRound(int32_t round) const;
+    /// Shows the end of `round` (or the latest moment) when there is a run to show.
+    void GoToRound(int32_t round);
     // The File menu's saves; each shows a message naming the file and the reason when it fails.
     bool SavePicture(const QString& path);
     bool SaveLog(const QString& path);
@@ -83,6 +94,8 @@ public:
     std::function<void()> Closing;
     /// Asks for a movie's options (none when cancelled); tests answer in its place.
     std::function<std::optional<MovieExportOptions>(int32_t agents)> AskMovieOptions;
+    /// Shows Run > Go to round's dialog and says whether it was accepted; tests fill it in.
+    std::function<bool(RoundDialog& dialog)> AskRound;
 
     // The menu's items, named for what they do.
     QAction* SavePictureAction;
@@ -97,6 +110,11 @@ public:
     QAction* StopAction;
     QAction* NewStartAction;
     QAction* ResetOptionsAction;
+    QAction* GoToRoundAction;
+    QAction* RoundBackAction;
+    QAction* RoundOnAction;
+    QAction* FirstRoundAction;
+    QAction* LatestRoundAction;
     std::array<QAction*, 4> PaceActions{};
     /// The status bar's speed slider: rounds a second on a logarithmic scale, Full speed at its
     /// right end (see run_pace.h).
@@ -110,9 +128,10 @@ public:
     QAction* KeysAction;
     QAction* AboutAction;
 
-    // The status bar's parts: the run, the pace, the world (only when it is not the default),
-    // the seed.
+    // The status bar's parts: the run, its timeline, the pace, the world (only when it is not
+    // the default), the seed.
     QLabel* RunStatus;
+    TimelineBar* Timeline;
     QLabel* PaceStatus;
     QLabel* WorldStatus;
     QLabel* SeedStatus;
@@ -129,6 +148,13 @@ private:
     void BuildStatusBar();
     void StartRun(bool pauseAfterFirstRound);
     void StepRound();
+    /// Plays the run on from the moment shown, dropping what came after it.
+    void ResumeFromHere();
+    /// Rounds whose end the moment shown is at or after.
+    int32_t RoundsEnded(RunMoment moment) const;
+    /// The chart and the log as they stood at the moment shown.
+    void ShowChartAndLogOfMoment();
+    void ChooseRound();
     void ChooseSeed();
     void ChooseWorld();
     /// The option items the world decides: "N Groups" where it fixes the groups, SearchDist
@@ -167,6 +193,8 @@ private:
     RunPlayer player_;
     MetricsRecorder recorder_;
     std::vector<RoundMetrics> measures_;
+    /// Lines in the log box at the end of each round of the run, round 0 its start.
+    std::vector<int> logLines_;
     std::optional<uint32_t> seed_;
     WorldSettings world_;
     /// The current or last run: its seed, whether the clock gave it, its settings.

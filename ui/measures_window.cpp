@@ -3,12 +3,14 @@
 #include <QChart>
 #include <QChartView>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QLineSeries>
 #include <QPushButton>
 #include <QValueAxis>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 #include "group_colour.h"
 
@@ -40,6 +42,7 @@ MeasuresWindow::MeasuresWindow(QWidget* parent)
     chart_->legend()->setAlignment(Qt::AlignBottom);
     view_->setRenderHint(QPainter::Antialiasing);
     view_->setMinimumSize(760, 440);
+    view_->viewport()->installEventFilter(this);
 
     SavePictureButton = new QPushButton(QStringLiteral("Save picture..."), this);
     SaveMeasuresButton = new QPushButton(QStringLiteral("Save measures..."), this);
@@ -54,6 +57,14 @@ MeasuresWindow::MeasuresWindow(QWidget* parent)
 }
 
 void MeasuresWindow::StartOver(uint8_t groupCount) {
+    shown_ = 0;
+    // The same lines emptied while the groups stay: a round clicked in the chart shows its
+    // moment from within the click, and the chart's items had better outlive it.
+    if (groupCount == groupCount_ && !lines_.empty()) {
+        for (QLineSeries* line : lines_) line->clear();
+        ShowRounds(1);
+        return;
+    }
     for (QLineSeries* line : lines_) {
         chart_->removeSeries(line);
         delete line;
@@ -79,6 +90,7 @@ void MeasuresWindow::StartOver(uint8_t groupCount) {
 }
 
 void MeasuresWindow::ShowRounds(int32_t last) {
+    axisRounds_ = last;
     // Whole rounds only, about five marks: a step of 1, 2 or 5 times a power of ten.
     const int32_t rounds = std::max(1, last);
     int32_t step = 1;
@@ -94,19 +106,47 @@ void MeasuresWindow::ShowRounds(int32_t last) {
     roundAxis_->setTickInterval(step);
 }
 
-void MeasuresWindow::Show(const std::vector<RoundMetrics>& rows) {
+void MeasuresWindow::Show(const std::vector<RoundMetrics>& rows, int32_t lastRound) {
     if (rows.size() < shown_ || (!rows.empty() && rows.front().GroupCount != groupCount_) ||
         (shown_ > 0 && rows.empty())) {
         StartOver(rows.empty() ? groupCount_ : rows.front().GroupCount);
     }
-    if (rows.size() == shown_) return;
-    for (std::size_t line = 0; line < lines_.size(); ++line) {
-        QList<QPointF> points;
-        for (std::size_t i = shown_; i < rows.size(); ++i) points.append({static_cast<double>(rows[i].Round), LineValue(rows[i], line)});
-        lines_[line]->append(points);
+    if (rows.size() != shown_) {
+        for (std::size_t line = 0; line < lines_.size(); ++line) {
+            QList<QPointF> points;
+            for (std::size_t i = shown_; i < rows.size(); ++i) points.append({static_cast<double>(rows[i].Round), LineValue(rows[i], line)});
+            lines_[line]->append(points);
+        }
+        shown_ = rows.size();
     }
-    shown_ = rows.size();
-    ShowRounds(rows.back().Round);
+    if (rows.empty()) return;
+    if (const int32_t last = std::max(rows.back().Round, lastRound); last != axisRounds_) ShowRounds(last);
+}
+
+QPoint MeasuresWindow::PointOf(int32_t round, double value) const {
+    const QPointF inChart = chart_->mapToPosition({static_cast<double>(round), value}, lines_.front());
+    return view_->mapFromScene(chart_->mapToScene(inChart));
+}
+
+QWidget* MeasuresWindow::ChartArea() const { return view_->viewport(); }
+
+bool MeasuresWindow::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (watched != view_->viewport() || !RoundClicked ||
+        (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick)) {
+        return QWidget::eventFilter(watched, event);
+    }
+    // The chart's clicks are the window's alone: a round clicked shows its moment from within
+    // the click, changing the lines under the pointer, which the chart's own handling of a
+    // press does not survive.
+    const auto* press = static_cast<QMouseEvent*>(event);
+    const QPointF inChart = chart_->mapFromScene(view_->mapToScene(press->position().toPoint()));
+    // The legend and the axes' labels are no rounds.
+    if (type == QEvent::MouseButtonPress && press->button() == Qt::LeftButton && chart_->plotArea().contains(inChart)) {
+        const double round = chart_->mapToValue(inChart, lines_.front()).x();
+        RoundClicked(std::clamp(static_cast<int32_t>(std::lround(round)), 0, axisRounds_));
+    }
+    return true;
 }
 
 std::vector<QLineSeries*> MeasuresWindow::Lines() const { return lines_; }

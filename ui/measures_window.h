@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -23,7 +24,15 @@ public:
     explicit MeasuresWindow(QWidget* parent);
 
     /// Shows `rows`: the points not shown yet are added in one batch; a new run starts over.
-    void Show(const std::vector<RoundMetrics>& rows);
+    /// The round axis reaches `lastRound` at least: looking back at a round, the run's rounds
+    /// after it stay on the axis, to be clicked.
+    void Show(const std::vector<RoundMetrics>& rows, int32_t lastRound = 0);
+    /// Told of the round clicked in the chart's plot area: the nearest on the axis.
+    std::function<void(int32_t round)> RoundClicked;
+    /// Where the chart draws `value` at `round`, in its view's viewport; what a click there
+    /// reaches.
+    QPoint PointOf(int32_t round, double value) const;
+    QWidget* ChartArea() const;
 
     /// The chart's lines by their names: similar, dissimilarity, information, isolation 1 to N.
     std::vector<QLineSeries*> Lines() const;
@@ -34,6 +43,9 @@ public:
 
     QPushButton* SavePictureButton;
     QPushButton* SaveMeasuresButton;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void StartOver(uint8_t groupCount);
@@ -47,6 +59,7 @@ private:
     std::vector<QLineSeries*> lines_;
     uint8_t groupCount_ = 0;
     std::size_t shown_ = 0;
+    int32_t axisRounds_ = 0;
 };
 
 }  // namespace vantiro

@@ -23,7 +23,8 @@ constexpr int64_t BehindTenths = 10;
 
 }  // namespace
 
-RunPlayer::RunPlayer(RunDisplay& display, const MonotonicClock& clock) : display_(display), clock_(clock) {
+RunPlayer::RunPlayer(RunDisplay& display, const MonotonicClock& clock, std::size_t timelineBytes)
+    : display_(display), relay_(display), clock_(clock), timeline_(timelineBytes) {
     QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
 }
 
@@ -35,6 +36,9 @@ void RunPlayer::SetStartSeed(std::optional<uint32_t> seed) {
 
 void RunPlayer::ShowStart(const RunSettings& settings) {
     assert(state_ == State::Idle);
+    // The last run's moments are no longer what the map shows.
+    timeline_.Clear();
+    lookingBack_ = false;
     // As a run prepares its start: so that, seeded, the picture is the run's first.
     DefaultValues(settings, world_, startRandom_);
     display_.StrategyMap();
@@ -44,8 +48,15 @@ void RunPlayer::ShowStart(const RunSettings& settings) {
 
 void RunPlayer::Start(const RunSettings& settings, uint32_t seed, RoundObserver* observer, bool pauseAfterFirstRound) {
     random_ = std::make_unique<MersenneSource>(seed);
-    run_ = std::make_unique<RunDriver>(settings, world_, *random_, display_, ChoiceMethod::Fast, observer);
+    relay_.SetObserver(observer);
+    run_ = std::make_unique<RunDriver>(settings, world_, *random_, relay_, ChoiceMethod::Fast, &relay_);
     run_->Start();
+    lookingBack_ = false;
+    timeline_.Begin(world_.Agents, settings.RoundLimit);
+    timeline_.RoundEnded(*run_, *random_);
+    // Allocated now, so that looking back allocates nothing for it.
+    latest_.Agents.reserve(static_cast<std::size_t>(world_.Agents));
+    latest_.VisitOrder.reserve(static_cast<std::size_t>(world_.Agents));
     turns_ = 0;
     pauseAtRoundEndAfter_ = pauseAfterFirstRound ? std::optional<int64_t>(0) : std::nullopt;
     Anchor();
@@ -57,6 +68,10 @@ void RunPlayer::Pause() {
 }
 
 void RunPlayer::Resume() {
+    if (lookingBack_) {
+        ResumeFromHere();
+        return;
+    }
     if (state_ != State::Paused) return;
     // The pace counts from now: a pause is not made up for afterwards.
     Anchor();
@@ -64,19 +79,17 @@ void RunPlayer::Resume() {
 }
 
 void RunPlayer::StepRound() {
-    if (state_ != State::Paused) return;
+    if (state_ != State::Paused || lookingBack_) return;
     pauseAtRoundEndAfter_ = turns_;
     Anchor();
     SetState(State::Playing);
 }
 
 void RunPlayer::Stop() {
+    if (lookingBack_) GoTo(LatestMoment());
     if (state_ == State::Idle) return;
     run_->RequestStop();
-    while (!run_->Finished()) {
-        run_->PlayTurn();
-        ++turns_;
-    }
+    while (!run_->Finished()) PlayTurn();
     SetState(State::Idle);
 }
 
@@ -104,8 +117,7 @@ void RunPlayer::Tick() {
         return pauseAtRoundEndAfter_ && turns_ > *pauseAtRoundEndAfter_ && run_->BetweenRounds();
     };
     while (turns_ < target && !run_->Finished() && !stepDone()) {
-        run_->PlayTurn();
-        ++turns_;
+        PlayTurn();
         if (turns_ % TurnsBetweenLooks == 0 && clock_.Now() - start >= FrameBudget) break;
     }
     if (rate_ > 0.0 && static_cast<double>(target - turns_) > rate_ * world_.Agents / BehindTenths) {
@@ -121,6 +133,61 @@ void RunPlayer::Tick() {
         SetState(State::Paused);
     } else if (Shown) {
         Shown();
+    }
+}
+
+void RunPlayer::GoTo(RunMoment moment) {
+    assert(run_ && HasTimeline());
+    const int32_t agents = world_.Agents;
+    if (!lookingBack_) {
+        run_->SnapshotInto(*random_, latest_);
+        latestTurns_ = turns_;
+        latestState_ = state_ == State::Playing ? State::Paused : state_;
+    }
+    const RunMoment latest = LatestMoment();
+    const int64_t target = moment.TurnsFromStart(agents);
+    assert(moment.Round >= 0 && moment.Turn >= 0 && moment.Turn <= agents && target <= latest.TurnsFromStart(agents));
+    if (moment == latest) {
+        if (lookingBack_) run_->Restore(latest_, *random_);
+        turns_ = latestTurns_;
+        lookingBack_ = false;
+    } else {
+        const RunSnapshot& kept = timeline_.KeptAtOrBefore(moment);
+        const int64_t here = MomentShown().TurnsFromStart(agents);
+        // Onward from the moment shown when it is nearer than the snapshot: a round on, or a
+        // drag forward, plays only the turns between.
+        const bool onFromHere =
+            lookingBack_ && here <= target && here >= RunMoment{kept.RoundNo, kept.TurnNo}.TurnsFromStart(agents);
+        if (!onFromHere) run_->Restore(kept, *random_);
+        relay_.Mute(true);
+        while (MomentShown().TurnsFromStart(agents) < target) run_->PlayTurn();
+        relay_.Mute(false);
+        lookingBack_ = true;
+    }
+    // As a run shows its start, and the counters as a run paused there shows them.
+    display_.StrategyMap();
+    display_.DrawMap(world_);
+    display_.ShowRound(moment.Round);
+    display_.ShowTurn(moment.Turn);
+    SetState(latestState_);
+}
+
+void RunPlayer::ResumeFromHere() {
+    if (!lookingBack_) return;
+    const RunMoment here = MomentShown();
+    timeline_.ForgetAfter(here);
+    lookingBack_ = false;
+    turns_ = here.TurnsFromStart(world_.Agents);
+    Anchor();
+    SetState(State::Playing);
+}
+
+void RunPlayer::PlayTurn() {
+    run_->PlayTurn();
+    ++turns_;
+    if (run_->BetweenRounds()) {
+        timeline_.RoundEnded(*run_, *random_);
+        if (RoundPlayed) RoundPlayed(run_->Round());
     }
 }
 

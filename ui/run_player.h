@@ -7,11 +7,14 @@
 #include <memory>
 #include <optional>
 
+#include "display_relay.h"
 #include "monotonic_clock.h"
 #include "random_source.h"
 #include "run_display.h"
 #include "run_driver.h"
 #include "run_pace.h"
+#include "run_snapshot.h"
+#include "run_timeline.h"
 #include "world_state.h"
 
 namespace vantiro {
@@ -21,6 +24,9 @@ namespace vantiro {
 /// pace, a frame's worth of turns at a time, so that the window stays responsive and the map
 /// changes in small steps; and it pauses, steps and stops it. The run itself is the model's
 /// RunDriver; this only decides when its turns come. What it shows goes to its display.
+///
+/// It keeps the run's timeline too: any moment of the run so far can be shown again, and the
+/// run taken up from there.
 class RunPlayer {
 public:
     enum class State {
@@ -29,7 +35,9 @@ public:
         Paused,   ///< between two turns
     };
 
-    RunPlayer(RunDisplay& display, const MonotonicClock& clock);
+    /// The timeline of a run holds at most `timelineBytes` bytes of snapshots.
+    RunPlayer(RunDisplay& display, const MonotonicClock& clock,
+              std::size_t timelineBytes = RunTimeline::DefaultMemoryCap);
     ~RunPlayer();
     RunPlayer(const RunPlayer&) = delete;
     RunPlayer& operator=(const RunPlayer&) = delete;
@@ -48,11 +56,13 @@ public:
     /// one round and pauses.
     void Start(const RunSettings& settings, uint32_t seed, RoundObserver* observer, bool pauseAfterFirstRound);
     void Pause();
+    /// Plays on; looking back, from the moment shown (ResumeFromHere).
     void Resume();
     /// Plays at the pace to the end of the round under way, or the whole next round when
     /// paused between rounds, then pauses.
     void StepRound();
     /// Ends the run after the current round: the rest of it at once, then the final report.
+    /// Looking back, from the run's latest moment.
     void Stop();
     /// Drops the run where it is, shown no further: the program is ending.
     void Abandon();
@@ -60,6 +70,24 @@ public:
     void SetPace(Pace pace) { SetRate(ChoiceOf(pace).RoundsPerSecond); }
     /// Rounds a second, 0 for as fast as the machine can; at once, mid-round too.
     void SetRate(double roundsPerSecond);
+
+    /// Shows `moment` of the current or last run, at most its latest: the world as it was then
+    /// on the map and the counters, played again from the timeline's snapshot before it with
+    /// nothing shown on the way. A playing run is paused first; the run waits at its latest
+    /// moment until it is resumed from here or shown again.
+    void GoTo(RunMoment moment);
+    /// Whether a moment before the run's latest is shown.
+    bool LookingBack() const { return lookingBack_; }
+    /// Plays the run on from the moment shown, at the pace: the moments after it are played
+    /// anew, exactly as they were unless a Stop had ended the run.
+    void ResumeFromHere();
+    /// The moment shown, and the latest the run has reached; only once a run has begun.
+    RunMoment MomentShown() const { return {run_->Round(), run_->TurnsPlayed()}; }
+    RunMoment LatestMoment() const { return lookingBack_ ? RunMoment{latest_.RoundNo, latest_.TurnNo} : MomentShown(); }
+    /// Whether there is a run to show moments of: none before the first, nor once a new start
+    /// configuration has taken its place.
+    bool HasTimeline() const { return !timeline_.Empty(); }
+    const RunTimeline& Timeline() const { return timeline_; }
 
     /// Plays the turns that the pace allows by now. The player's timer calls it about 60
     /// times a second while a run plays; tests call it after setting their clock.
@@ -77,8 +105,13 @@ public:
     /// Called after every frame of play and every change of state, for the window to show
     /// the counters and the status.
     std::function<void()> Shown;
+    /// Called when a round of the run ends as it plays (not when it is played again), with the
+    /// round.
+    std::function<void(int32_t round)> RoundPlayed;
 
 private:
+    /// Plays the run's next turn as the run goes on, keeping its rounds in the timeline.
+    void PlayTurn();
     void SetState(State state);
     void Anchor();
     void Schedule();
@@ -86,10 +119,17 @@ private:
     WorldState world_;
     MersenneSource startRandom_;
     RunDisplay& display_;
+    DisplayRelay relay_;
     const MonotonicClock& clock_;
     QTimer timer_;
     std::unique_ptr<MersenneSource> random_;
     std::unique_ptr<RunDriver> run_;
+    RunTimeline timeline_;
+    bool lookingBack_ = false;
+    /// Looking back: where the run stood, its turns played and its state then.
+    RunSnapshot latest_;
+    int64_t latestTurns_ = 0;
+    State latestState_ = State::Idle;
     State state_ = State::Idle;
     double rate_ = ChoiceOf(Pace::Normal).RoundsPerSecond;
     /// Turns played since the run started.

@@ -1,0 +1,115 @@
+// Going to a round of the window's run, as Run > Go to round does it: the kept snapshot
+// before it restored, the rounds between played again unseen, then the map, the chart, the
+// counters and the log shown. A default run (55 x 55, 2,500 agents, seed 7) to a middle and a
+// late round, and the first 41 rounds of a 1,000 x 1,000 world (800,000 agents, search 9, seed
+// 1, as round_benchmark's largest) to the rounds farthest from a kept snapshot. Each going is
+// timed on its own by the real clock, from a round far from it. Run on the offscreen platform.
+#include <benchmark/benchmark.h>
+
+#include <QAction>
+#include <QApplication>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include "fonts.h"
+#include "form.h"
+#include "main_window.h"
+#include "radio_group.h"
+#include "world_settings.h"
+
+namespace vantiro {
+namespace {
+
+/// A window whose run has played to its end, or to its `rounds`th round and been stopped there;
+/// `side` cells a side at density 0.8 (the default world for 0). A long run of the default world
+/// lasts its 500 rounds: agents move in every one (impact d^2, no decay, search 3, seed 5).
+std::unique_ptr<MainWindow> PlayedWindow(const SteadyClock& clock, int32_t side, int32_t rounds, bool longRun) {
+    auto window = std::make_unique<MainWindow>(clock);
+    if (longRun) {
+        window->Form().RadioGroup6->SetItemIndex(0);
+        window->Form().RadioGroup5->SetItemIndex(0);
+        window->Form().RadioGroup1->SetItemIndex(3);
+        window->Form().RadioGroup9->SetItemIndex(0);
+    }
+    if (side != 0) {
+        WorldSettings world;
+        world.Rows = world.Cols = side;
+        world.Agents = static_cast<int32_t>(*AgentsOfDensity({8, 1}, int64_t{side} * side));
+        window->SetWorld(world);
+    }
+    window->SetSeed(longRun ? 5 : side == 0 ? 7 : 1);
+    window->PaceActions[3]->trigger();  // full speed
+    window->StartAction->trigger();
+    RunPlayer& player = window->Player();
+    while (player.CurrentState() == RunPlayer::State::Playing && (rounds == 0 || player.Run()->Round() <= rounds)) {
+        player.Tick();
+    }
+    if (player.CurrentState() != RunPlayer::State::Idle) window->StopAction->trigger();
+    return window;
+}
+
+/// The round at or before `round` that is farthest from a kept snapshot: the last of an
+/// interval.
+int32_t FarthestFromKept(MainWindow& window, int32_t round) {
+    const int32_t interval = window.Player().Timeline().Interval();
+    return round - (round % interval + 1) % interval;
+}
+
+/// range(0): the side (0 for the default world); range(1): the round gone to, in percent of
+/// the rounds played (100: the last round before the end); range(2): 1 for the long run of the
+/// default world.
+void GoToRound(benchmark::State& state) {
+    const SteadyClock clock;
+    auto window =
+        PlayedWindow(clock, static_cast<int32_t>(state.range(0)), state.range(0) == 0 ? 0 : 41, state.range(2) != 0);
+    const int32_t latest = window->Player().LatestMoment().Round;
+    const int32_t target =
+        FarthestFromKept(*window, std::max<int32_t>(1, std::min<int32_t>(latest - 1, static_cast<int32_t>(latest * state.range(1) / 100))));
+    for (auto _ : state) {
+        // From the start, so that nothing of the way is played already.
+        window->GoTo({0, 0});
+        const auto start = std::chrono::steady_clock::now();
+        window->GoTo(window->EndOfRound(target));
+        QCoreApplication::processEvents();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["round"] = target;
+    state.counters["of"] = latest;
+    state.counters["interval"] = window->Player().Timeline().Interval();
+    state.counters["timeline_MB"] = static_cast<double>(window->Player().Timeline().Bytes()) / 1e6;
+}
+
+BENCHMARK(GoToRound)
+    ->ArgNames({"side", "percent", "long"})
+    ->Args({0, 50, 0})
+    ->Args({0, 100, 0})
+    ->Args({0, 50, 1})
+    ->Args({0, 100, 1})
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(GoToRound)
+    ->Name("GoToRoundLarge")
+    ->ArgNames({"side", "percent", "long"})
+    ->Args({1000, 50, 0})
+    ->Args({1000, 100, 0})
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace vantiro
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("LC_ALL", "C", 1);
+    QApplication application(argc, argv);
+    vantiro::InstallFontSubstitutes();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

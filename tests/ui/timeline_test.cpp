@@ -1,0 +1,409 @@
+// The run's timeline: any moment of the current or last run shown again as the run showed it,
+// the run resumed from there, and the memory it holds. Time comes from a fake clock.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTest>
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "measures_window.h"
+#include "paint_box.h"
+#include "round_dialog.h"
+#include "run_timeline.h"
+#include "setting_choices.h"
+#include "timeline_bar.h"
+#include "window_fixture.h"
+
+namespace vantiro {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::GridText;
+using testing::Headless;
+using testing::HeadlessRun;
+using testing::WindowTest;
+
+/// The grid of the run of `settings` and `seed` after `moment`, played without a window.
+std::string GridAt(const RunSettings& settings, uint32_t seed, RunMoment moment) {
+    auto world = std::make_unique<WorldState>();
+    MersenneSource random(seed);
+    RunDisplay display;
+    RunDriver run(settings, *world, random, display);
+    run.Start();
+    while (RunMoment{run.Round(), run.TurnsPlayed()} != moment) run.PlayTurn();
+    return GridText(*world);
+}
+
+/// What the window shows of a moment: the map's and the chart's pixels, the counters, the log
+/// box and the measures.
+struct Shown {
+    QImage Map;
+    QImage Chart;
+    QString Round;
+    QString Turn;
+    QString Log;
+    std::vector<std::string> Measures;
+    friend bool operator==(const Shown&, const Shown&) = default;
+};
+
+Shown WhatIsShown(MainWindow& window) {
+    Shown shown{window.Form().MapBox->image(), window.Form().ProcessBox->image(), window.Form().Edit1->text(),
+                window.Form().Edit2->text(), window.Form().Memo1->toPlainText(), {}};
+    for (const QLineSeries* line : window.Measures().Lines()) {
+        std::string points;
+        for (const QPointF& point : line->points()) points += std::to_string(point.x()) + ":" + RealText(point.y()) + " ";
+        shown.Measures.push_back(points);
+    }
+    return shown;
+}
+
+class TimelineTest : public WindowTest {
+protected:
+    TimelineTest() {
+        BusyRuns();
+        window.MeasuresAction->trigger();
+    }
+    /// Shown, with what it takes for a moment: the round and, unless its end, the turn.
+    RunMoment MomentShown() { return player().MomentShown(); }
+    void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(form().MapBox, key, modifiers);
+    }
+    /// A run played to its end at full speed.
+    void PlayWholeRun() {
+        window.StartAction->trigger();
+        PlayToTheEnd();
+    }
+};
+
+/// A second window of the same settings, its run stepped to the end of `round` and paused
+/// there.
+class SteppedWindow : public WindowTest {
+public:
+    explicit SteppedWindow(int32_t round) {
+        BusyRuns();
+        window.MeasuresAction->trigger();
+        window.PaceActions[3]->trigger();
+        for (int32_t r = 1; r <= round; ++r) {
+            window.StepAction->trigger();
+            while (state() == RunPlayer::State::Playing) player().Tick();
+        }
+    }
+    void TestBody() override {}
+    using WindowTest::PlayToTheEnd;
+    using WindowTest::player;
+    using WindowTest::window;
+};
+
+TEST_F(TimelineTest, ARoundShownIsWhatARunPausedThereShows) {
+    PlayWholeRun();
+    for (const int32_t round : {1, 7, 25, 26, 49, 130}) {
+        SCOPED_TRACE(round);
+        window.GoTo(window.EndOfRound(round));
+        EXPECT_TRUE(player().LookingBack());
+        SteppedWindow paused(round);
+        EXPECT_EQ(GridText(world()), GridText(paused.player().World()));
+        // Each window's log begins with its own command line; the lines after it are compared.
+        Shown here = WhatIsShown(window);
+        Shown there = WhatIsShown(paused.window);
+        here.Log = here.Log.section('\n', -round);
+        there.Log = there.Log.section('\n', -round);
+        EXPECT_EQ(form().Memo1->blockCount(), round + 1);
+        EXPECT_TRUE(here == there);
+        EXPECT_EQ(Status(), "Round " + std::to_string(round) + " of 500 shown");
+    }
+    // At the latest moment again, everything the run left, and its own status.
+    window.LatestRoundAction->trigger();
+    EXPECT_FALSE(player().LookingBack());
+    EXPECT_EQ(testing::MemoLines(form()), HeadlessRun(form().CurrentSettings(), 5).Log);
+    EXPECT_EQ(Status(), "Finished after 500 rounds: round limit");
+}
+
+TEST_F(TimelineTest, AMomentMidRoundIsThatTurnsWorld) {
+    PlayWholeRun();
+    const RunSettings settings = form().CurrentSettings();
+    for (const RunMoment moment : {RunMoment{1, 1}, RunMoment{12, 1300}, RunMoment{12, 200}, RunMoment{300, 2499}}) {
+        window.GoTo(moment);
+        EXPECT_EQ(MomentShown(), moment);
+        EXPECT_EQ(GridText(world()), GridAt(settings, 5, moment));
+        EXPECT_EQ(form().Edit1->text().toInt(), moment.Round);
+        EXPECT_EQ(form().Edit2->text().toInt(), moment.Turn);
+        // The lines of the rounds ended before it.
+        EXPECT_EQ(form().Memo1->blockCount(), moment.Round);
+    }
+}
+
+TEST_F(TimelineTest, TheKeysAndTheBarMoveThroughTheRounds) {
+    window.show();
+    QApplication::setActiveWindow(&window);
+    Settle();
+    PlayWholeRun();
+    Press(Qt::Key_Home);
+    EXPECT_EQ(MomentShown(), (RunMoment{0, 0}));
+    Press(Qt::Key_Right, Qt::ControlModifier);
+    Press(Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(MomentShown(), (RunMoment{2, 2500}));
+    Press(Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(MomentShown(), (RunMoment{1, 2500}));
+    Press(Qt::Key_End);
+    EXPECT_FALSE(player().LookingBack());
+    EXPECT_EQ(MomentShown(), (RunMoment{500, 2500}));
+    Press(Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(MomentShown(), (RunMoment{499, 2500}));
+    EXPECT_EQ(window.Timeline->value(), 499);
+    // From the middle of a round, a round back is the end of the one before; on, its own end.
+    window.GoTo({40, 10});
+    Press(Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(MomentShown(), (RunMoment{39, 2500}));
+    window.GoTo({40, 10});
+    Press(Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(MomentShown(), (RunMoment{40, 2500}));
+    // A click on the bar shows the round under the pointer: about the middle one here.
+    const QPoint middle = window.Timeline->rect().center();
+    QTest::mouseClick(window.Timeline, Qt::LeftButton, {}, middle);
+    EXPECT_NEAR(MomentShown().Round, 250, 50);
+    EXPECT_EQ(window.Timeline->value(), MomentShown().Round);
+    // Ctrl+G's dialog.
+    window.AskRound = [](RoundDialog& dialog) {
+        dialog.RoundField()->setText("17");
+        dialog.TurnField()->setText("4");
+        dialog.accept();
+        return dialog.result() == QDialog::Accepted;
+    };
+    Press(Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(MomentShown(), (RunMoment{17, 4}));
+}
+
+TEST_F(TimelineTest, AClickOnARoundOfTheMeasuresChartGoesThere) {
+    MeasuresWindow& measures = window.Measures();
+    // Before any run there is no moment to go to: a click does nothing.
+    Settle();
+    QTest::mouseClick(measures.ChartArea(), Qt::LeftButton, {}, measures.PointOf(1, 0.5));
+    EXPECT_EQ(player().Run(), nullptr);
+    PlayWholeRun();
+    Settle();
+    QTest::mouseClick(measures.ChartArea(), Qt::LeftButton, {}, measures.PointOf(120, 0.5));
+    EXPECT_EQ(MomentShown(), (RunMoment{120, 2500}));
+    EXPECT_EQ(measures.Lines().front()->count(), 121);
+    // Looking back, the later rounds stay on the axis: a click goes on as well as back.
+    Settle();
+    QTest::mouseClick(measures.ChartArea(), Qt::LeftButton, {}, measures.PointOf(400, 0.5));
+    EXPECT_EQ(MomentShown(), (RunMoment{400, 2500}));
+    // Outside the plot area, nothing.
+    QTest::mouseClick(measures.ChartArea(), Qt::LeftButton, {}, measures.PointOf(100, -0.5));
+    EXPECT_EQ(MomentShown(), (RunMoment{400, 2500}));
+}
+
+TEST_F(TimelineTest, AMoveWhilePlayingPausesAndTheLatestMomentIsWhereItWas) {
+    window.StartAction->trigger();
+    Wait(550ms);  // round 3, turn 500
+    window.FirstRoundAction->trigger();
+    EXPECT_EQ(state(), RunPlayer::State::Paused);
+    EXPECT_EQ(window.Timeline->maximum(), 3);
+    // Looking back, "Start" resumes from here.
+    EXPECT_EQ(window.StartAction->text(), "&Resume from here");
+    EXPECT_TRUE(form().BitBtn1->isEnabled());
+    EXPECT_EQ(form().BitBtn1->text(), "Resume");
+    window.LatestRoundAction->trigger();
+    EXPECT_EQ(MomentShown(), (RunMoment{3, 500}));
+    EXPECT_EQ(window.StartAction->text(), "&Start");
+    EXPECT_FALSE(form().BitBtn1->isEnabled());
+    // It plays on from there as if never looked back at.
+    window.PauseAction->trigger();
+    PlayToTheEnd();
+    EXPECT_EQ(testing::MemoLines(form()), HeadlessRun(form().CurrentSettings(), 5).Log);
+}
+
+TEST_F(TimelineTest, AStopWhileLookingBackStopsTheRunWhereItHadGotTo) {
+    window.StartAction->trigger();
+    Wait(550ms);  // round 3, turn 500
+    window.FirstRoundAction->trigger();
+    window.StopAction->trigger();
+    RunSettings settings = form().CurrentSettings();
+    settings.RoundLimit = 3;
+    EXPECT_EQ(testing::MemoLines(form()), HeadlessRun(settings, 5).Log);
+    EXPECT_EQ(Status(), "Finished after 3 rounds: stopped");
+    EXPECT_FALSE(player().LookingBack());
+}
+
+/// How the run was left before it is looked back at and resumed.
+enum class LeftAs { Finished, Stopped, PausedMidRound };
+
+void PrintTo(const std::pair<LeftAs, RunMoment>& c, std::ostream* out) {
+    *out << (c.first == LeftAs::Finished ? "finished" : c.first == LeftAs::Stopped ? "stopped" : "paused")
+         << ", resumed from round " << c.second.Round << " turn " << c.second.Turn;
+}
+
+class ResumeTest : public TimelineTest, public ::testing::WithParamInterface<std::pair<LeftAs, RunMoment>> {};
+
+TEST_P(ResumeTest, ResumingFromAnEarlierMomentEndsAsTheUninterruptedRun) {
+    const auto [left, moment] = GetParam();
+    window.StartAction->trigger();
+    if (left == LeftAs::Finished) {
+        PlayToTheEnd();
+    } else {
+        Wait(15s);  // round 61
+        if (left == LeftAs::Stopped) window.StopAction->trigger();
+        if (left == LeftAs::PausedMidRound) window.PauseAction->trigger();
+    }
+    const QString command = window.RunCommand();
+    window.GoTo(moment);
+    // Whatever it had been, the run is the run of its round limit again.
+    window.StartAction->trigger();
+    EXPECT_FALSE(player().LookingBack());
+    PlayToTheEnd();
+    const Headless expected = HeadlessRun(form().CurrentSettings(), 5);
+    EXPECT_EQ(testing::MemoLines(form()), expected.Log);
+    EXPECT_EQ(GridText(world()), expected.Grid);
+    EXPECT_EQ(form().Memo1->document()->firstBlock().text(), "# " + window.RunCommand());
+    EXPECT_NE(window.RunCommand().indexOf("--rounds 500 "), -1) << window.RunCommand().toStdString();
+    EXPECT_EQ(window.MeasuresSoFar().size(), 501u);
+    // And the chart, the measures and the log are the same as an uninterrupted run's.
+    SteppedWindow whole(0);
+    whole.window.StartAction->trigger();
+    whole.PlayToTheEnd();
+    Shown here = WhatIsShown(window);
+    Shown there = WhatIsShown(whole.window);
+    EXPECT_TRUE(here.Chart == there.Chart && here.Map == there.Map && here.Measures == there.Measures);
+}
+
+INSTANTIATE_TEST_SUITE_P(Timeline, ResumeTest,
+                         ::testing::Values(std::pair{LeftAs::Finished, RunMoment{10, 2500}},
+                                           std::pair{LeftAs::Finished, RunMoment{0, 0}},
+                                           std::pair{LeftAs::Stopped, RunMoment{10, 2500}},
+                                           std::pair{LeftAs::PausedMidRound, RunMoment{12, 100}}));
+
+TEST_F(TimelineTest, AfterAStopTheRunPlaysOnUntilAStopRuleHoldsOrItIsStoppedAgain) {
+    window.StartAction->trigger();
+    Wait(15s);  // round 61
+    window.StopAction->trigger();
+    window.GoTo(window.EndOfRound(30));
+    window.StartAction->trigger();
+    Wait(2500ms);  // round 40
+    window.StopAction->trigger();
+    RunSettings settings = form().CurrentSettings();
+    settings.RoundLimit = 40;
+    EXPECT_EQ(testing::MemoLines(form()), HeadlessRun(settings, 5).Log);
+    EXPECT_NE(window.RunCommand().indexOf("--rounds 40 "), -1) << window.RunCommand().toStdString();
+}
+
+TEST_F(TimelineTest, ANewStartShowsTheWholeLogAndLeavesNoTimeline) {
+    PlayWholeRun();
+    const QString log = form().Memo1->toPlainText();
+    window.GoTo(window.EndOfRound(5));
+    window.NewStartAction->trigger();
+    EXPECT_EQ(form().Memo1->toPlainText(), log);
+    EXPECT_FALSE(window.FirstRoundAction->isEnabled());
+    EXPECT_FALSE(window.Timeline->isEnabled());
+    EXPECT_EQ(window.StartAction->text(), "&Start");
+}
+
+struct DialogCase {
+    const char* Round;
+    const char* Turn;
+    bool Accepted;
+    RunMoment Moment;
+};
+
+void PrintTo(const DialogCase& c, std::ostream* out) { *out << "round '" << c.Round << "', turn '" << c.Turn << "'"; }
+
+class RoundDialogTest : public ::testing::TestWithParam<DialogCase> {};
+
+TEST_P(RoundDialogTest, TakesOnlyMomentsTheRunHasReached) {
+    const DialogCase& c = GetParam();
+    // A run paused at round 20, turn 100, of 2,500 agents.
+    RoundDialog dialog({3, 2500}, {20, 100}, 2500, nullptr);
+    dialog.RoundField()->setText(c.Round);
+    dialog.TurnField()->setText(c.Turn);
+    dialog.accept();
+    EXPECT_EQ(dialog.result() == QDialog::Accepted, c.Accepted);
+    EXPECT_EQ(dialog.Message()->isHidden(), c.Accepted);
+    if (c.Accepted) {
+        EXPECT_EQ(dialog.Moment(), c.Moment);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Timeline, RoundDialogTest,
+                         ::testing::Values(DialogCase{"12", "", true, {12, 2500}},
+                                           DialogCase{" 12 ", "7", true, {12, 7}},
+                                           DialogCase{"0", "", true, {0, 0}},
+                                           DialogCase{"20", "100", true, {20, 100}},
+                                           DialogCase{"19", "", true, {19, 2500}},
+                                           DialogCase{"20", "", false, {}},
+                                           DialogCase{"20", "101", false, {}},
+                                           DialogCase{"21", "", false, {}},
+                                           DialogCase{"-1", "", false, {}},
+                                           DialogCase{"", "", false, {}},
+                                           DialogCase{"1e3", "", false, {}},
+                                           DialogCase{"5", "0", false, {}},
+                                           DialogCase{"5", "2501", false, {}},
+                                           DialogCase{"0", "1", false, {}}));
+
+/// A busy default run, played headlessly and heard by `timeline` at every round's end.
+struct TimelineRun {
+    TimelineRun(RunTimeline& timeline, const RunSettings& settings) : random(5), run(settings, world, random, display) {
+        run.Start();
+        timeline.Begin(world.Agents, settings.RoundLimit);
+        timeline.RoundEnded(run, random);
+    }
+    WorldState world;
+    MersenneSource random;
+    RunDisplay display;
+    RunDriver run;
+};
+
+TEST(RunTimeline, ALongRunKeepsAtMostTheCapAndEveryRoundWithinAnInterval) {
+    RunSettings settings;
+    // As the busy window runs: agents move in every round, so it lasts its 500.
+    settings.Search = SearchChoices[0].Value;
+    settings.Shape = ShapeChoices[0].Value;
+    settings.DecayOption = DecayChoices[0].Value;
+    settings.RoundLimit = 500;
+    const std::size_t snapshot = sizeof(RunSnapshot) + 2500 * (sizeof(Agent) + sizeof(int32_t));
+    RunTimeline timeline(7 * snapshot + 100);
+    auto played = std::make_unique<TimelineRun>(timeline, settings);
+    EXPECT_EQ(timeline.Slots(), 7u);
+    EXPECT_LE(timeline.Bytes(), timeline.MemoryCap());
+    std::vector<RunSnapshot> rounds{played->run.Snapshot(played->random)};
+    while (!played->run.Finished()) {
+        played->run.PlayRound();
+        timeline.RoundEnded(played->run, played->random);
+        rounds.push_back(played->run.Snapshot(played->random));
+        EXPECT_LE(timeline.Kept(), timeline.Slots());
+    }
+    ASSERT_EQ(rounds.size(), 501u);
+    // 7 slots for 501 rounds: rounds 0, 128, 256 and 384 kept by the end.
+    EXPECT_EQ(timeline.Interval(), 128);
+    EXPECT_EQ(timeline.Kept(), 4u);
+    // Every round is reached from its kept snapshot within an interval, exactly as it was.
+    for (const int32_t round : {0, 1, 127, 128, 129, 255, 383, 499, 500}) {
+        SCOPED_TRACE(round);
+        const RunSnapshot& kept = timeline.KeptAtOrBefore({round, round == 0 ? 0 : 2500});
+        EXPECT_LE(kept.RoundNo, round);
+        EXPECT_LT(round - kept.RoundNo, timeline.Interval());
+        played->run.Restore(kept, played->random);
+        while (played->run.Round() < round) played->run.PlayRound();
+        EXPECT_TRUE(played->run.Snapshot(played->random) == rounds[static_cast<std::size_t>(round)]);
+    }
+    // Taken up from round 200, the rounds after it are forgotten, and kept anew as they come.
+    timeline.ForgetAfter({200, 2500});
+    EXPECT_EQ(timeline.Kept(), 2u);
+    // A new run of the same world keeps its slots: no memory is added run after run.
+    timeline.Begin(2500, 500);
+    EXPECT_EQ(timeline.Slots(), 7u);
+    EXPECT_TRUE(timeline.Empty());
+}
+
+}  // namespace
+}  // namespace vantiro
