@@ -19,6 +19,7 @@
 #include "setting_arguments.h"
 #include "setting_choices.h"
 #include "simulation.h"
+#include "sweep_call.h"
 
 namespace py = pybind11;
 
@@ -201,6 +202,7 @@ PYBIND11_MODULE(_vantiro, module) {
         defaults.append(py::make_tuple(keyword.Name, keyword.Default));
     }
     module.attr("SETTING_DEFAULTS") = defaults;
+    AddSweep(module);
 
     py::class_<BoundSimulation> simulation(module, "Simulation", SimulationDoc().c_str());
     simulation.def(py::init([](const py::kwargs& settings) {
