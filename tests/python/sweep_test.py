@@ -1,9 +1,9 @@
 """vantiro.sweep is vantiro-sweep: the same tables as its files, the same folder byte for byte,
 and each resumes what the other left. CTest names the program in VANTIRO_SWEEP."""
 import os
-import pathlib
 import signal
 import subprocess
+import sys
 import time
 
 import numpy as np
@@ -165,3 +165,10 @@ def test_a_folder_of_another_sweep_is_refused_and_left_alone(tmp_path):
     with pytest.raises(ValueError, match="out: "):
         vantiro.sweep(size=21, radius=5, rounds=3, replicates=1, seed=1, out=tmp_path, progress=False)
     assert folder_bytes(tmp_path) == before
+
+
+def test_as_frame_without_pandas_names_debians_package_before_any_run(tmp_path, monkeypatch):
+    monkeypatch.setitem(sys.modules, "pandas", None)  # import pandas then fails
+    with pytest.raises(ImportError, match="python3-pandas"):
+        vantiro.sweep(size=21, radius=5, rounds=2, replicates=1, seed=1, out=tmp_path / "out", as_frame=True)
+    assert not (tmp_path / "out").exists()
