@@ -5,10 +5,7 @@ import collections
 import operator
 import os
 import sys
-import tempfile
 import time
-
-import numpy as np
 
 from . import _vantiro
 from .simulation import _pandas
@@ -42,7 +39,7 @@ def _whole(name, value, allow_none=False):
     """An int that is no bool (a bool is an int to Python, but no count)."""
     if value is None and allow_none:
         return None
-    if isinstance(value, (bool, np.bool_)):
+    if isinstance(value, bool) or type(value).__name__ == "bool_":  # numpy's too, without importing numpy
         raise TypeError(f"{name}: {value!r} is a bool; give an int")
     try:
         return operator.index(value)
@@ -110,6 +107,9 @@ def _table(path):
     """A CSV file of the sweep as a numpy structured array, one field per column, each value the
     number or the word the file holds. A cell left empty (the measure of a group that a run
     does not have) is NaN, in a column of floats."""
+    # numpy loads with the first table, as with the first array of a run, not with the package.
+    import numpy as np
+
     with open(path, encoding="utf-8") as file:
         names = file.readline().rstrip("\n").split(",")
         rows = [line.rstrip("\n").split(",") for line in file]
@@ -168,6 +168,8 @@ mpirun vantiro-sweep."""
     if as_frame:
         pandas = _pandas("sweep(as_frame=True)")
     if out is None:
+        import tempfile  # with its own imports, for sweeps without a folder alone
+
         with tempfile.TemporaryDirectory(prefix="vantiro-sweep-") as folder:
             tables = _carry_out(lists, replicates, seed, jobs, folder, start, display)
     else:
