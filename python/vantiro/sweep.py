@@ -93,7 +93,8 @@ def _display(progress):
         if not (sys.stderr.isatty() or "ipykernel" in sys.modules):
             return None
         try:
-            from tqdm.auto import tqdm
+            # The plain bar: tqdm.auto would want ipywidgets in a notebook, and warn without it.
+            from tqdm import tqdm
         except ImportError:
             return _Line(sys.stderr)
         return _Bar(tqdm)
