@@ -1,5 +1,6 @@
 """vantiro.sweep is vantiro-sweep: the same tables as its files, the same folder byte for byte,
 and each resumes what the other left. CTest names the program in VANTIRO_SWEEP."""
+import io
 import os
 import signal
 import subprocess
@@ -172,3 +173,48 @@ def test_as_frame_without_pandas_names_debians_package_before_any_run(tmp_path, 
     with pytest.raises(ImportError, match="python3-pandas"):
         vantiro.sweep(size=21, radius=5, rounds=2, replicates=1, seed=1, out=tmp_path / "out", as_frame=True)
     assert not (tmp_path / "out").exists()
+
+
+class Terminal(io.StringIO):
+    def __init__(self, terminal):
+        super().__init__()
+        self.terminal = terminal
+
+    def isatty(self):
+        return self.terminal
+
+
+class FakeBar:
+    """tqdm as the sweep uses it: made with the total, updated, closed."""
+    made = []
+
+    def __init__(self, total, initial, unit):
+        self.n, self.closed = initial, False
+        FakeBar.made.append((total, self))
+
+    def update(self, step):
+        self.n += step
+
+    def close(self):
+        self.closed = True
+
+
+@pytest.mark.parametrize("terminal, with_tqdm", [(True, False), (True, True), (False, False)])
+def test_progress_true_is_a_line_or_tqdms_bar_on_a_terminal_and_nothing_elsewhere(monkeypatch, terminal, with_tqdm):
+    stderr = Terminal(terminal)
+    monkeypatch.setattr(sys, "stderr", stderr)
+    monkeypatch.delitem(sys.modules, "ipykernel", raising=False)
+    FakeBar.made.clear()
+    monkeypatch.setitem(sys.modules, "tqdm", type(sys)("tqdm") if with_tqdm else None)
+    if with_tqdm:
+        sys.modules["tqdm"].tqdm = FakeBar
+    vantiro.sweep(size=21, radius=5, rounds=2, replicates=3, seed=1)
+
+    if with_tqdm:
+        [(total, bar)] = FakeBar.made
+        assert (total, bar.n, bar.closed) == (3, 3, True) and stderr.getvalue() == ""
+    elif terminal:
+        assert stderr.getvalue().startswith("\r") and "3 / 3 runs" in stderr.getvalue()
+        assert stderr.getvalue().endswith("\n") and stderr.getvalue().count("\n") == 1
+    else:
+        assert stderr.getvalue() == ""
