@@ -1,34 +1,12 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <iosfwd>
-#include <optional>
-#include <thread>
-#include <utility>
 
-#include "anonymous_file.h"
 #include "sweep_cluster.h"
-#include "sweep_plan.h"
-#include "sweep_run.h"
+#include "sweep_job.h"
 
 namespace vantiro {
-
-/// What a sweep takes from the system, so that a test can make it fail where the system
-/// seldom does.
-struct SweepSystem {
-    /// Starts a worker thread running `work`; throws std::system_error, as std::jthread does,
-    /// when no thread can be started.
-    std::function<std::jthread(std::function<void()> work)> StartWorker = [](std::function<void()> work) {
-        return std::jthread(std::move(work));
-    };
-    /// Carries out one run, as ExecuteSweepRun does; throws std::bad_alloc when the run cannot
-    /// get its memory.
-    std::function<std::optional<SweepRunRows>(const SweepPlan& plan, int64_t id, const std::function<bool()>& stopRequested)>
-        CarryOutRun = ExecuteSweepRun;
-    /// How the sweep's files are made before they get their names (see AnonymousFile).
-    AnonymousFile::Creation Creation = AnonymousFile::Creation::UnnamedWhereSupported;
-};
 
 /// The sweep runner: parses the command line, runs every pending run of the sweep on
 /// `cluster` and writes its files. Returns an ExitStatus; messages go to `err`, --help and

@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 #include <utility>
 
@@ -339,6 +340,20 @@ RunArguments ReadRunArguments(const py::kwargs& settings) {
     // One seed for the whole run, so that sim.seed repeats it.
     arguments.Seed = reading.Seed ? *reading.Seed : MersenneSource::ClockSeed();
     return arguments;
+}
+
+void ReadSettingValue(const std::string& keyword, py::handle value, RunSettings& settings, WorldRequest& world) {
+    for (const KeywordRule& rule : Rules()) {
+        if (rule.Keyword.Name != keyword) continue;
+        Reading reading;
+        reading.Settings = settings;
+        reading.World = world;
+        rule.Read(value, reading);
+        settings = reading.Settings;
+        world = reading.World;
+        return;
+    }
+    throw std::logic_error("no setting " + keyword);
 }
 
 py::dict SettingsDict(const RunSettings& settings, uint32_t seed) {

@@ -7,6 +7,7 @@
 #include <pybind11/pybind11.h>
 
 #include "run_settings.h"
+#include "world_request.h"
 
 namespace vantiro::python {
 
@@ -33,6 +34,10 @@ const std::vector<SettingKeyword>& SettingKeywords();
 /// outside the choices ValueError, each naming the keyword and the values it takes; an unknown
 /// keyword raises TypeError naming the known ones.
 RunArguments ReadRunArguments(const pybind11::kwargs& settings);
+
+/// One keyword's value read as ReadRunArguments reads it, over `settings` and `world`: what a
+/// sweep's list holds, item by item. Raises as ReadRunArguments does.
+void ReadSettingValue(const std::string& keyword, pybind11::handle value, RunSettings& settings, WorldRequest& world);
 
 /// Every setting of a run by its keyword, in the form that reads back as the same run: ints
 /// for numbers, a bool for the discrimination, the command line's words for the rest; the

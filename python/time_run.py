@@ -26,6 +26,9 @@ def import_in_fresh_interpreter(module):
     return float(subprocess.run([sys.executable, "-c", code], check=True, capture_output=True, text=True).stdout)
 
 
+# The script's own folder, first on the path, holds the package's sources without the compiled
+# module; the built package comes from PYTHONPATH.
+del sys.path[0]
 start = time.perf_counter()
 import vantiro  # noqa: E402  (timed: the import comes after the clock starts)
 imported = time.perf_counter() - start

@@ -19,6 +19,7 @@
 #include "setting_arguments.h"
 #include "setting_choices.h"
 #include "simulation.h"
+#include "sweep_call.h"
 
 namespace py = pybind11;
 
@@ -151,7 +152,11 @@ the log, the grid, the measures and the impact field of vantiro-run.
     moved = sim.play_round()                # the turns of agents that moved
     sim.run()                               # the rest: 'no moves'
 
-Simulation(...) makes a run to step; run(...) makes one and plays it to its end.
+    runs, rounds = vantiro.sweep(groups=[2, 3, 4], search=[3, 9], replicates=5, seed=1)
+                                            # vantiro-sweep's tables, from every core
+
+Simulation(...) makes a run to step; run(...) makes one and plays it to its end;
+sweep(...) runs every combination of lists of settings, as vantiro-sweep does.
 )";
 }
 
@@ -201,6 +206,7 @@ PYBIND11_MODULE(_vantiro, module) {
         defaults.append(py::make_tuple(keyword.Name, keyword.Default));
     }
     module.attr("SETTING_DEFAULTS") = defaults;
+    AddSweep(module);
 
     py::class_<BoundSimulation> simulation(module, "Simulation", SimulationDoc().c_str());
     simulation.def(py::init([](const py::kwargs& settings) {

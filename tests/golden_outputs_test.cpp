@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(GoldenSweeps, WriteTheirPinnedBytes) {
     // runs.csv gained the world's columns, and sweep.json the world's lists, with folder format 2;
-    // rounds.csv is as it always was.
+    // rounds.csv is as it always was. sweep.json records the version, so its checksum follows it.
     struct Sweep {
         std::vector<std::string> args;
         const char* runs;
@@ -85,13 +85,13 @@ TEST(GoldenSweeps, WriteTheirPinnedBytes) {
     const Sweep sweeps[] = {
         {{"--groups", "2,4", "--discrimination", "none,exists", "--rounds", "40", "--search", "6", "--replicates", "5",
           "--seed", "1"},
-         "0d095f7a", "6897ac5f", "b31e7731"},
+         "0d095f7a", "6897ac5f", "76b949bf"},
         {{"--groups", "2,3", "--search", "3", "--rounds", "6", "--decay", "0,4", "--replicates", "2", "--seed",
           "4294967295"},
-         "37225a85", "3d75e3d0", "1e3ca165"},
+         "37225a85", "3d75e3d0", "db9b9feb"},
         {{"--size", "40,41x50", "--density", "0.6,0.8", "--shares", "90/10,80/20", "--radius", "5,7", "--search",
           "3,global", "--rounds", "5", "--replicates", "2", "--seed", "3"},
-         "e269a7f2", "fad7a63f", "4f503e2d"},
+         "e269a7f2", "fad7a63f", "8af700a3"},
     };
     for (const Sweep& sweep : sweeps) {
         testing::ScratchFolder scratch;

@@ -1,5 +1,6 @@
 # Types of the package for editors and type checkers; the package itself documents them.
-from typing import Any, Callable, Iterator, Literal, Sequence
+import os
+from typing import Any, Callable, Iterator, Literal, NamedTuple, Sequence
 
 import numpy as np
 import numpy.typing as npt
@@ -88,3 +89,34 @@ def run(
     start: npt.NDArray[np.uint8] | None = None,
     progress: Callable[[np.void], object] | None = None,
 ) -> Simulation: ...
+
+# A sweep's lists take one value, or a sequence of them.
+Size = int | tuple[int, int] | str
+
+class Tables(NamedTuple):
+    runs: Any
+    rounds: Any
+
+def sweep(
+    *,
+    groups: Groups | Sequence[Groups] | None = None,
+    discrimination: Discrimination | Sequence[Discrimination] | None = None,
+    rounds: int | Sequence[int] | None = None,
+    search: Search | Sequence[Search] | None = None,
+    decay: Decay | Sequence[Decay] | None = None,
+    shape: Shape | Sequence[Shape] | None = None,
+    size: Size | Sequence[Size] | None = None,
+    rows: int | Sequence[int] | None = None,
+    cols: int | Sequence[int] | None = None,
+    agents: int | Sequence[int] | None = None,
+    density: float | str | Sequence[float | str] | None = None,
+    shares: Sequence[int] | str | Sequence[Sequence[int] | str] | None = None,
+    radius: int | Sequence[int] | None = None,
+    start: str | os.PathLike[str] | None = None,
+    replicates: int = 10,
+    seed: int | None = None,
+    jobs: int | None = None,
+    out: str | os.PathLike[str] | None = None,
+    progress: bool | Callable[[int, int], object] = True,
+    as_frame: bool = False,
+) -> Tables: ...

@@ -27,7 +27,7 @@ def public_callables():
 
 def test_every_public_callable_has_a_signature_and_the_package_pickles_by_name():
     assert all(inspect.signature(member) for member in public_callables())
-    for member in (vantiro.run, vantiro.Simulation):
+    for member in (vantiro.run, vantiro.sweep, vantiro.Simulation):
         assert pickle.loads(pickle.dumps(member)) is member
 
 
@@ -49,7 +49,8 @@ def test_the_stubs_give_the_packages_parameters_defaults_and_attributes():
         return [(p.name, p.default) for p in inspect.signature(callable_).parameters.values()]
 
     assert stub_parameters(functions["run"]) == parameters(vantiro.run)
+    assert stub_parameters(functions["sweep"]) == parameters(vantiro.sweep)
     assert stub_parameters(methods["__init__"]) == parameters(vantiro.Simulation)
     public = {name for name in dir(vantiro.Simulation) if not name.startswith("_")}
     assert set(methods) - {"__init__"} == public
-    assert set(functions) | {"Simulation", "CHOICES"} >= set(vantiro.__all__)
+    assert set(functions) | {"Simulation", "Tables", "CHOICES"} >= set(vantiro.__all__)

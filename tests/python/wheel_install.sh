@@ -25,4 +25,6 @@ cd "$work"
 unset PYTHONPATH
 venv/bin/python example.py >/dev/null
 venv/bin/python -c 'import vantiro; print(vantiro.__file__)' | grep -q "^$work/venv/"
+# The sweep's Python half comes with the wheel too.
+venv/bin/python -c 'import vantiro; assert len(vantiro.sweep(size=21, radius=5, rounds=2, replicates=2, seed=1, progress=False).runs) == 2'
 echo "installed from the wheel and ran the README's example"

@@ -1,0 +1,326 @@
+#include "sweep_call.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <pybind11/stl.h>
+
+#include "setting_arguments.h"
+#include "setting_text.h"
+#include "sweep_job.h"
+#include "sweep_world_lists.h"
+
+namespace py = pybind11;
+
+namespace vantiro::python {
+namespace {
+
+/// The sweep's lists by keyword, in the order the plan combines them.
+constexpr const char* ListKeywords[] = {"groups", "discrimination", "rounds", "search", "decay", "shape", "size",
+                                        "rows",   "cols",           "agents", "density", "shares", "radius"};
+
+/// A message of the shared sweep code, which names the command line's options, as Python names
+/// them: by their keywords.
+std::string AsKeywords(std::string text) {
+    for (std::size_t at = text.find("--"); at != std::string::npos; at = text.find("--", at)) text.erase(at, 2);
+    return text;
+}
+
+/// The sweep's messages without the speaker before each line, for an exception's text.
+std::string Unspoken(const std::string& notes) {
+    constexpr std::string_view Speaker = "vantiro.sweep: ";
+    std::string text;
+    std::istringstream lines(notes);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(Speaker, 0) == 0) line.erase(0, Speaker.size());
+        if (!text.empty()) text += '\n';
+        text += line;
+    }
+    return AsKeywords(text);
+}
+
+/// The items of `list` as `read` reads each, refusing None and repeats, as vantiro-sweep
+/// refuses a value given twice.
+template <typename T, typename Read>
+std::vector<T> ReadList(const std::string& keyword, py::handle list, Read read) {
+    std::vector<T> values;
+    for (const py::handle item : list) {
+        if (item.is_none()) throw py::type_error(keyword + ": None in a list; give only values");
+        T value = read(item);
+        for (const T& earlier : values) {
+            if (earlier == value) {
+                throw py::value_error(keyword + ": " + std::string(py::repr(item)) + " is listed twice; list each value once");
+            }
+        }
+        values.push_back(std::move(value));
+    }
+    if (values.empty()) throw py::value_error(keyword + ": an empty list; give at least one value, or leave it out");
+    return values;
+}
+
+/// A list of one setting that Simulation() takes, each item read as Simulation() reads it.
+template <typename T, typename Take>
+std::vector<T> SettingList(const std::string& keyword, py::handle list, Take take) {
+    return ReadList<T>(keyword, list, [&](py::handle item) {
+        RunSettings settings;
+        WorldRequest world;
+        ReadSettingValue(keyword, item, settings, world);
+        return take(settings, world);
+    });
+}
+
+std::string TextOf(py::handle item) {
+    Py_ssize_t size = 0;
+    const char* text = PyUnicode_AsUTF8AndSize(item.ptr(), &size);
+    if (text == nullptr) {
+        PyErr_Clear();
+        return "\xff";
+    }
+    return std::string(text, static_cast<std::size_t>(size));
+}
+
+/// A size: N for N x N, (rows, cols), or the command line's "RxC".
+std::pair<int32_t, int32_t> SizeOf(py::handle item) {
+    std::string text;
+    if (PyUnicode_Check(item.ptr())) {
+        text = TextOf(item);
+    } else if (PyTuple_Check(item.ptr()) && py::len(item) == 2) {
+        RunSettings settings;
+        WorldRequest world;
+        const std::string shown = "size: " + std::string(py::repr(item)) + ": ";
+        try {
+            ReadSettingValue("rows", item[py::int_(0)], settings, world);
+            ReadSettingValue("cols", item[py::int_(1)], settings, world);
+        } catch (const py::type_error& e) {
+            throw py::type_error(shown + e.what());
+        } catch (const py::value_error& e) {
+            throw py::value_error(shown + e.what());
+        }
+        text = std::to_string(*world.Rows) + "x" + std::to_string(*world.Cols);
+    } else {
+        RunSettings settings;
+        WorldRequest world;
+        try {
+            ReadSettingValue("rows", item, settings, world);
+        } catch (const py::type_error&) {
+            throw py::type_error("size: " + std::string(py::repr(item)) + " is of type " + Py_TYPE(item.ptr())->tp_name +
+                                 "; give an int N (N x N), a tuple (rows, cols) or a str 'RxC'");
+        } catch (const py::value_error& e) {
+            throw py::value_error(std::string("size") + std::string(e.what()).substr(4));
+        }
+        text = std::to_string(*world.Rows);
+    }
+    std::string error;
+    const auto size = ParseSize(text, error);
+    if (!size) throw py::value_error("size: " + error);
+    return *size;
+}
+
+/// Shares as Simulation() takes them, or the command line's "60/40".
+GroupShares SharesOf(py::handle item) {
+    if (PyUnicode_Check(item.ptr())) {
+        std::string error;
+        int count = 0;
+        const auto shares = ParseShares(TextOf(item), count, error);
+        if (!shares) throw py::value_error("shares: " + error);
+        return *shares;
+    }
+    RunSettings settings;
+    WorldRequest world;
+    ReadSettingValue("shares", item, settings, world);
+    return *world.Shares;
+}
+
+/// Reads the lists and the rest into `job`; TypeError or ValueError for what vantiro-sweep
+/// would refuse.
+void ReadJob(const py::dict& lists, long long replicates, std::optional<long long> seed, long long jobs,
+             std::optional<std::string> start, SweepJob& job) {
+    for (const auto& [key, value] : lists) {
+        const std::string name = py::str(key);
+        bool known = false;
+        for (const char* keyword : ListKeywords) known = known || name == keyword;
+        if (!known) throw py::type_error("got an unexpected keyword argument '" + name + "'");
+    }
+    const auto given = [&lists](const char* keyword) -> std::optional<py::handle> {
+        if (!lists.contains(keyword)) return std::nullopt;
+        return py::handle(lists[keyword]);
+    };
+    SweepPlan& plan = job.Plan;
+    if (const auto list = given("groups")) {
+        plan.Groups = SettingList<uint8_t>("groups", *list, [](const RunSettings& s, const WorldRequest&) { return s.GroupCount; });
+    }
+    if (const auto list = given("discrimination")) {
+        // vector<bool> holds no references, so the items come through a plain vector first.
+        const auto read = SettingList<char>("discrimination", *list, [](const RunSettings& s, const WorldRequest&) {
+            return static_cast<char>(s.MinorityDiscrimination);
+        });
+        plan.Discrimination.assign(read.begin(), read.end());
+    }
+    if (const auto list = given("rounds")) {
+        plan.Rounds = SettingList<int32_t>("rounds", *list, [](const RunSettings& s, const WorldRequest&) { return s.RoundLimit; });
+    }
+    if (const auto list = given("search")) {
+        plan.Search = SettingList<SearchArea>("search", *list, [](const RunSettings& s, const WorldRequest&) { return s.Search; });
+    }
+    if (const auto list = given("decay")) {
+        plan.Decays = SettingList<Decay>("decay", *list, [](const RunSettings& s, const WorldRequest&) { return s.DecayOption; });
+    }
+    if (const auto list = given("shape")) {
+        plan.Shapes = SettingList<ImpactShape>("shape", *list, [](const RunSettings& s, const WorldRequest&) { return s.Shape; });
+    }
+    WorldListOptions world;
+    if (const auto list = given("size")) world.Sizes = ReadList<std::pair<int32_t, int32_t>>("size", *list, SizeOf);
+    if (const auto list = given("rows")) {
+        world.Rows = SettingList<int32_t>("rows", *list, [](const RunSettings&, const WorldRequest& w) { return *w.Rows; });
+    }
+    if (const auto list = given("cols")) {
+        world.Cols = SettingList<int32_t>("cols", *list, [](const RunSettings&, const WorldRequest& w) { return *w.Cols; });
+    }
+    if (const auto list = given("agents")) {
+        world.Agents = SettingList<int32_t>("agents", *list, [](const RunSettings&, const WorldRequest& w) { return *w.Agents; });
+    }
+    if (const auto list = given("density")) {
+        world.Densities = SettingList<DecimalFraction>("density", *list,
+                                                       [](const RunSettings&, const WorldRequest& w) { return *w.Density; });
+    }
+    if (const auto list = given("shares")) world.Shares = ReadList<GroupShares>("shares", *list, SharesOf);
+    if (const auto list = given("radius")) {
+        world.Radii = SettingList<int32_t>("radius", *list, [](const RunSettings&, const WorldRequest& w) { return *w.Radius; });
+    }
+    world.StartFile = start;
+    job.GroupsGiven = lists.contains("groups");
+    if (const auto problem = ApplyWorldListOptions(world, job.GroupsGiven, plan)) throw py::value_error(AsKeywords(*problem));
+    job.StartFile = start;
+
+    if (replicates < 1 || replicates > MaxReplicates) {
+        throw py::value_error("replicates: " + std::to_string(replicates) + " is not a whole number from 1 to " +
+                              std::to_string(MaxReplicates));
+    }
+    plan.Replicates = static_cast<int32_t>(replicates);
+    if (seed) {
+        if (*seed < 0 || *seed > std::numeric_limits<uint32_t>::max()) {
+            throw py::value_error("seed: " + std::to_string(*seed) + " is not a whole number from 0 to " +
+                                  std::to_string(std::numeric_limits<uint32_t>::max()) + ", or None");
+        }
+        job.Seed = static_cast<uint32_t>(*seed);
+    }
+    if (jobs < 1 || jobs > 4096) {
+        throw py::value_error("jobs: " + std::to_string(jobs) + " is not a whole number from 1 to 4096, or None");
+    }
+    job.Jobs = static_cast<int>(jobs);
+    if (!plan.RunCount()) {
+        throw py::value_error("the sweep would hold more than " + std::to_string(MaxSweepRuns) +
+                              " runs (the product of the list lengths and replicates); list fewer values");
+    }
+    // With a start map the worlds are checked once it is read.
+    if (!start) {
+        if (const auto problem = plan.Problem()) throw py::value_error(problem->Setting + ": " + problem->Reason);
+    }
+}
+
+/// An exception raised in Python while the sweep ran (KeyboardInterrupt from Ctrl+C, or one
+/// from the progress callable), kept until the sweep has stopped and raised then.
+class PendingError {
+public:
+    ~PendingError() {
+        if (type_ == nullptr) return;
+        // Dropped unraised only when another exception is on its way.
+        py::gil_scoped_acquire held;
+        Py_XDECREF(type_);
+        Py_XDECREF(value_);
+        Py_XDECREF(trace_);
+    }
+    /// Takes the exception now set in the interpreter; with the lock held.
+    void Take() { PyErr_Fetch(&type_, &value_, &trace_); }
+    bool Held() const { return type_ != nullptr; }
+    /// Raises it; with the lock held.
+    [[noreturn]] void Raise() {
+        PyErr_Restore(type_, value_, trace_);
+        type_ = value_ = trace_ = nullptr;
+        throw py::error_already_set();
+    }
+
+private:
+    PyObject* type_ = nullptr;
+    PyObject* value_ = nullptr;
+    PyObject* trace_ = nullptr;
+};
+
+/// How often the sweep's own thread takes the interpreter lock to look for Ctrl+C: often enough
+/// to feel prompt, seldom enough to cost nothing beside a run.
+constexpr auto SignalLook = std::chrono::milliseconds(20);
+
+std::string Sweep(const py::dict& lists, long long replicates, std::optional<long long> seed, std::optional<long long> jobs,
+                  const std::string& out, std::optional<std::string> start, const py::object& progress) {
+    SweepJob job;
+    ReadJob(lists, replicates, seed,
+            jobs ? *jobs : static_cast<long long>(std::max(1u, std::thread::hardware_concurrency())), start, job);
+    job.Out = out;
+
+    PendingError pending;
+    std::atomic<bool> stopping{false};
+    const std::thread::id caller = std::this_thread::get_id();
+    auto lookedAt = std::chrono::steady_clock::now();
+    // Workers only read the mark; the calling thread sets it, from what the interpreter says.
+    const auto stopRequested = [&]() -> bool {
+        if (stopping) return true;
+        if (std::this_thread::get_id() != caller) return false;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lookedAt < SignalLook) return false;
+        lookedAt = now;
+        py::gil_scoped_acquire held;
+        if (PyErr_CheckSignals() != 0) {
+            pending.Take();
+            stopping = true;
+        }
+        return stopping.load();
+    };
+    int64_t shownDone = -1;
+    std::ostringstream notes;
+    const SweepVoice voice{"vantiro.sweep", notes, [&](int64_t done, int64_t total, bool last) {
+                               if (progress.is_none() || stopping || (done == shownDone && !last)) return;
+                               shownDone = done;
+                               py::gil_scoped_acquire held;
+                               try {
+                                   progress(done, total, last);
+                               } catch (py::error_already_set& e) {
+                                   e.restore();
+                                   pending.Take();
+                                   stopping = true;
+                               }
+                           }};
+    SweepEnd end = SweepEnd::Failed;
+    {
+        py::gil_scoped_release released;
+        end = CarryOutSweep(job, SingleProcess(), voice, stopRequested);
+    }
+    if (pending.Held()) pending.Raise();
+    switch (end) {
+        case SweepEnd::Done: break;
+        case SweepEnd::Stopped:
+            PyErr_SetNone(PyExc_KeyboardInterrupt);
+            throw py::error_already_set();
+        case SweepEnd::Refused: throw py::value_error(Unspoken(notes.str()));
+        case SweepEnd::Failed: throw std::runtime_error(Unspoken(notes.str()));
+    }
+    return notes.str();
+}
+
+}  // namespace
+
+void AddSweep(py::module_& module) {
+    module.def("sweep", &Sweep, py::arg("lists"), py::arg("replicates"), py::arg("seed"), py::arg("jobs"),
+               py::arg("out"), py::arg("start"), py::arg("progress"),
+               "sweep(lists, replicates, seed, jobs, out, start, progress) -> str\n\n"
+               "Carries out a sweep in the folder out, as vantiro-sweep does; returns its notes. "
+               "vantiro.sweep is the documented front.");
+}
+
+}  // namespace vantiro::python
