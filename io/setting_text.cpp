@@ -147,7 +147,8 @@ std::optional<GroupShares> ParseShares(std::string_view text, int& count, std::s
     }
     if (count < MinGroups || count > MaxGroups) {
         error = ErrorText({"'", text, "' gives ", count > MaxGroups ? "more than " + std::to_string(MaxGroups) : std::to_string(count),
-                           " shares; give one per group, ", Range(MinGroups, MaxGroups), " of them, with slashes (60/40)"});
+                           count == 1 ? " share" : " shares", "; give one per group, ", Range(MinGroups, MaxGroups),
+                           " of them, with slashes (60/40)"});
         return std::nullopt;
     }
     if (sum != 100) {

@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "Density: 0.0001 gives 0 agents on 3025 cells; a run needs 1 to 3024."},
         Refusal{"SharesShort", {{"shares", "60/30"}}, {9}, "shares", "Shares: '60/30' sums to 90, not 100."},
         Refusal{"SharesOfOneGroup", {{"shares", "100"}}, {9}, "shares",
-                "Shares: '100' gives 1 shares; give one per group, 2 to 4 of them, with slashes (60/40)."},
+                "Shares: '100' gives 1 share; give one per group, 2 to 4 of them, with slashes (60/40)."},
         Refusal{"ShareOfNone", {{"shares", "60/0/40"}}, {9}, "shares",
                 "Shares: '0' in '60/0/40' is not a whole percentage from 1 to 100."},
         Refusal{"SearchWiderThanTheWorld", {{"rows", "15"}, {"cols", "40"}, {"radius", "3"}}, {9}, "rows",
