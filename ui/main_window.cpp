@@ -744,7 +744,7 @@ void MainWindow::DrawFollowMarks(QPainter& painter) const {
 void MainWindow::ShowFollowState() {
     const bool following = inspector_->PinnedAgent() != 0 && inspector_->isVisible();
     StepToTurnAction->setEnabled(following && player_.CurrentState() != RunPlayer::State::Idle && !player_.LookingBack());
-    if (inspector_->Pinned() || following) form_->MapBox->update();
+    if (inspector_->Pinned()) form_->MapBox->update();
 }
 
 void MainWindow::RefreshViews() {
@@ -950,6 +950,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         for (const auto& [action, window] : ViewWindows()) {
             if (watched == window) action->setChecked(event->type() == QEvent::Show);
         }
+        // The pin is the inspector's: its marks and its step come and go with it.
+        if (watched == inspector_) ShowFollowState();
     }
     if (event->type() == QEvent::ShortcutOverride) {
         // A text field would take these keys for itself; the menu's come first.
