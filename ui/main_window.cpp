@@ -108,10 +108,14 @@ MainWindow::MainWindow(const MonotonicClock& clock)
     player_.RoundPlayed = [this](int32_t round) {
         logLines_.resize(static_cast<std::size_t>(round) + 1);
         logLines_.back() = form_->LogLines();
-        if (const int32_t agent = inspector_->PinnedAgent(); agent != 0 && !followPath_.empty()) {
+        if (const int32_t agent = inspector_->PinnedAgent(); agent != 0) {
             const Agent& followed = player_.World().AgentTable[static_cast<std::size_t>(agent)];
+            if (followPath_.empty() || round < followFrom_) {
+                followPath_.clear();
+                followFrom_ = round;
+            }
             // Played anew after a look back, a round takes the place of the one it repeats.
-            followPath_.resize(static_cast<std::size_t>(round));
+            followPath_.resize(static_cast<std::size_t>(round - followFrom_));
             followPath_.push_back({followed.Row, followed.Col});
         }
     };
@@ -437,7 +441,8 @@ void MainWindow::ResumeFromHere() {
     measures_.resize(ended);
     logLines_.resize(ended);
     form_->KeepLogLinesShown();
-    if (followPath_.size() > ended) followPath_.resize(ended);
+    const std::size_t pathKept = ended > static_cast<std::size_t>(followFrom_) ? ended - static_cast<std::size_t>(followFrom_) : 0;
+    if (followPath_.size() > pathKept) followPath_.resize(pathKept);
     // A run that a Stop ended plays on as the run of its round limit, until a stop rule holds
     // or it is stopped again: its command says so again.
     const int32_t limit = player_.Run()->Settings().RoundLimit;
@@ -683,12 +688,19 @@ void MainWindow::TracePath() {
     MersenneSource random;
     RunDisplay unseen;
     RunDriver replay(player_.Run()->Settings(), world, random, unseen);
-    replay.Restore(player_.Timeline().KeptAtOrBefore({0, 0}), random);
+    const int32_t rounds = RoundsEnded(player_.LatestMoment());
+    const int32_t agents = player_.World().Agents;
+    // A second's worth of turns or so (see Performance in the README); the timeline's snapshots
+    // are kept near enough for going to a round within that.
+    constexpr int64_t WholePathTurns = 10'000'000;
+    const bool whole = int64_t{agents} * rounds <= WholePathTurns;
+    const RunSnapshot& from = player_.Timeline().KeptAtOrBefore(whole || rounds == 0 ? RunMoment{0, 0} : RunMoment{rounds, agents});
+    replay.Restore(from, random);
+    followFrom_ = from.RoundNo;
     const auto cellOf = [&world, agent] {
         const Agent& followed = world.AgentTable[static_cast<std::size_t>(agent)];
         return CellPos{followed.Row, followed.Col};
     };
-    const int32_t rounds = RoundsEnded(player_.LatestMoment());
     followPath_.push_back(cellOf());
     while (replay.Round() < rounds && !replay.Finished()) {
         replay.PlayRound();
@@ -701,8 +713,9 @@ std::vector<CellPos> MainWindow::FollowedPath() const {
     if (agent == 0) return {};
     std::vector<CellPos> path;
     if (player_.HasTimeline() && !startShown_) {
-        const auto ended = static_cast<std::size_t>(RoundsEnded(player_.MomentShown())) + 1;
-        path.assign(followPath_.begin(), followPath_.begin() + static_cast<std::ptrdiff_t>(std::min(ended, followPath_.size())));
+        const int32_t ended = RoundsEnded(player_.MomentShown()) + 1 - followFrom_;
+        const auto count = std::min(static_cast<std::size_t>(std::max(0, ended)), followPath_.size());
+        path.assign(followPath_.begin(), followPath_.begin() + static_cast<std::ptrdiff_t>(count));
     }
     const Agent& followed = player_.World().AgentTable[static_cast<std::size_t>(agent)];
     const CellPos now{followed.Row, followed.Col};
