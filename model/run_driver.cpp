@@ -5,6 +5,7 @@
 #include <cassert>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "run_setup.h"
 
@@ -30,6 +31,20 @@ std::optional<StopReason> FirstRuleHolding(const WorldState& world, const RunSta
     }
     if (state.RoundNo >= state.RoundLimit) return StopReason::RoundLimit;
     return std::nullopt;
+}
+
+/// Agents 1..agents into order[1..agents] in the order of their turns.
+void ShuffleVisitOrder(RandomSource& random, int32_t agents, int32_t* order) {
+    for (int32_t i = 1; i <= agents; ++i) order[i] = i;
+    // 10 passes of one swap per agent, p then q: the draws come in blocks, all with one bound.
+    constexpr std::size_t Block = 2048;
+    std::array<int32_t, Block> draws;
+    for (int64_t left = int64_t{20} * agents; left > 0;) {
+        const auto count = static_cast<std::size_t>(std::min<int64_t>(left, Block));
+        random.UniformInts(agents, draws.data(), count);
+        for (std::size_t i = 0; i < count; i += 2) std::swap(order[draws[i] + 1], order[draws[i + 1] + 1]);
+        left -= static_cast<int64_t>(count);
+    }
 }
 
 }  // namespace
@@ -133,19 +148,17 @@ void RunDriver::BeginRound() {
     if (fast_) fast_->Tighten();
 }
 
-void RunDriver::ShuffleOrder() {
-    int32_t* order = state_.VisitOrder.data();
-    const int32_t agents = world_.Agents;
-    for (int32_t i = 1; i <= agents; ++i) order[i] = i;
-    // 10 passes of one swap per agent, p then q: the draws come in blocks, all with one bound.
-    constexpr std::size_t Block = 2048;
-    std::array<int32_t, Block> draws;
-    for (int64_t left = int64_t{20} * agents; left > 0;) {
-        const auto count = static_cast<std::size_t>(std::min<int64_t>(left, Block));
-        random_.UniformInts(agents, draws.data(), count);
-        for (std::size_t i = 0; i < count; i += 2) std::swap(order[draws[i] + 1], order[draws[i + 1] + 1]);
-        left -= static_cast<int64_t>(count);
-    }
+void RunDriver::ShuffleOrder() { ShuffleVisitOrder(random_, world_.Agents, state_.VisitOrder.data()); }
+
+int32_t RunDriver::NextAgent(const MersenneSource& random) const {
+    assert(started_ && !finished_);
+    if (!BetweenRounds()) return state_.VisitOrder[static_cast<std::size_t>(state_.TurnNo) + 1];
+    // The next round's order is drawn first thing in it, by nothing but the shuffle: a copy of
+    // the generator draws it here just as the round will.
+    MersenneSource ahead = random;
+    std::vector<int32_t> order(static_cast<std::size_t>(world_.Agents) + 1);
+    ShuffleVisitOrder(ahead, world_.Agents, order.data());
+    return order[1];
 }
 
 void RunDriver::PlayTurnOfAgent() {

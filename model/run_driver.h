@@ -86,6 +86,10 @@ public:
     int32_t Round() const { return state_.RoundNo; }
     /// Turns of the current round played; the world's agents once it is over.
     int32_t TurnsPlayed() const { return state_.TurnNo; }
+    /// The agent whose turn comes next: the round's next one, or between rounds the first of
+    /// the order the next round will shuffle, as `random` (where the run's own generator
+    /// stands) will draw it. Draws nothing from the run; only while it is going.
+    int32_t NextAgent(const MersenneSource& random) const;
     /// How the run ended; only once Finished().
     RunOutcome Outcome() const;
 

@@ -335,6 +335,23 @@ TEST(RunDriver, RunsOnASmallStack) {
     EXPECT_EQ(outcome.RoundsPlayed, 2);
 }
 
+TEST(NextAgent, IsTheAgentWhoseTurnComesNext) {
+    auto world = std::make_unique<WorldState>();
+    MersenneSource random(5);
+    RunDisplay silent;
+    RunSettings settings;
+    RunDriver driver(settings, *world, random, silent);
+    driver.Start();
+    // After the start, mid-round, after a round's end (the next round's shuffle not drawn yet)
+    // and after its first turn.
+    for (const int32_t turns : {0, 1, AgentCount - 3, 0, 700}) {
+        for (int32_t t = 0; t < turns; ++t) driver.PlayTurn();
+        const int32_t next = driver.NextAgent(random);
+        driver.PlayTurn();
+        EXPECT_EQ(driver.State().VisitOrder[static_cast<std::size_t>(driver.TurnsPlayed())], next) << turns;
+    }
+}
+
 TEST(ShuffleOrder, VisitsEveryAgentOnceWithFiftyThousandDraws) {
     auto world = std::make_unique<WorldState>();
     testing::ScriptedRandom random;

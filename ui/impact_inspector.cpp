@@ -108,9 +108,18 @@ void ImpactInspector::Show(const WorldState& world, const RunSettings& settings,
     const auto outside = [&world](const std::optional<CellPos>& cell) {
         return cell && (cell->Row > world.Rows || cell->Col > world.Cols);
     };
-    if (!inspectable || outside(hovered_) || outside(pinned_)) {
-        hovered_.reset();
+    if (!inspectable || outside(hovered_)) hovered_.reset();
+    // A pinned agent is followed to its cell in the world shown, while the run plays too; a
+    // pinned cell is let go while cells change under it.
+    const bool agentGone = pinnedAgent_ > world.Agents;
+    if (pinnedAgent_ != 0 && !agentGone) {
+        const Agent& followed = world.AgentTable[static_cast<std::size_t>(pinnedAgent_)];
+        pinned_ = CellPos{followed.Row, followed.Col};
+    } else if (agentGone || !inspectable || outside(pinned_)) {
+        const bool was = pinned_.has_value();
         pinned_.reset();
+        pinnedAgent_ = 0;
+        if (was && PinChanged) PinChanged();
     }
     // The groups of the world on the map, whose matrix the field reads.
     if (GroupChoice->count() != world.GroupCount) {
@@ -131,8 +140,23 @@ void ImpactInspector::Hover(std::optional<CellPos> cell) {
 
 void ImpactInspector::Click(CellPos cell) {
     if (!inspectable_ || world_ == nullptr) return;
-    pinned_ = pinned_ == cell ? std::nullopt : std::optional<CellPos>(cell);
+    if (pinned_ == cell) {
+        pinned_.reset();
+        pinnedAgent_ = 0;
+    } else {
+        pinned_ = cell;
+        pinnedAgent_ = world_->At(cell).AgentNo;
+    }
     Redraw();
+    if (PinChanged) PinChanged();
+}
+
+void ImpactInspector::Unpin() {
+    if (!pinned_) return;
+    pinned_.reset();
+    pinnedAgent_ = 0;
+    Redraw();
+    if (PinChanged) PinChanged();
 }
 
 std::optional<CellPos> ImpactInspector::ShownCell() const { return pinned_ ? pinned_ : hovered_; }
@@ -215,7 +239,9 @@ QString ImpactInspector::PanelText() const {
     const Cell& cell = world.At(*shown);
     QString text = QStringLiteral("Cell %1 %2%3\n")
                        .arg(Place(*shown), QStringLiteral("(") + Named(*shown) + QStringLiteral(")"),
-                            pinned_ ? QStringLiteral(", pinned") : QString());
+                            pinnedAgent_ != 0 ? QStringLiteral(", agent %1 followed").arg(pinnedAgent_)
+                            : pinned_         ? QStringLiteral(", pinned")
+                                              : QString());
     text += cell.AgentNo == 0 ? QStringLiteral("empty\n")
                               : QStringLiteral("agent %1 of group %2\n").arg(cell.AgentNo).arg(cell.Group);
     text += QStringLiteral("impact for group %1 here: %2\n").arg(fieldGroup_).arg(Exact((*field_)[shown->Row][shown->Col]));

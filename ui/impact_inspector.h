@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -33,10 +34,17 @@ public:
     void Show(const WorldState& world, const RunSettings& settings, bool inspectable);
     /// The cell under the pointer, here or on the main map; nothing when it left.
     void Hover(std::optional<CellPos> cell);
-    /// A click pins its cell until the next click; a click on the pinned cell lets it go.
+    /// A click pins its cell until the next click; a click on the pinned cell lets it go. A cell
+    /// that holds an agent pins the agent: the pin follows it wherever it moves.
     void Click(CellPos cell);
+    /// Lets go of what is pinned.
+    void Unpin();
 
     std::optional<CellPos> Pinned() const { return pinned_; }
+    /// The agent pinned, 0 when none is (nothing, or an empty cell, is pinned).
+    int32_t PinnedAgent() const { return pinnedAgent_; }
+    /// Called when something is pinned or let go.
+    std::function<void()> PinChanged;
     /// The field the heat map shows, [Row][Col] from 1, and the ends of its scale.
     const ImpactGrid& Field() const { return *field_; }
     double Low() const { return low_; }
@@ -72,6 +80,7 @@ private:
     CellPos vacated_ = NoCell;
     std::optional<CellPos> hovered_;
     std::optional<CellPos> pinned_;
+    int32_t pinnedAgent_ = 0;
     std::optional<TurnPreview> preview_;
 };
 

@@ -14,6 +14,8 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
+#include <QPolygonF>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -106,6 +108,16 @@ MainWindow::MainWindow(const MonotonicClock& clock)
     player_.RoundPlayed = [this](int32_t round) {
         logLines_.resize(static_cast<std::size_t>(round) + 1);
         logLines_.back() = form_->LogLines();
+        if (const int32_t agent = inspector_->PinnedAgent(); agent != 0) {
+            const Agent& followed = player_.World().AgentTable[static_cast<std::size_t>(agent)];
+            if (followPath_.empty() || round < followFrom_) {
+                followPath_.clear();
+                followFrom_ = round;
+            }
+            // Played anew after a look back, a round takes the place of the one it repeats.
+            followPath_.resize(static_cast<std::size_t>(round - followFrom_));
+            followPath_.push_back({followed.Row, followed.Col});
+        }
     };
     Timeline->Chosen = [this](int32_t round) { GoToRound(round); };
     measuresWindow_->RoundClicked = [this](int32_t round) { GoToRound(round); };
@@ -129,6 +141,13 @@ MainWindow::MainWindow(const MonotonicClock& clock)
     form_->MapBox->Clicked = [this](QPoint at) {
         const MapScale scale(player_.World().Rows, player_.World().Cols);
         if (const auto cell = scale.CellAt(at); cell && inspector_->isVisible()) inspector_->Click(*cell);
+    };
+    form_->MapBox->Overlay = [this](QPainter& painter) { DrawFollowMarks(painter); };
+    inspector_->PinChanged = [this] {
+        TracePath();
+        ShowFollowState();
+        // A mark let go is drawn over too.
+        form_->MapBox->update();
     };
     connect(measuresWindow_->SavePictureButton, &QPushButton::clicked, this, [this] {
         SaveTo(QStringLiteral("Save picture of the measures"), SuggestedName(QStringLiteral("-measures.png")),
@@ -213,6 +232,7 @@ void MainWindow::BuildMenus() {
     StartAction = AddAction(run, QStringLiteral("&Start"), QKeySequence(Qt::Key_F5));
     PauseAction = AddAction(run, QStringLiteral("&Pause"), QKeySequence(Qt::CTRL | Qt::Key_P));
     StepAction = AddAction(run, QStringLiteral("Step one &round"), QKeySequence(Qt::CTRL | Qt::Key_R));
+    StepToTurnAction = AddAction(run, QStringLiteral("Step to its next &turn"), QKeySequence(Qt::CTRL | Qt::Key_T));
     StopAction = AddAction(run, QStringLiteral("S&top"), QKeySequence(Qt::Key_Escape));
     NewStartAction = AddAction(run, QStringLiteral("&New start"), QKeySequence(Qt::CTRL | Qt::Key_N));
     ResetOptionsAction = AddAction(run, QStringLiteral("Reset &options"));
@@ -230,6 +250,9 @@ void MainWindow::BuildMenus() {
         }
     });
     connect(StepAction, &QAction::triggered, this, &MainWindow::StepRound);
+    connect(StepToTurnAction, &QAction::triggered, this, [this] {
+        if (inspector_->isVisible()) player_.StepToTurnOf(inspector_->PinnedAgent());
+    });
     connect(StopAction, &QAction::triggered, this, [this] {
         // From where the run had got to, as if it had not been looked back at.
         if (player_.LookingBack()) GoTo(player_.LatestMoment());
@@ -389,7 +412,16 @@ void MainWindow::StartRun(bool pauseAfterFirstRound) {
     logLines_.assign(1, form_->LogLines());
     startShown_ = false;
     form_->SetRunGoing(true);
+    const int32_t followed = inspector_->PinnedAgent();
+    const std::optional<CellPos> followedAt = inspector_->Pinned();
     player_.Start(settings, seed, &recorder_, pauseAfterFirstRound);
+    // The agent pinned on the start shown is this run's only when the run starts from that
+    // start (a chosen seed): otherwise the number is another agent's.
+    if (followed != 0 && inspector_->Pinned() != followedAt) {
+        inspector_->Unpin();
+    } else {
+        TracePath();
+    }
 }
 
 void MainWindow::StepRound() {
@@ -409,6 +441,8 @@ void MainWindow::ResumeFromHere() {
     measures_.resize(ended);
     logLines_.resize(ended);
     form_->KeepLogLinesShown();
+    const std::size_t pathKept = ended > static_cast<std::size_t>(followFrom_) ? ended - static_cast<std::size_t>(followFrom_) : 0;
+    if (followPath_.size() > pathKept) followPath_.resize(pathKept);
     // A run that a Stop ended plays on as the run of its round limit, until a stop rule holds
     // or it is stopped again: its command says so again.
     const int32_t limit = player_.Run()->Settings().RoundLimit;
@@ -593,6 +627,7 @@ void MainWindow::ShowRunState() {
     StepAction->setEnabled(state != RunPlayer::State::Playing);
     if (StepAction->autoRepeat() != going) StepAction->setAutoRepeat(going);
     StopAction->setEnabled(going);
+    ShowFollowState();
     SaveMeasuresAction->setEnabled(lastRun_.has_value());
     ExportMovieAction->setEnabled(lastRun_.has_value() && ffmpeg_.has_value());
     CopyCommandAction->setEnabled(lastRun_.has_value());
@@ -638,8 +673,91 @@ void MainWindow::ShowNewStart() {
     player_.SetStartSeed(startSeed_);
     // The log as it is: the run looked back at is no longer shown.
     form_->ShowLogLines(std::nullopt);
+    // Its agents are others: the one followed is gone.
+    inspector_->Unpin();
     player_.ShowStart(NextRunSettings());
     startShown_ = true;
+    followPath_.clear();
+}
+
+void MainWindow::TracePath() {
+    followPath_.clear();
+    const int32_t agent = inspector_->PinnedAgent();
+    if (agent == 0 || !player_.HasTimeline() || startShown_) return;
+    WorldState world;
+    MersenneSource random;
+    RunDisplay unseen;
+    RunDriver replay(player_.Run()->Settings(), world, random, unseen);
+    const int32_t rounds = RoundsEnded(player_.LatestMoment());
+    const int32_t agents = player_.World().Agents;
+    // A second's worth of turns or so (see Performance in the README); the timeline's snapshots
+    // are kept near enough for going to a round within that.
+    constexpr int64_t WholePathTurns = 10'000'000;
+    const bool whole = int64_t{agents} * rounds <= WholePathTurns;
+    const RunSnapshot& from = player_.Timeline().KeptAtOrBefore(whole || rounds == 0 ? RunMoment{0, 0} : RunMoment{rounds, agents});
+    replay.Restore(from, random);
+    followFrom_ = from.RoundNo;
+    const auto cellOf = [&world, agent] {
+        const Agent& followed = world.AgentTable[static_cast<std::size_t>(agent)];
+        return CellPos{followed.Row, followed.Col};
+    };
+    followPath_.push_back(cellOf());
+    while (replay.Round() < rounds && !replay.Finished()) {
+        replay.PlayRound();
+        followPath_.push_back(cellOf());
+    }
+}
+
+std::vector<CellPos> MainWindow::FollowedPath() const {
+    const int32_t agent = inspector_->PinnedAgent();
+    if (agent == 0) return {};
+    std::vector<CellPos> path;
+    if (player_.HasTimeline() && !startShown_) {
+        const int32_t ended = RoundsEnded(player_.MomentShown()) + 1 - followFrom_;
+        const auto count = std::min(static_cast<std::size_t>(std::max(0, ended)), followPath_.size());
+        path.assign(followPath_.begin(), followPath_.begin() + static_cast<std::ptrdiff_t>(count));
+    }
+    const Agent& followed = player_.World().AgentTable[static_cast<std::size_t>(agent)];
+    const CellPos now{followed.Row, followed.Col};
+    if (path.empty() || path.back() != now) path.push_back(now);
+    return path;
+}
+
+void MainWindow::DrawFollowMarks(QPainter& painter) const {
+    if (!inspector_->isVisible() || !inspector_->Pinned()) return;
+    const WorldState& world = player_.World();
+    const MapScale scale(world.Rows, world.Cols);
+    // A cell's middle; on a pooled map, the pixel it falls in.
+    const auto middle = [&scale](CellPos cell) {
+        return scale.CellPixels() > 0 ? QRectF(scale.SquareOf(cell)).center() : QPointF(scale.PixelOf(cell)) + QPointF(0.5, 0.5);
+    };
+    // White, which no group wears, shows on every colour of the map and on its black.
+    const std::vector<CellPos> path = FollowedPath();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setBrush(Qt::NoBrush);
+    if (path.size() > 1) {
+        painter.setPen(QPen(Qt::white, 1));
+        QPolygonF line;
+        for (const CellPos cell : path) line << middle(cell);
+        painter.drawPolyline(line);
+    }
+    const CellPos pinned = path.empty() ? *inspector_->Pinned() : path.back();
+    // The pin's frame: two pixels inside the cell's edge while the cell has room for it and its
+    // colour in the middle, else one round it.
+    const QRect square = scale.CellPixels() > 0 ? scale.SquareOf(pinned) : QRect(scale.PixelOf(pinned), QSize(1, 1));
+    painter.setPen(QPen(Qt::white, 1));
+    if (square.width() >= 4) {
+        painter.drawRect(square.adjusted(0, 0, -1, -1));
+        painter.drawRect(square.adjusted(1, 1, -2, -2));
+    } else {
+        painter.drawRect(square.adjusted(-2, -2, 1, 1));
+    }
+}
+
+void MainWindow::ShowFollowState() {
+    const bool following = inspector_->PinnedAgent() != 0 && inspector_->isVisible();
+    StepToTurnAction->setEnabled(following && player_.CurrentState() != RunPlayer::State::Idle && !player_.LookingBack());
+    if (inspector_->Pinned()) form_->MapBox->update();
 }
 
 void MainWindow::RefreshViews() {
@@ -845,6 +963,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         for (const auto& [action, window] : ViewWindows()) {
             if (watched == window) action->setChecked(event->type() == QEvent::Show);
         }
+        // The pin is the inspector's: its marks and its step come and go with it.
+        if (watched == inspector_) ShowFollowState();
     }
     if (event->type() == QEvent::ShortcutOverride) {
         // A text field would take these keys for itself; the menu's come first.

@@ -20,6 +20,7 @@
 
 class QAction;
 class QLabel;
+class QPainter;
 class QSlider;
 
 namespace vantiro {
@@ -107,6 +108,7 @@ public:
     QAction* StartAction;
     QAction* PauseAction;
     QAction* StepAction;
+    QAction* StepToTurnAction;
     QAction* StopAction;
     QAction* NewStartAction;
     QAction* ResetOptionsAction;
@@ -135,6 +137,11 @@ public:
     QLabel* PaceStatus;
     QLabel* WorldStatus;
     QLabel* SeedStatus;
+
+    /// The path the main map draws for the agent the inspector follows: its cell at the end of
+    /// each round of the run up to the moment shown, from round 0 (in a long run of a large
+    /// world, from a later round), then its cell now when it has moved since. Only its cell before a run; empty when no agent is followed.
+    std::vector<CellPos> FollowedPath() const;
 
     /// The menu items with keys, as Help > Keys lists them: the item's path and its key.
     std::vector<std::pair<QString, QString>> KeyTable() const;
@@ -180,6 +187,14 @@ private:
     /// then, however often the window is hidden and shown again.
     void ShowNewStart();
     void ShowKeys();
+    /// The followed agent's cells at the ends of the rounds played so far, worked out anew by
+    /// playing the run again unseen (it may have been pinned late in the run): from its start
+    /// while that takes about a second at most, else from the timeline's last snapshot.
+    void TracePath();
+    /// The pinned cell's mark and the followed agent's path, over the main map's picture.
+    void DrawFollowMarks(QPainter& painter) const;
+    /// The menu and the main map as the pin stands.
+    void ShowFollowState();
     void ShowAbout();
     /// Plays at `roundsPerSecond` (0 for Full speed); the menu and the slider follow.
     void SetRate(double roundsPerSecond);
@@ -195,6 +210,10 @@ private:
     std::vector<RoundMetrics> measures_;
     /// Lines in the log box at the end of each round of the run, round 0 its start.
     std::vector<int> logLines_;
+    /// The followed agent's cell at the end of each round of the run so far from round
+    /// followFrom_ on: its start, unless the run was too long to play again when it was pinned.
+    std::vector<CellPos> followPath_;
+    int32_t followFrom_ = 0;
     std::optional<uint32_t> seed_;
     WorldSettings world_;
     /// The current or last run: its seed, whether the clock gave it, its settings.

@@ -50,6 +50,7 @@ void PaintBox::mousePressEvent(QMouseEvent* event) {
 void PaintBox::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     for (const QRect& rect : event->region()) painter.drawImage(rect, image_, rect);
+    if (Overlay) Overlay(painter);
 }
 
 }  // namespace vantiro

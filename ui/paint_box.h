@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 
+class QPainter;
+
 #include "canvas.h"
 
 namespace vantiro {
@@ -29,6 +31,9 @@ public:
     void OnPointer(std::function<void(std::optional<QPoint>)> moved);
     /// Told where the box is clicked.
     std::function<void(QPoint)> Clicked;
+    /// Draws over the picture on the screen only: what it draws stays out of image(), which
+    /// saves and tests compare with the grid.
+    std::function<void(QPainter&)> Overlay;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

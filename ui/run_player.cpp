@@ -85,6 +85,15 @@ void RunPlayer::StepRound() {
     SetState(State::Playing);
 }
 
+void RunPlayer::StepToTurnOf(int32_t agent) {
+    if (state_ == State::Idle || lookingBack_ || agent < 1 || agent > world_.Agents) return;
+    pauseAtRoundEndAfter_.reset();
+    pauseBeforeAgent_ = agent;
+    stepFrom_ = turns_;
+    Anchor();
+    SetState(State::Playing);
+}
+
 void RunPlayer::Stop() {
     if (lookingBack_) GoTo(LatestMoment());
     if (state_ == State::Idle) return;
@@ -114,6 +123,8 @@ void RunPlayer::Tick() {
                                                       world_.Agents / static_cast<double>(nanoseconds(std::chrono::seconds(1)).count()));
     const int64_t target = rate_ == 0.0 ? std::numeric_limits<int64_t>::max() : anchorTurns_ + static_cast<int64_t>(turnsDue);
     const auto stepDone = [this] {
+        if (run_->Finished()) return false;
+        if (pauseBeforeAgent_ != 0) return turns_ > stepFrom_ && run_->NextAgent(*random_) == pauseBeforeAgent_;
         return pauseAtRoundEndAfter_ && turns_ > *pauseAtRoundEndAfter_ && run_->BetweenRounds();
     };
     while (turns_ < target && !run_->Finished() && !stepDone()) {
@@ -129,7 +140,6 @@ void RunPlayer::Tick() {
     if (run_->Finished()) {
         SetState(State::Idle);
     } else if (stepDone()) {
-        pauseAtRoundEndAfter_.reset();
         SetState(State::Paused);
     } else if (Shown) {
         Shown();
@@ -195,6 +205,7 @@ void RunPlayer::SetState(State state) {
     state_ = state;
     if (state != State::Playing) {
         pauseAtRoundEndAfter_.reset();
+        pauseBeforeAgent_ = 0;
         reached_.reset();
     }
     Schedule();

@@ -61,6 +61,10 @@ public:
     /// Plays at the pace to the end of the round under way, or the whole next round when
     /// paused between rounds, then pauses.
     void StepRound();
+    /// Plays at the pace to just before `agent`'s next turn, then pauses: its turn in this round
+    /// if it has not come yet, else in the next round; when its turn is the very next, to the
+    /// one after. A playing run is paused first; the end of the run ends the step too.
+    void StepToTurnOf(int32_t agent);
     /// Ends the run after the current round: the rest of it at once, then the final report.
     /// Looking back, from the run's latest moment.
     void Stop();
@@ -139,6 +143,10 @@ private:
     int64_t anchorTurns_ = 0;
     /// Set while a step plays: pause once a round ends after this many turns.
     std::optional<int64_t> pauseAtRoundEndAfter_;
+    /// Set while a step to an agent's turn plays: pause once this agent is next, after at
+    /// least one turn from where the step began.
+    int32_t pauseBeforeAgent_ = 0;
+    int64_t stepFrom_ = 0;
     std::optional<double> reached_;
 };
 
