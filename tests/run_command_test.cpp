@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadInput{{"--density", "1.0"}, "--density: '1.0' is not a decimal between 0 and 1"},
                       BadInput{{"--density", "0"}, "--density"}, BadInput{{"--density", "0.5e1"}, "--density"},
                       BadInput{{"--shares", "60/30"}, "--shares: '60/30' sums to 90, not 100"},
-                      BadInput{{"--shares", "100"}, "--shares: '100' gives 1 shares"},
+                      BadInput{{"--shares", "100"}, "--shares: '100' gives 1 share"},
                       BadInput{{"--shares", "20/20/20/20/20"}, "--shares"},
                       BadInput{{"--shares", "99/0/1"}, "--shares: '0'"}, BadInput{{"--shares", "60,40"}, "--shares"},
                       BadInput{{"--shares", "60/40", "--groups", "3"}, "--shares: 60/40 gives 2 groups and groups 3"},

@@ -41,7 +41,7 @@ BAD_VALUES = [
     ("density", 1e-05, "density: '1e-05' is not a decimal between 0 and 1"),
     ("density", 0.0001, "density: 0.0001 gives 0 agents on 3025 cells"),
     ("shares", [60, 30], "shares: '60/30' sums to 90, not 100"),
-    ("shares", [100], "shares: '100' gives 1 shares"),
+    ("shares", [100], "shares: '100' gives 1 share"),
     ("shares", (50, 0, 50), "shares: '0' in '50/0/50' is not a whole percentage"),
     ("radius", 31, "radius: 31 is not a whole number from 1 to 30"),
     ("start", np.zeros((3, 3), np.uint8), "start: the map holds no agent"),
