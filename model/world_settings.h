@@ -32,6 +32,8 @@ struct DecimalFraction {
     uint64_t Units = 0;
     int32_t Digits = 0;
     friend bool operator==(const DecimalFraction&, const DecimalFraction&) = default;
+    /// An order of the written forms (not of the numbers), for sets of them.
+    friend auto operator<=>(const DecimalFraction&, const DecimalFraction&) = default;
 };
 
 /// A start configuration given as a map: the group of every cell, 0 for empty.

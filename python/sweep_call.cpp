@@ -6,6 +6,11 @@
 #include <limits>
 #include <optional>
 #include <sstream>
+#include <algorithm>
+#include <concepts>
+#include <set>
+#include <type_traits>
+#include <variant>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,13 +56,21 @@ std::string Unspoken(const std::string& notes) {
 template <typename T, typename Read>
 std::vector<T> ReadList(const std::string& keyword, py::handle list, Read read) {
     std::vector<T> values;
+    // Repeats found in n log n where the values are ordered: a list may be a range of a
+    // million rounds. Settings without an order have a few values only, so any long list of
+    // them meets a repeat soon.
+    std::conditional_t<std::totally_ordered<T>, std::set<T>, std::monostate> seen;
     for (const py::handle item : list) {
         if (item.is_none()) throw py::type_error(keyword + ": None in a list; give only values");
         T value = read(item);
-        for (const T& earlier : values) {
-            if (earlier == value) {
-                throw py::value_error(keyword + ": " + std::string(py::repr(item)) + " is listed twice; list each value once");
-            }
+        bool repeated = false;
+        if constexpr (std::totally_ordered<T>) {
+            repeated = !seen.insert(value).second;
+        } else {
+            repeated = std::find(values.begin(), values.end(), value) != values.end();
+        }
+        if (repeated) {
+            throw py::value_error(keyword + ": " + std::string(py::repr(item)) + " is listed twice; list each value once");
         }
         values.push_back(std::move(value));
     }

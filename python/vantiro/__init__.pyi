@@ -11,7 +11,7 @@ Groups = Literal[2, 3, 4]
 Discrimination = bool | Literal["none", "exists"]
 # A number of rings (1 to 30, and no wider than the grid allows), or the whole grid; the
 # command line's text of a number ("9") is read too.
-Search = int | Literal["global"] | str
+Search = int | Literal["global", "3", "6", "9"]
 Decay = Literal[0, 1, 2, 3, 4, "nb", "0", "1", "2", "3", "4"]
 Shape = Literal["d^2", "d", "d^1/2", "d^1/4", "RU"]
 StopReason = Literal["one group", "no moves", "round limit"]

@@ -59,8 +59,12 @@ Plays to the end of the run and returns its stop reason: 'one group', 'no
 moves' or 'round limit'. progress, when given, is called with each round's
 metrics row as the round ends (see rounds()), for a display of how far the run
 has come. Raises RuntimeError once the run has ended."""
-        if progress is None:
+        if progress is None or progress is False:
             return self._compiled().run()
+        # Refused before a round is played, not after.
+        if not callable(progress):
+            raise TypeError(f"progress: {progress!r} is of type {type(progress).__name__}; give None or a callable "
+                            "taking a metrics row")
         for row in self.rounds():
             progress(row)
         return self.stop_reason

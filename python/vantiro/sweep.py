@@ -101,7 +101,15 @@ def _display(progress):
     if not callable(progress):
         raise TypeError(f"progress: {progress!r} is of type {type(progress).__name__}; give True, False or a "
                         "callable taking (done, total)")
-    return lambda done, total, last: progress(done, total)
+    told = []
+
+    def tell(done, total, last):
+        # The end comes once more as the sweep's last word: the caller hears each count once.
+        if told != [done, total]:
+            told[:] = [done, total]
+            progress(done, total)
+
+    return tell
 
 
 def _table(path):
@@ -167,14 +175,15 @@ mpirun vantiro-sweep."""
     start = None if start is None else os.fspath(start)
     display = _display(progress)
     if as_frame:
-        pandas = _pandas("sweep(as_frame=True)")
+        pandas = _pandas("sweep")
     if out is None:
         import tempfile  # with its own imports, for sweeps without a folder alone
 
         with tempfile.TemporaryDirectory(prefix="vantiro-sweep-") as folder:
             tables = _carry_out(lists, replicates, seed, jobs, folder, start, display)
     else:
-        tables = _carry_out(lists, replicates, seed, jobs, os.fspath(out), start, display)
+        # A folder named in bytes is decoded as the file system names it, as os does.
+        tables = _carry_out(lists, replicates, seed, jobs, os.fsdecode(out), start, display)
     if as_frame:
         return Tables(pandas.DataFrame(tables.runs), pandas.DataFrame(tables.rounds))
     return tables

@@ -63,3 +63,13 @@ def test_a_finished_run_refuses_to_play_round_by_round(play):
     sim = vantiro.run(rounds=1, seed=1)
     with pytest.raises(RuntimeError, match="ended"):
         play(sim)
+
+
+def test_progress_false_plays_quietly_and_anything_else_but_a_callable_is_refused_before_a_round():
+    sim = vantiro.Simulation(seed=7, rounds=2)
+    assert sim.run(progress=False) in ("one group", "no moves", "round limit")
+    for wrong in (True, "yes", 3):
+        fresh = vantiro.Simulation(seed=7, rounds=2)
+        with pytest.raises(TypeError, match="progress: "):
+            fresh.run(progress=wrong)
+        assert fresh.round == 0

@@ -130,7 +130,10 @@ def test_progress_counts_the_runs_and_as_frame_gives_dataframes(tmp_path):
     runs, rounds = vantiro.sweep(groups=[2, 3], size=21, radius=5, rounds=2, replicates=2, seed=5, as_frame=True,
                                  progress=lambda done, total: seen.append((done, total)))
     assert isinstance(runs, pandas.DataFrame) and isinstance(rounds, pandas.DataFrame)
-    assert seen[-1] == (4, 4) and list(runs["run"]) == [0, 1, 2, 3]
+    # From its beginning to its end, each count once.
+    dones = [done for done, total in seen]
+    assert seen[0] == (0, 4) and seen[-1] == (4, 4) and dones == sorted(set(dones))
+    assert list(runs["run"]) == [0, 1, 2, 3]
     assert set(rounds["run"]) == {0, 1, 2, 3}
 
 
@@ -151,6 +154,9 @@ def test_progress_counts_the_runs_and_as_frame_gives_dataframes(tmp_path):
     (dict(jobs=True), TypeError, "jobs: True is a bool"),
     (dict(progress="yes"), TypeError, "progress: 'yes'"),
     (dict(colour=[1]), TypeError, "unexpected keyword argument 'colour'"),
+    # A million rounds are read and their repeats looked for at once, before the count refuses them.
+    (dict(rounds=range(1, 1_000_001), replicates=11), ValueError, "would hold more than 10000000 runs"),
+    (dict(rounds=[*range(1, 100_001), 5]), ValueError, "rounds: 5 is listed twice"),
     (dict(start="/nonexistent/map.txt"), ValueError, "start: "),
 ])
 def test_bad_arguments_raise_with_a_message(tmp_path, keywords, error, message):
@@ -158,6 +164,12 @@ def test_bad_arguments_raise_with_a_message(tmp_path, keywords, error, message):
         vantiro.sweep(**{"out": tmp_path / "out", "progress": False, **keywords})
     assert message in str(raised.value)
     assert not (tmp_path / "out").exists()
+
+
+def test_a_folder_named_in_bytes_is_written_and_read_back(tmp_path):
+    tables = vantiro.sweep(size=21, radius=5, rounds=2, replicates=1, seed=1, out=os.fsencode(tmp_path / "b"),
+                           progress=False)
+    assert len(tables.runs) == 1 and (tmp_path / "b" / "runs.csv").exists()
 
 
 def test_a_folder_of_another_sweep_is_refused_and_left_alone(tmp_path):
