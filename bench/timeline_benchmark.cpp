@@ -7,14 +7,12 @@
 #include <benchmark/benchmark.h>
 
 #include <QAction>
-#include <QApplication>
+#include <QCoreApplication>
 
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 
-#include "fonts.h"
 #include "form.h"
 #include "main_window.h"
 #include "radio_group.h"
@@ -102,14 +100,3 @@ BENCHMARK(GoToRound)
 
 }  // namespace
 }  // namespace vantiro
-
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("LC_ALL", "C", 1);
-    QApplication application(argc, argv);
-    vantiro::InstallFontSubstitutes();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

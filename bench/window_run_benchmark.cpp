@@ -3,16 +3,15 @@
 // Run on the offscreen platform in the C locale.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QPlainTextEdit>
 #include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPlainTextEdit>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
-#include "fonts.h"
 #include "form.h"
 #include "main_window.h"
 #include "run_driver.h"
@@ -93,14 +92,3 @@ BENCHMARK(WindowNormalPaceAfterTwoSeconds)->Unit(benchmark::kMillisecond)->Itera
 
 }  // namespace
 }  // namespace vantiro
-
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("LC_ALL", "C", 1);
-    QApplication application(argc, argv);
-    vantiro::InstallFontSubstitutes();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
