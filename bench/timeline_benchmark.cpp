@@ -27,10 +27,10 @@ namespace {
 std::unique_ptr<MainWindow> PlayedWindow(const SteadyClock& clock, int32_t side, int32_t rounds, bool longRun) {
     auto window = std::make_unique<MainWindow>(clock);
     if (longRun) {
-        window->Form().RadioGroup6->SetItemIndex(0);
-        window->Form().RadioGroup5->SetItemIndex(0);
-        window->Form().RadioGroup1->SetItemIndex(3);
-        window->Form().RadioGroup9->SetItemIndex(0);
+        window->Form().shapeChoice->SetItemIndex(0);
+        window->Form().decayChoice->SetItemIndex(0);
+        window->Form().roundLimitChoice->SetItemIndex(3);
+        window->Form().searchChoice->SetItemIndex(0);
     }
     if (side != 0) {
         WorldSettings world;

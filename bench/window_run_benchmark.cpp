@@ -58,12 +58,12 @@ void WindowDefaultRun(benchmark::State& state) {
     }
     QCoreApplication::processEvents();
     for (auto _ : state) {
-        window.Form().Memo1->clear();
+        window.Form().runLog->clear();
         window.StartAction->trigger();
         PlayInEventLoop(window);
     }
     // The log box heads the run with the command that repeats it; the run's lines follow.
-    QStringList lines = window.Form().Memo1->toPlainText().split('\n');
+    QStringList lines = window.Form().runLog->toPlainText().split('\n');
     if (!lines.isEmpty() && lines.front().startsWith(QStringLiteral("# "))) lines.removeFirst();
     if (lines.join('\n') != HeadlessLog()) state.SkipWithError("the window's log differs from the headless run's");
 }
@@ -76,7 +76,7 @@ void WindowNormalPaceAfterTwoSeconds(benchmark::State& state) {
     window.show();
     QCoreApplication::processEvents();
     for (auto _ : state) {
-        window.Form().Memo1->clear();
+        window.Form().runLog->clear();
         window.StartAction->trigger();
         QElapsedTimer elapsed;
         elapsed.start();

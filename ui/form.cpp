@@ -17,10 +17,12 @@
 #include <QTextDocument>
 
 #include <cassert>
+#include <cmath>
 
 #include "button_glyphs.h"
 #include "evolution_chart.h"
 #include "fonts.h"
+#include "form_layout.h"
 #include "map_view.h"
 #include "paint_box.h"
 #include "radio_group.h"
@@ -50,11 +52,9 @@ void Colour(QWidget* widget, const QColor& colour, const QColor& textColour) {
 
 QColor SystemColour(QPalette::ColorRole role) { return QApplication::palette().color(role); }
 
-RadioGroup* OptionGroup(QWidget* parent, const QString& caption, const QStringList& items, int columns,
-                        int defaultItem, QRect bounds, const QColor& colour, const QString& face) {
-    auto* group = new RadioGroup(parent, caption, items, columns, defaultItem);
-    group->setGeometry(bounds);
-    group->setFont(NamedFont(face, 13, true));
+/// An option group in the form's colours; the layout gives its caption, place and face.
+RadioGroup* OptionGroup(QWidget* parent, const QStringList& items, int columns, int defaultItem, const QColor& colour) {
+    auto* group = new RadioGroup(parent, QString(), items, columns, defaultItem);
     Colour(group, colour, Navy);
     return group;
 }
@@ -79,260 +79,283 @@ T Chosen(const std::array<Choice<T>, N>& table, const RadioGroup* group) {
     return table[static_cast<std::size_t>(group->ItemIndex())].Value;
 }
 
-/// The face of the two counters.
-QFont CounterFont() { return NamedFont(PGothic, 13); }
-
 /// The counters' boxes were made for the turns of 2,500 agents; a larger world's take up to
 /// seven digits. Those that would not fit are shown in a face as much smaller as they need,
 /// so the box keeps its place and the number stays whole.
-void FitCounterFace(QLineEdit* counter, const QString& text) {
+void FitCounterFace(QLineEdit* counter, const QString& text, QFont face) {
     QStyleOptionFrame frame;
     frame.initFrom(counter);
     frame.lineWidth = counter->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, counter);
     // A line edit keeps two pixels free on either side of its text.
     const int room = counter->style()->subElementRect(QStyle::SE_LineEditContents, &frame, counter).width() - 4;
-    QFont face = CounterFont();
     for (int pixels = face.pixelSize(); pixels > 6 && QFontMetrics(face).horizontalAdvance(text) > room;) {
         face.setPixelSize(--pixels);
     }
     counter->setFont(face);
 }
 
-QLabel* Caption(QWidget* parent, const QString& text, QRect bounds, const QFont& font, Qt::Alignment align) {
-    auto* label = new QLabel(text, parent);
-    label->setGeometry(bounds);
-    label->setFont(font);
-    label->setAlignment(align);
-    return label;
+QString FaceName(FormFace face) {
+    switch (face) {
+        case FormFace::ProportionalGothic: return PGothic;
+        case FormFace::MonospacedGothic: return Gothic;
+        case FormFace::Georgia: return QStringLiteral("Georgia");
+        case FormFace::ArialBlack: return QStringLiteral("Arial Black");
+    }
+    return PGothic;
+}
+
+QString Text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+/// `place`'s face at `zoom`.
+QFont FaceAt(const ControlPlace& place, double zoom) {
+    // Rounded down: a text a pixel larger than its zoomed box would no longer fit it.
+    return NamedFont(FaceName(place.Face), static_cast<int>(std::floor(place.Pixels * zoom)), place.Bold);
+}
+
+QRect Scaled(const QRect& bounds, double zoom) {
+    // Both corners are rounded, so controls that meet at 100 % still meet.
+    const QPoint topLeft(static_cast<int>(std::lround(bounds.x() * zoom)), static_cast<int>(std::lround(bounds.y() * zoom)));
+    const QPoint end(static_cast<int>(std::lround((bounds.x() + bounds.width()) * zoom)),
+                     static_cast<int>(std::lround((bounds.y() + bounds.height()) * zoom)));
+    return {topLeft, QSize(end.x() - topLeft.x(), end.y() - topLeft.y())};
 }
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("Form1"));
-    resize(FormClientWidth, FormClientHeight);
-    setMinimumSize(FormClientWidth, FormClientHeight);
-    setFont(NamedFont(PGothic, 16, true));
+MainForm::MainForm(QWidget* parent) : QWidget(parent) {
+    setObjectName(Text(FormFont.Name));
     setAutoFillBackground(true);
     BuildControls();
     SetTabOrder();
+    LayOut();
     FormCreate();
 }
 
-TForm1::~TForm1() = default;
+MainForm::~MainForm() = default;
 
-void TForm1::BuildControls() {
-    // Later controls lie above earlier ones, so they are created in the form's order.
-    Label3 = Caption(this, QStringLiteral("Iteration"), {608, 76, 66, 16}, NamedFont(QStringLiteral("Georgia"), 13, true),
-                     Qt::AlignCenter);
-    MapBox = new PaintBox(this, Qt::black);
-    MapBox->move(30, 46);
-    MapBox->SetSize(MapWidth, MapHeight);
-    MapBox->setFont(NamedFont(QStringLiteral("Arial Black"), 11));
-    // The keyboard's place while a run is going; Tab passes it by.
-    MapBox->setFocusPolicy(Qt::ClickFocus);
-    ProcessBox = new PaintBox(this, SystemColour(QPalette::Window));
-    ProcessBox->move(486, 142);
-    ProcessBox->SetSize(251, 352);
-    ProcessBox->setFont(NamedFont(PGothic, 11));
-    Label2 = Caption(this, QStringLiteral("Round"), {608, 46, 48, 16}, NamedFont(QStringLiteral("Georgia"), 13, true),
-                     Qt::AlignCenter);
+template <typename Control>
+Control* MainForm::Named(Control* control, std::string_view name) {
+    const std::optional<ControlPlace> place = PlaceOf(name);
+    assert(place && "every control of the form has its place in the layout");
+    assert(control->parentWidget()->objectName() == Text(place->Parent.empty() ? FormFont.Name : place->Parent));
+    control->setObjectName(Text(name));
+    const QString caption = Text(place->Caption);
+    if (auto* label = qobject_cast<QLabel*>(control)) label->setText(caption);
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) button->setText(caption);
+    if (auto* group = qobject_cast<QGroupBox*>(control)) group->setTitle(caption);
+    return control;
+}
 
-    Panel1 = new QFrame(this);
-    Panel1->setGeometry(198, 507, 497, 182);
-    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Panel1->setFont(NamedFont(PGothic, 16, true));
-    Colour(Panel1, ScrollBarTrack, SystemColour(QPalette::WindowText));
+void MainForm::BuildControls() {
+    // What each control is; its place, caption and face come from the layout.
     const RunSettings defaults;
-    RadioGroup2 = OptionGroup(Panel1, QStringLiteral("Minority Discr"), Captions(DiscriminationChoices), 1,
-                              ItemOf(DiscriminationChoices, defaults.MinorityDiscrimination), {14, 90, 125, 69}, Cream,
-                              Gothic);
-    CheckBox1 = new QCheckBox(QStringLiteral("variable thrs"), Panel1);
-    CheckBox1->setGeometry(257, 160, 128, 17);
-    Colour(CheckBox1, SystemColour(QPalette::Highlight), SystemColour(QPalette::WindowText));
-    RadioGroup8 = OptionGroup(Panel1, QStringLiteral("t_factor"),
-                              {QStringLiteral("0.5"), QStringLiteral("1.0"), QStringLiteral("3.0"), QStringLiteral("5.0")}, 2,
-                              1, {147, 167, 89, 3}, Cream, PGothic);
+    mapBox = Named(new PaintBox(this, Qt::black), "mapBox");
+    mapBox->SetSize(MapWidth, MapHeight);
+    // The keyboard's place while a run is going; Tab passes it by.
+    mapBox->setFocusPolicy(Qt::ClickFocus);
+    evolutionChart = Named(new PaintBox(this, SystemColour(QPalette::Window)), "evolutionChart");
+    evolutionChart->SetSize(PlaceOf("evolutionChart")->Bounds.width(), PlaceOf("evolutionChart")->Bounds.height());
 
-    const QFont buttonFont = NamedFont(Gothic, 13, true);
-    BitBtn1 = new QPushButton(CheckMarkGlyph(), QStringLiteral("Start"), this);
-    BitBtn1->setGeometry(590, 600, 72, 24);
-    BitBtn1->setFont(buttonFont);
-    BitBtn2 = new QPushButton(DoorGlyph(), QStringLiteral("End"), this);
-    BitBtn2->setGeometry(590, 636, 72, 24);
-    BitBtn2->setFont(buttonFont);
-    BitBtn2->setDefault(true);
-    connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
+    titleCaption = Named(new QLabel(this), "titleCaption");
+    Colour(titleCaption, SystemColour(QPalette::ToolTipBase), Navy);
+    versionCaption = Named(new QLabel(this), "versionCaption");
+    Colour(versionCaption, SystemColour(QPalette::HighlightedText), SystemColour(QPalette::WindowText));
+    for (QLabel* caption : {titleCaption, versionCaption}) caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    roundCaption = Named(new QLabel(this), "roundCaption");
+    turnCaption = Named(new QLabel(this), "turnCaption");
+    for (QLabel* caption : {roundCaption, turnCaption}) caption->setAlignment(Qt::AlignCenter);
+    roundCounter = Named(new QLineEdit(this), "roundCounter");
+    turnCounter = Named(new QLineEdit(this), "turnCounter");
 
-    Edit1 = new QLineEdit(this);
-    Edit1->setGeometry(692, 40, 40, 21);
-    Edit1->setFont(CounterFont());
-    Edit2 = new QLineEdit(this);
-    Edit2->setGeometry(692, 72, 40, 21);
-    Edit2->setFont(CounterFont());
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setGeometry(30, 520, 160, 152);
-    Memo1->setFont(NamedFont(PGothic, 13));
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setTabChangesFocus(true);
+    startButton = Named(new QPushButton(CheckMarkGlyph(), QString(), this), "startButton");
+    endButton = Named(new QPushButton(DoorGlyph(), QString(), this), "endButton");
+    endButton->setDefault(true);
+    connect(startButton, &QPushButton::clicked, this, &MainForm::StartClick);
+    connect(endButton, &QPushButton::clicked, this, &MainForm::EndClick);
 
-    RadioGroup1 = OptionGroup(this, QStringLiteral("Rounds"), Captions(RoundChoices), 2,
-                              ItemOf(RoundChoices, defaults.RoundLimit), {212, 529, 125, 60}, Cream, Gothic);
-    StaticText1 = Caption(this, QStringLiteral("Vantiro 2021 move model"), {30, 9, 371, 34},
-                          NamedFont(QStringLiteral("Arial Black"), 21), Qt::AlignLeft | Qt::AlignTop);
-    Colour(StaticText1, SystemColour(QPalette::ToolTipBase), Navy);
-    StaticText2 = Caption(this, QStringLiteral("Demo Ver.4  2021.07.09"), {429, 11, 213, 27},
-                          NamedFont(QStringLiteral("Arial Black"), 16), Qt::AlignLeft | Qt::AlignTop);
-    Colour(StaticText2, SystemColour(QPalette::HighlightedText), SystemColour(QPalette::WindowText));
-    RadioGroup3 = OptionGroup(this, QStringLiteral("N Groups"), Captions(GroupChoices), 2,
-                              ItemOf(GroupChoices, defaults.GroupCount), {345, 529, 133, 60}, Cream, PGothic);
-    RadioGroup4 = OptionGroup(this, QStringLiteral("d_factor"),
-                              {QStringLiteral("0.0"), QStringLiteral("0.5"), QStringLiteral("1.0"), QStringLiteral("1.5")}, 2,
-                              0, {345, 662, 89, 4}, Cream, PGothic);
-    RadioGroup5 = OptionGroup(this, QStringLiteral("Distance Par"), Captions(DecayChoices), 2,
-                              ItemOf(DecayChoices, defaults.DecayOption), {486, 529, 156, 63}, Cream, PGothic);
-    RadioGroup6 = OptionGroup(this, QStringLiteral("impact(dist)"), Captions(ShapeChoices), 2,
-                              ItemOf(ShapeChoices, defaults.Shape), {455, 648, 127, 5}, MedGray, PGothic);
-    RadioGroup7 = OptionGroup(this, QStringLiteral("Threshold"),
-                              {QStringLiteral("0.1"), QStringLiteral("0.3"), QStringLiteral("0.5"), QStringLiteral("0.7"),
-                               QStringLiteral("1.0"), QStringLiteral("2.0")},
-                              2, 2, {454, 622, 88, 5}, MedGray, PGothic);
-    RadioGroup9 = OptionGroup(this, QStringLiteral("SearchDist"), Captions(SearchChoices), 2,
-                              ItemOf(SearchChoices, defaults.Search), {345, 600, 133, 60}, Cream, PGothic);
+    runLog = Named(new QPlainTextEdit(this), "runLog");
+    runLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+    runLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    runLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    runLog->setTabChangesFocus(true);
 
-    const std::pair<QWidget*, const char*> names[] = {
-        {MapBox, "MapBox"},           {ProcessBox, "ProcessBox"},   {BitBtn1, "BitBtn1"},
-        {BitBtn2, "BitBtn2"},         {Panel1, "Panel1"},           {Edit1, "Edit1"},
-        {Edit2, "Edit2"},             {Memo1, "Memo1"},             {RadioGroup1, "RadioGroup1"},
-        {RadioGroup2, "RadioGroup2"}, {RadioGroup3, "RadioGroup3"}, {RadioGroup4, "RadioGroup4"},
-        {RadioGroup5, "RadioGroup5"}, {Label2, "Label2"},           {Label3, "Label3"},
-        {StaticText1, "StaticText1"}, {StaticText2, "StaticText2"}, {RadioGroup6, "RadioGroup6"},
-        {RadioGroup7, "RadioGroup7"}, {CheckBox1, "CheckBox1"},     {RadioGroup8, "RadioGroup8"},
-        {RadioGroup9, "RadioGroup9"}};
-    for (const auto& [widget, name] : names) widget->setObjectName(QString::fromLatin1(name));
+    optionPanel = Named(new QFrame(this), "optionPanel");
+    optionPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Colour(optionPanel, ScrollBarTrack, SystemColour(QPalette::WindowText));
+    discriminationChoice = Named(OptionGroup(optionPanel, Captions(DiscriminationChoices), 1,
+                                             ItemOf(DiscriminationChoices, defaults.MinorityDiscrimination), Cream),
+                                 "discriminationChoice");
+    variableThresholdBox = Named(new QCheckBox(optionPanel), "variableThresholdBox");
+    Colour(variableThresholdBox, SystemColour(QPalette::Highlight), SystemColour(QPalette::WindowText));
+    const QStringList factors{QStringLiteral("0.5"), QStringLiteral("1.0"), QStringLiteral("3.0"), QStringLiteral("5.0")};
+    tFactorChoice = Named(OptionGroup(optionPanel, factors, 2, 1, Cream), "tFactorChoice");
+
+    roundLimitChoice =
+        Named(OptionGroup(this, Captions(RoundChoices), 2, ItemOf(RoundChoices, defaults.RoundLimit), Cream), "roundLimitChoice");
+    groupCountChoice =
+        Named(OptionGroup(this, Captions(GroupChoices), 2, ItemOf(GroupChoices, defaults.GroupCount), Cream), "groupCountChoice");
+    searchChoice = Named(OptionGroup(this, Captions(SearchChoices), 2, ItemOf(SearchChoices, defaults.Search), Cream), "searchChoice");
+    decayChoice =
+        Named(OptionGroup(this, Captions(DecayChoices), 2, ItemOf(DecayChoices, defaults.DecayOption), Cream), "decayChoice");
+    shapeChoice = Named(OptionGroup(this, Captions(ShapeChoices), 2, ItemOf(ShapeChoices, defaults.Shape), MedGray), "shapeChoice");
+    const QStringList distanceFactors{QStringLiteral("0.0"), QStringLiteral("0.5"), QStringLiteral("1.0"), QStringLiteral("1.5")};
+    dFactorChoice = Named(OptionGroup(this, distanceFactors, 2, 0, Cream), "dFactorChoice");
+    const QStringList thresholds{QStringLiteral("0.1"), QStringLiteral("0.3"), QStringLiteral("0.5"),
+                                 QStringLiteral("0.7"), QStringLiteral("1.0"), QStringLiteral("2.0")};
+    thresholdChoice = Named(OptionGroup(this, thresholds, 2, 2, MedGray), "thresholdChoice");
 
     // They keep their places on the form, but this model has no thresholds or factors: the
     // user should not have to find that out by trying them.
-    const std::pair<QWidget*, QString> inert[] = {{RadioGroup7, RadioGroup7->title()},
-                                                  {RadioGroup8, RadioGroup8->title()},
-                                                  {RadioGroup4, RadioGroup4->title()},
-                                                  {CheckBox1, CheckBox1->text()}};
+    const std::pair<QWidget*, QString> inert[] = {{thresholdChoice, thresholdChoice->title()},
+                                                  {tFactorChoice, tFactorChoice->title()},
+                                                  {dFactorChoice, dFactorChoice->title()},
+                                                  {variableThresholdBox, variableThresholdBox->text()}};
     for (const auto& [control, caption] : inert) {
         control->setToolTip(QStringLiteral("\"%1\" has no effect in this model: it changes nothing in a run.").arg(caption));
     }
 }
 
-void TForm1::SetTabOrder() {
+void MainForm::LayOut() {
+    const QSize size = ZoomedSize();
+    setMinimumSize(size);
+    resize(size);
+    setFont(FaceAt(FormFont, zoom_));
+    for (const ControlPlace& place : FormLayout) {
+        auto* control = findChild<QWidget*>(Text(place.Name));
+        const QRect bounds = Scaled(place.Bounds, zoom_);
+        if (auto* box = dynamic_cast<PaintBox*>(control)) {
+            // A picture box keeps its picture's size; the zoom only shows it larger.
+            box->move(bounds.topLeft());
+        } else {
+            control->setGeometry(bounds);
+        }
+        control->setFont(FaceAt(place, zoom_));
+        // Stacked in the layout's order: later controls lie above earlier ones.
+        control->raise();
+    }
+    if (!turnCounter->text().isEmpty()) FitCounterFace(turnCounter, turnCounter->text(), turnCounter->font());
+}
+
+void MainForm::SetZoom(double zoom) {
+    if (zoom == zoom_) return;
+    zoom_ = zoom;
+    LayOut();
+}
+
+QSize MainForm::ZoomedSize() const {
+    return Scaled(QRect(QPoint(0, 0), FormNaturalSize), zoom_).size();
+}
+
+void MainForm::SetTabOrder() {
     // The form's keyboard order: the window's controls by their tab order, with the panel's
     // own controls in the panel's place; a radio group's place holds its items. The thin
     // strips under other controls cannot be seen, so the keyboard passes them by: what they
     // would change could not be seen either.
-    for (RadioGroup* strip : {RadioGroup4, RadioGroup6, RadioGroup7, RadioGroup8}) strip->SetKeyboardReachable(false);
-    QList<QWidget*> order{BitBtn1, BitBtn2};
+    for (RadioGroup* strip : {dFactorChoice, shapeChoice, thresholdChoice, tFactorChoice}) strip->SetKeyboardReachable(false);
+    QList<QWidget*> order{startButton, endButton};
     auto addGroup = [&order](RadioGroup* group) {
         for (int i = 0; i < group->ItemCount(); ++i) order.push_back(group->Item(i));
     };
-    addGroup(RadioGroup2);
-    order.push_back(CheckBox1);
-    order << Edit1 << Edit2 << Memo1;
-    for (RadioGroup* group : {RadioGroup1, RadioGroup3, RadioGroup5, RadioGroup9}) addGroup(group);
+    addGroup(discriminationChoice);
+    order.push_back(variableThresholdBox);
+    order << roundCounter << turnCounter << runLog;
+    for (RadioGroup* group : {roundLimitChoice, groupCountChoice, decayChoice, searchChoice}) addGroup(group);
     for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
-RunSettings TForm1::CurrentSettings() const {
+RunSettings MainForm::CurrentSettings() const {
     RunSettings settings;
-    settings.GroupCount = Chosen(GroupChoices, RadioGroup3);
-    settings.MinorityDiscrimination = Chosen(DiscriminationChoices, RadioGroup2);
-    settings.RoundLimit = Chosen(RoundChoices, RadioGroup1);
-    settings.Search = Chosen(SearchChoices, RadioGroup9);
-    settings.DecayOption = Chosen(DecayChoices, RadioGroup5);
-    settings.Shape = Chosen(ShapeChoices, RadioGroup6);
+    settings.GroupCount = Chosen(GroupChoices, groupCountChoice);
+    settings.MinorityDiscrimination = Chosen(DiscriminationChoices, discriminationChoice);
+    settings.RoundLimit = Chosen(RoundChoices, roundLimitChoice);
+    settings.Search = Chosen(SearchChoices, searchChoice);
+    settings.DecayOption = Chosen(DecayChoices, decayChoice);
+    settings.Shape = Chosen(ShapeChoices, shapeChoice);
     return settings;
 }
 
-void TForm1::SetRunGoing(bool going) {
+void MainForm::SetRunGoing(bool going) {
     if (going == runGoing_) return;
     runGoing_ = going;
-    BitBtn1->setEnabled(!going || resumeShown_);
+    startButton->setEnabled(!going || resumeShown_);
     // "End" leaves the keyboard order while a run lasts, playing or paused: no Tab reaches it
     // and no Enter presses it, so a run is lost only to a deliberate click, the close box or
     // Ctrl+Q. It wears no default frame meanwhile, which says as much.
-    BitBtn2->setFocusPolicy(going ? Qt::NoFocus : Qt::StrongFocus);
-    BitBtn2->setDefault(!going);
+    endButton->setFocusPolicy(going ? Qt::NoFocus : Qt::StrongFocus);
+    endButton->setDefault(!going);
     // The keyboard's place is the map while a run lasts; back on "Start" afterwards, so that
     // the Enter that began a run begins the next one.
     if (going) {
-        MapBox->setFocus(Qt::OtherFocusReason);
-    } else if (MapBox->hasFocus()) {
-        BitBtn1->setFocus(Qt::OtherFocusReason);
+        mapBox->setFocus(Qt::OtherFocusReason);
+    } else if (mapBox->hasFocus()) {
+        startButton->setFocus(Qt::OtherFocusReason);
     }
 }
 
-int TForm1::FormWidth() const { return frameGeometry().width(); }
-int TForm1::FormHeight() const { return frameGeometry().height(); }
+int MainForm::FormWidth() const { return frameGeometry().width(); }
+int MainForm::FormHeight() const { return frameGeometry().height(); }
 
-void TForm1::PaintB() {
-    MapBox->SetSize(MapWidth, MapHeight);
-    vantiro::PaintB(MapBox->canvas(), FormWidth(), FormHeight(), SystemColour(QPalette::Base));
-    MapBox->Changed();
+void MainForm::PaintB() {
+    mapBox->SetSize(MapWidth, MapHeight);
+    vantiro::PaintB(mapBox->canvas(), FormWidth(), FormHeight(), SystemColour(QPalette::Base));
+    mapBox->Changed();
 }
 
-void TForm1::FormCreate() {
+void MainForm::FormCreate() {
     StrategyMap();
     ProcessFrame();
 }
 
-void TForm1::BitBtn1Click() {
+void MainForm::StartClick() {
     if (StartClicked) StartClicked();
 }
 
-void TForm1::BitBtn2Click() { window()->close(); }
+void MainForm::EndClick() { window()->close(); }
 
-void TForm1::StrategyMap() {
-    vantiro::StrategyMap(MapBox->canvas(), FormWidth(), FormHeight());
-    MapBox->Changed();
+void MainForm::StrategyMap() {
+    vantiro::StrategyMap(mapBox->canvas(), FormWidth(), FormHeight());
+    mapBox->Changed();
 }
 
-void TForm1::DrawMap(const WorldState& world) {
+void MainForm::DrawMap(const WorldState& world) {
     shownWorld_ = &world;
     // Worked out once per world, not at every move.
     if (!mapScale_ || mapScale_->Rows() != world.Rows || mapScale_->Cols() != world.Cols) {
         mapScale_.emplace(world.Rows, world.Cols);
     }
-    vantiro::DrawMap(MapBox->canvas(), *mapScale_, world);
-    MapBox->Changed();
+    vantiro::DrawMap(mapBox->canvas(), *mapScale_, world);
+    mapBox->Changed();
 }
 
-void TForm1::ProcessFrame() {
-    vantiro::ProcessFrame(ProcessBox->canvas(), FormWidth(), FormHeight());
-    ProcessBox->Changed();
+void MainForm::ProcessFrame() {
+    vantiro::ProcessFrame(evolutionChart->canvas(), FormWidth(), FormHeight());
+    evolutionChart->Changed();
 }
 
-void TForm1::ShowRound(int32_t roundNo) { Edit1->setText(QString::number(roundNo)); }
+void MainForm::ShowRound(int32_t roundNo) { roundCounter->setText(QString::number(roundNo)); }
 
-void TForm1::ShowTurn(int32_t turnNo) { turnShown_ = turnNo; }
+void MainForm::ShowTurn(int32_t turnNo) { turnShown_ = turnNo; }
 
-void TForm1::ShowTurnCounter() {
+void MainForm::ShowTurnCounter() {
     const QString text = QString::number(turnShown_);
     // Called every frame: the face is looked at again only when the number grows a digit or
     // loses one.
-    if (text.size() != Edit2->text().size()) FitCounterFace(Edit2, text);
-    Edit2->setText(text);
+    if (text.size() != turnCounter->text().size()) {
+        FitCounterFace(turnCounter, text, FaceAt(*PlaceOf("turnCounter"), zoom_));
+    }
+    turnCounter->setText(text);
 }
 
-void TForm1::LogRunCommand(const std::string& command) {
+void MainForm::LogRunCommand(const std::string& command) {
     runCommandText_ = QStringLiteral("# ") + QString::fromStdString(command);
-    Memo1->appendPlainText(runCommandText_);
-    runCommandLine_ = Memo1->document()->lastBlock().blockNumber();
+    runLog->appendPlainText(runCommandText_);
+    runCommandLine_ = runLog->document()->lastBlock().blockNumber();
 }
 
-void TForm1::ReviseRunCommand(const std::string& command) {
+void MainForm::ReviseRunCommand(const std::string& command) {
     // Unless the user cleared the log or changed that line meanwhile: then there is no line of
     // this run's to revise.
-    const QTextBlock line = Memo1->document()->findBlockByNumber(runCommandLine_);
+    const QTextBlock line = runLog->document()->findBlockByNumber(runCommandLine_);
     if (!line.isValid() || line.text() != runCommandText_) return;
     runCommandText_ = QStringLiteral("# ") + QString::fromStdString(command);
     QTextCursor edit(line);
@@ -340,57 +363,57 @@ void TForm1::ReviseRunCommand(const std::string& command) {
     edit.insertText(runCommandText_);
 }
 
-void TForm1::ShowResume(bool resume) {
+void MainForm::ShowResume(bool resume) {
     if (resume == resumeShown_) return;
     resumeShown_ = resume;
     // "Resume from here" would not fit the button: the menu item and the tooltip say it.
-    BitBtn1->setText(resume ? QStringLiteral("Resume") : QStringLiteral("Start"));
-    BitBtn1->setToolTip(resume ? QStringLiteral("Resume from here: the run plays on from the round shown") : QString());
-    BitBtn1->setEnabled(resume || !runGoing_);
+    startButton->setText(resume ? QStringLiteral("Resume") : QStringLiteral("Start"));
+    startButton->setToolTip(resume ? QStringLiteral("Resume from here: the run plays on from the round shown") : QString());
+    startButton->setEnabled(resume || !runGoing_);
 }
 
-void TForm1::ShowLogLines(std::optional<int> lines) {
+void MainForm::ShowLogLines(std::optional<int> lines) {
     if (!lines && !fullLog_) return;
-    if (!fullLog_) fullLog_ = Memo1->toPlainText();
+    if (!fullLog_) fullLog_ = runLog->toPlainText();
     const QString shown = lines ? fullLog_->split(QLatin1Char('\n')).mid(0, *lines).join(QLatin1Char('\n')) : *fullLog_;
     if (!lines) fullLog_.reset();
-    if (shown != Memo1->toPlainText()) {
-        Memo1->setPlainText(shown);
+    if (shown != runLog->toPlainText()) {
+        runLog->setPlainText(shown);
         // The last line shown is the one the moment wrote.
-        Memo1->moveCursor(QTextCursor::End);
+        runLog->moveCursor(QTextCursor::End);
     }
 }
 
-int TForm1::LogLines() const {
-    return fullLog_ ? static_cast<int>(fullLog_->count(QLatin1Char('\n'))) + 1 : Memo1->blockCount();
+int MainForm::LogLines() const {
+    return fullLog_ ? static_cast<int>(fullLog_->count(QLatin1Char('\n'))) + 1 : runLog->blockCount();
 }
 
-void TForm1::RepaintCell(int32_t row, int32_t col, int32_t group) {
+void MainForm::RepaintCell(int32_t row, int32_t col, int32_t group) {
     assert(shownWorld_ != nullptr && mapScale_);
-    vantiro::RepaintCell(MapBox->canvas(), *mapScale_, *shownWorld_, row, col, group);
+    vantiro::RepaintCell(mapBox->canvas(), *mapScale_, *shownWorld_, row, col, group);
     // One pending update of the whole box: collecting thousands of cell rectangles a round
     // would cost more than drawing the box.
-    MapBox->Changed();
+    mapBox->Changed();
 }
 
-void TForm1::DrawProcess(const WorldState& world, int32_t iRound) {
-    vantiro::DrawProcess(ProcessBox->canvas(), world, iRound);
-    ProcessBox->Changed();
+void MainForm::DrawProcess(const WorldState& world, int32_t iRound) {
+    vantiro::DrawProcess(evolutionChart->canvas(), world, iRound);
+    evolutionChart->Changed();
 }
 
-void TForm1::LogRound(int32_t roundNo, int32_t movesThisRound) {
+void MainForm::LogRound(int32_t roundNo, int32_t movesThisRound) {
     ShowTurnCounter();
-    Memo1->appendPlainText(QString::fromStdString(LogRoundText(roundNo, movesThisRound)));
+    runLog->appendPlainText(QString::fromStdString(LogRoundText(roundNo, movesThisRound)));
 }
 
-void TForm1::FinalReport(const WorldState& world) {
+void MainForm::FinalReport(const WorldState& world) {
     const std::string separator = QLocale().decimalPoint().toStdString();
     for (const std::string& line : FinalReportLines(world, separator)) {
-        Memo1->appendPlainText(QString::fromStdString(line));
+        runLog->appendPlainText(QString::fromStdString(line));
     }
 }
 
-void TForm1::keyPressEvent(QKeyEvent* event) {
+void MainForm::keyPressEvent(QKeyEvent* event) {
     // Enter clicks the focused button, or else the default button "End" (but not while a run
     // is going: the map has the focus then, and a stray Enter must not end the program). A
     // held Enter presses once: its repeats would start run after run and wipe each result.
@@ -399,7 +422,7 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
         if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
             button->click();
         } else if (!runGoing_) {
-            BitBtn2->click();
+            endButton->click();
         }
         return;
     }

@@ -7,7 +7,9 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "form_layout.h"
 #include "map_view.h"
 #include "run_display.h"
 #include "run_settings.h"
@@ -22,21 +24,17 @@ class QPushButton;
 
 namespace vantiro {
 
-/// The form's client area, in pixels at 96 pixels per inch.
-inline constexpr int FormClientWidth = 764;
-inline constexpr int FormClientHeight = 698;
-
 class PaintBox;
 class RadioGroup;
 
 /// The form: the 764 x 698 client area of the program's window with every control at its
-/// place. It only shows: its option controls stand for a run's options, and the display
+/// place in the layout (form_layout.h), shown at a zoom. It only shows: its option controls stand for a run's options, and the display
 /// operations draw the world they are given; the window around it (MainWindow) and its run
 /// player hold the world and play the runs.
-class TForm1 : public QWidget, public RunDisplay {
+class MainForm : public QWidget, public RunDisplay {
 public:
-    explicit TForm1(QWidget* parent = nullptr);
-    ~TForm1() override;
+    explicit MainForm(QWidget* parent = nullptr);
+    ~MainForm() override;
 
     /// The settings the option controls stand for now, in the default world.
     RunSettings CurrentSettings() const;
@@ -46,14 +44,21 @@ public:
     /// While a run is going: "Start" waits for its end, and the keyboard stays off "End".
     void SetRunGoing(bool going);
 
+    /// Shows the whole form, every control, face, map and chart, `zoom` times its natural size
+    /// (1 is 100 %). The pictures keep their natural size: saves and movies do not change.
+    void SetZoom(double zoom);
+    double Zoom() const { return zoom_; }
+    /// The form's size at its zoom.
+    QSize ZoomedSize() const;
+
     void PaintB();
     /// The empty map and chart, before any world is shown.
     void FormCreate();
     /// "Start".
-    void BitBtn1Click();
+    void StartClick();
     /// "End": closes the window and so ends the program.
-    void BitBtn2Click();
-    /// Edit2 shows the turn last shown by ShowTurn. Setting an edit's text costs more than a
+    void EndClick();
+    /// turnCounter shows the turn last shown by ShowTurn. Setting an edit's text costs more than a
     /// turn of the model, so the player calls this once a frame, and a round's end does.
     void ShowTurnCounter();
     /// Heads the log of a run with the line that repeats it, `# ` and its `command`, so that the
@@ -85,35 +90,43 @@ public:
     void LogRound(int32_t roundNo, int32_t movesThisRound) override;
     void FinalReport(const WorldState& world) override;
 
-    // The controls, in the order of the form.
-    PaintBox* MapBox;
-    PaintBox* ProcessBox;
-    QPushButton* BitBtn1;
-    QPushButton* BitBtn2;
-    QFrame* Panel1;
-    QLineEdit* Edit1;
-    QLineEdit* Edit2;
-    QPlainTextEdit* Memo1;
-    RadioGroup* RadioGroup1;
-    RadioGroup* RadioGroup2;
-    RadioGroup* RadioGroup3;
-    RadioGroup* RadioGroup4;
-    RadioGroup* RadioGroup5;
-    QLabel* Label2;
-    QLabel* Label3;
-    QLabel* StaticText1;
-    QLabel* StaticText2;
-    RadioGroup* RadioGroup6;
-    RadioGroup* RadioGroup7;
-    QCheckBox* CheckBox1;
-    RadioGroup* RadioGroup8;
-    RadioGroup* RadioGroup9;
+    // The controls, by the names the layout gives them.
+    QLabel* titleCaption;
+    QLabel* versionCaption;
+    PaintBox* mapBox;
+    PaintBox* evolutionChart;
+    QLabel* roundCaption;
+    QLabel* turnCaption;
+    QLineEdit* roundCounter;
+    QLineEdit* turnCounter;
+    QPlainTextEdit* runLog;
+    QPushButton* startButton;
+    QPushButton* endButton;
+    /// The options that change a run.
+    RadioGroup* groupCountChoice;
+    RadioGroup* discriminationChoice;
+    RadioGroup* roundLimitChoice;
+    RadioGroup* searchChoice;
+    RadioGroup* decayChoice;
+    RadioGroup* shapeChoice;
+    /// The grey panel that holds "Minority Discr", and with it two of the controls below.
+    QFrame* optionPanel;
+    /// The controls that change nothing in this model, kept in their places.
+    RadioGroup* thresholdChoice;
+    RadioGroup* tFactorChoice;
+    RadioGroup* dFactorChoice;
+    QCheckBox* variableThresholdBox;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void BuildControls();
+    /// Gives `control` its name and the caption the layout gives it.
+    template <typename Control>
+    Control* Named(Control* control, std::string_view name);
+    /// Places every control at the zoom.
+    void LayOut();
     void SetTabOrder();
     int FormWidth() const;
     int FormHeight() const;
@@ -126,6 +139,7 @@ private:
     /// The last run's command line in the log, by its line number, and its text.
     int runCommandLine_ = -1;
     QString runCommandText_;
+    double zoom_ = 1;
     bool runGoing_ = false;
     bool resumeShown_ = false;
     /// While ShowLogLines shows fewer lines: the whole log.

@@ -31,7 +31,7 @@ int AgreeingOptions(const RunSettings& a, const RunSettings& b) {
 
 /// Sets `form`'s option boxes to what `settings` chose, where an item stands for it, and the
 /// others as `shownForm` has them; by the form's settings, not by the boxes' names or places.
-void ShowOptions(TForm1& form, const TForm1& shownForm, const RunSettings& settings) {
+void ShowOptions(MainForm& form, const MainForm& shownForm, const RunSettings& settings) {
     const QList<RadioGroup*> boxes = form.findChildren<RadioGroup*>();
     const QList<RadioGroup*> shownBoxes = shownForm.findChildren<RadioGroup*>();
     for (qsizetype i = 0; i < boxes.size() && i < shownBoxes.size(); ++i) boxes[i]->SetItemIndex(shownBoxes[i]->ItemIndex());
@@ -62,7 +62,7 @@ void CopyPicture(const QImage& picture, RgbFrame& frame) {
 
 }  // namespace
 
-bool ExportRunMovie(const QString& path, const ShownRun& run, const MovieExportOptions& options, const TForm1& shownForm,
+bool ExportRunMovie(const QString& path, const ShownRun& run, const MovieExportOptions& options, const MainForm& shownForm,
                     const std::string& ffmpeg, const std::function<bool(double done)>& carryOn, QString& error) {
     const std::string name = path.toStdString();
     const std::optional<MovieFormat> format = MovieFormatOfName(name);
@@ -85,7 +85,7 @@ bool ExportRunMovie(const QString& path, const ShownRun& run, const MovieExportO
     }
     // The run played again in a form of its own, which shows it as the window did: map, chart,
     // counters and log, the options as the run took them.
-    TForm1 form;
+    MainForm form;
     // Shown, though not on the screen: a form never shown does not lay out its log's new lines
     // and follow them as the window's does.
     form.setAttribute(Qt::WA_DontShowOnScreen);
@@ -93,13 +93,13 @@ bool ExportRunMovie(const QString& path, const ShownRun& run, const MovieExportO
     ShowOptions(form, shownForm, run.Settings);
     form.LogRunCommand(ReproducingCommand(run.Settings, run.Seed));
     MovieWriter movie;
-    const MovieShape shape{*format, FormClientWidth, FormClientHeight, options.FramesPerSecond, false};
+    const MovieShape shape{*format, FormNaturalSize.width(), FormNaturalSize.height(), options.FramesPerSecond, false};
     WorldState world;
     MersenneSource random(run.Seed);
     RunDriver driver(run.Settings, world, random, form);
     const FramePicture picture = [&form](RgbFrame& frame) {
         form.ShowTurnCounter();
-        CopyPicture(form.grab(QRect(0, 0, FormClientWidth, FormClientHeight)).toImage(), frame);
+        CopyPicture(form.grab(QRect(0, 0, FormNaturalSize.width(), FormNaturalSize.height())).toImage(), frame);
     };
     if (!movie.Open(name, shape, ffmpeg, why)) {
         error = QString::fromStdString(why);

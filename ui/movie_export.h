@@ -15,7 +15,7 @@ class QSpinBox;
 
 namespace vantiro {
 
-class TForm1;
+class MainForm;
 
 /// A run the window has shown, as a movie needs it: runs are exact, so its settings and seed
 /// play it again, up to the turns it had reached.
@@ -39,7 +39,7 @@ struct MovieExportOptions {
 /// `shownForm` shows its options, played again in a form of its own. `carryOn` hears the
 /// share done (0 to 1) after every frame and cancels by returning false, which leaves no file
 /// and `error` empty. False with `error` when the movie cannot be made.
-bool ExportRunMovie(const QString& path, const ShownRun& run, const MovieExportOptions& options, const TForm1& shownForm,
+bool ExportRunMovie(const QString& path, const ShownRun& run, const MovieExportOptions& options, const MainForm& shownForm,
                     const std::string& ffmpeg, const std::function<bool(double done)>& carryOn, QString& error);
 
 /// Asks for the frames a second, a frame per round or every k turns, and the map or the form.

@@ -160,14 +160,14 @@ TEST_F(FollowTest, TheMainMapMarksThePinWhileItsPictureStaysTheGrids) {
     window.show();
     StepRounds(2);
     Settle();
-    const QImage before = form().MapBox->image();
+    const QImage before = form().mapBox->image();
     constexpr int32_t followed = 40;
     const CellPos cell = CellOf(followed);
     inspector().Click(cell);
     StepRounds(2);
     Settle();
-    const QImage picture = form().MapBox->image();
-    const QImage shown = form().MapBox->grab().toImage().convertToFormat(picture.format());
+    const QImage picture = form().mapBox->image();
+    const QImage shown = form().mapBox->grab().toImage().convertToFormat(picture.format());
     // The picture is the grid's alone: drawn again from the world, it is the same.
     PaintBox fresh(nullptr, Qt::black);
     fresh.SetSize(picture.width(), picture.height());
@@ -182,7 +182,7 @@ TEST_F(FollowTest, TheMainMapMarksThePinWhileItsPictureStaysTheGrids) {
     // Let go, the screen is the picture again.
     inspector().Click(CellOf(followed));
     Settle();
-    EXPECT_EQ(form().MapBox->grab().toImage().convertToFormat(picture.format()), picture);
+    EXPECT_EQ(form().mapBox->grab().toImage().convertToFormat(picture.format()), picture);
 }
 
 }  // namespace

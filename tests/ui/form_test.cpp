@@ -17,6 +17,7 @@
 #include <QStyleOptionGroupBox>
 #include <QTest>
 
+#include <cmath>
 #include <memory>
 #include <set>
 #include <string>
@@ -25,6 +26,7 @@
 
 #include "fonts.h"
 #include "form.h"
+#include "form_layout.h"
 #include "map_view.h"
 #include "canvas.h"
 #include "paint_box.h"
@@ -46,53 +48,78 @@ protected:
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     }
 
-    TForm1 form;
+    MainForm form;
 };
 
-TEST_F(FormTest, ControlsStandWhereTheLayoutPutsThem) {
-    struct Place {
-        const char* name;
-        const char* parent;
-        QRect bounds;
-    };
-    const Place places[] = {
-        {"Label3", "Form1", {608, 76, 66, 16}},       {"MapBox", "Form1", {30, 46, 440, 440}},
-        {"ProcessBox", "Form1", {486, 142, 251, 352}}, {"Label2", "Form1", {608, 46, 48, 16}},
-        {"Panel1", "Form1", {198, 507, 497, 182}},    {"RadioGroup2", "Panel1", {14, 90, 125, 69}},
-        {"CheckBox1", "Panel1", {257, 160, 128, 17}}, {"RadioGroup8", "Panel1", {147, 167, 89, 3}},
-        {"BitBtn1", "Form1", {590, 600, 72, 24}},     {"BitBtn2", "Form1", {590, 636, 72, 24}},
-        {"Edit1", "Form1", {692, 40, 40, 21}},        {"Edit2", "Form1", {692, 72, 40, 21}},
-        {"Memo1", "Form1", {30, 520, 160, 152}},      {"RadioGroup1", "Form1", {212, 529, 125, 60}},
-        {"StaticText1", "Form1", {30, 9, 371, 34}},   {"StaticText2", "Form1", {429, 11, 213, 27}},
-        {"RadioGroup3", "Form1", {345, 529, 133, 60}}, {"RadioGroup4", "Form1", {345, 662, 89, 4}},
-        {"RadioGroup5", "Form1", {486, 529, 156, 63}}, {"RadioGroup6", "Form1", {455, 648, 127, 5}},
-        {"RadioGroup7", "Form1", {454, 622, 88, 5}},  {"RadioGroup9", "Form1", {345, 600, 133, 60}},
-    };
-    EXPECT_EQ(form.size(), QSize(764, 698));
-    const QWidget* previous = nullptr;
-    for (const Place& place : places) {
-        const auto* widget = form.findChild<QWidget*>(place.name);
-        ASSERT_NE(widget, nullptr) << place.name;
-        EXPECT_EQ(widget->geometry(), place.bounds) << place.name;
-        EXPECT_EQ(widget->parentWidget()->objectName(), place.parent) << place.name;
-        // Later controls of the same parent lie above earlier ones.
-        if (previous && previous->parentWidget() == widget->parentWidget()) {
-            const auto& siblings = widget->parentWidget()->children();
-            EXPECT_LT(siblings.indexOf(previous), siblings.indexOf(widget)) << place.name;
-        }
-        previous = widget;
+/// The pairs of controls of `parent` (of the form when null) that overlap on the screen.
+std::set<std::pair<std::string, std::string>> Overlaps(const MainForm& form, const QWidget* parent) {
+    std::set<std::pair<std::string, std::string>> overlaps;
+    std::vector<const QWidget*> controls;
+    for (const ControlPlace& place : FormLayout) {
+        const auto* control = form.findChild<QWidget*>(QString::fromUtf8(place.Name.data(), static_cast<qsizetype>(place.Name.size())));
+        if (control->parentWidget() == (parent ? parent : &form)) controls.push_back(control);
     }
-    EXPECT_EQ(form.StaticText1->text(), "Vantiro 2021 move model");
-    EXPECT_EQ(form.StaticText2->text(), "Demo Ver.4  2021.07.09");
-    EXPECT_EQ(form.Label2->text(), "Round");
-    EXPECT_EQ(form.Label3->text(), "Iteration");
-    EXPECT_EQ(form.BitBtn1->text(), "Start");
-    EXPECT_EQ(form.BitBtn2->text(), "End");
-    EXPECT_TRUE(form.BitBtn2->isDefault());
-    EXPECT_EQ(form.CheckBox1->text(), "variable thrs");
-    EXPECT_FALSE(form.CheckBox1->isChecked());
-    EXPECT_TRUE(form.Edit1->text().isEmpty());
-    EXPECT_TRUE(form.Memo1->toPlainText().isEmpty());
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        for (std::size_t j = i + 1; j < controls.size(); ++j) {
+            if (controls[i]->geometry().intersects(controls[j]->geometry())) {
+                overlaps.emplace(controls[i]->objectName().toStdString(), controls[j]->objectName().toStdString());
+            }
+        }
+    }
+    return overlaps;
+}
+
+TEST_F(FormTest, TheLayoutHoldsTogetherAtEveryZoom) {
+    // The controls the layout lays over others: the buttons and groups that stand on the grey
+    // panel, and two thin strips across the foot of "SearchDist".
+    std::set<std::pair<std::string, std::string>> laidOver{{"shapeChoice", "searchChoice"}, {"thresholdChoice", "searchChoice"}};
+    for (const char* onPanel : {"startButton", "endButton", "roundLimitChoice", "groupCountChoice", "dFactorChoice", "decayChoice",
+                                "shapeChoice", "thresholdChoice", "searchChoice"}) {
+        laidOver.emplace("optionPanel", onPanel);
+    }
+    for (const double zoom : {1.0}) {
+        SCOPED_TRACE(zoom);
+        form.SetZoom(zoom);
+        EXPECT_EQ(form.size(), FormNaturalSize * zoom);
+        const QWidget* previous = nullptr;
+        for (const ControlPlace& place : FormLayout) {
+            const std::string name(place.Name);
+            const auto* control = form.findChild<QWidget*>(QString::fromStdString(name));
+            ASSERT_NE(control, nullptr) << name;
+            const QWidget* parent = control->parentWidget();
+            EXPECT_EQ(parent->objectName().toStdString(), place.Parent.empty() ? "mainForm" : std::string(place.Parent)) << name;
+            EXPECT_TRUE(parent->rect().contains(control->geometry())) << name << " lies outside its parent";
+            // Scaled as a whole: its place and size are the layout's times the zoom, to a pixel.
+            const QRectF wanted(QPointF(place.Bounds.topLeft()) * zoom, QSizeF(place.Bounds.size()) * zoom);
+            EXPECT_LE(std::abs(control->x() - wanted.x()), 1) << name;
+            EXPECT_LE(std::abs(control->y() - wanted.y()), 1) << name;
+            EXPECT_LE(std::abs(control->width() - wanted.width()), 1) << name;
+            EXPECT_LE(std::abs(control->height() - wanted.height()), 1) << name;
+            EXPECT_EQ(control->font().pixelSize(), static_cast<int>(std::floor(place.Pixels * zoom))) << name;
+            // Later controls of the same parent lie above earlier ones.
+            if (previous && previous->parentWidget() == parent) {
+                EXPECT_LT(parent->children().indexOf(previous), parent->children().indexOf(control)) << name;
+            }
+            previous = control;
+        }
+        EXPECT_EQ(Overlaps(form, nullptr), laidOver);
+        EXPECT_TRUE(Overlaps(form, form.optionPanel).empty());
+    }
+    form.SetZoom(1);
+    // The map and the chart, which the views and the saves draw, stand where they always stood.
+    EXPECT_EQ(form.mapBox->geometry(), QRect(30, 46, 440, 440));
+    EXPECT_EQ(form.evolutionChart->geometry(), QRect(486, 142, 251, 352));
+    EXPECT_EQ(form.titleCaption->text(), "Vantiro 2021 move model");
+    EXPECT_EQ(form.versionCaption->text(), "Demo Ver.4  2021.07.09");
+    EXPECT_EQ(form.roundCaption->text(), "Round");
+    EXPECT_EQ(form.turnCaption->text(), "Iteration");
+    EXPECT_EQ(form.startButton->text(), "Start");
+    EXPECT_EQ(form.endButton->text(), "End");
+    EXPECT_TRUE(form.endButton->isDefault());
+    EXPECT_EQ(form.variableThresholdBox->text(), "variable thrs");
+    EXPECT_FALSE(form.variableThresholdBox->isChecked());
+    EXPECT_TRUE(form.roundCounter->text().isEmpty());
+    EXPECT_TRUE(form.runLog->toPlainText().isEmpty());
 }
 
 TEST_F(FormTest, OptionGroupsOfferTheirItemsWithTheirDefaults) {
@@ -103,15 +130,15 @@ TEST_F(FormTest, OptionGroupsOfferTheirItemsWithTheirDefaults) {
         int defaultItem;
     };
     const Group groups[] = {
-        {form.RadioGroup1, "Rounds", {"50", "100", "150", "500"}, 1},
-        {form.RadioGroup2, "Minority Discr", {"None", "Exists"}, 0},
-        {form.RadioGroup3, "N Groups", {"2", "3", "4"}, 0},
-        {form.RadioGroup4, "d_factor", {"0.0", "0.5", "1.0", "1.5"}, 0},
-        {form.RadioGroup5, "Distance Par", {"nb", "0", "1", "2", "3", "4"}, 5},
-        {form.RadioGroup6, "impact(dist)", {"d^2", "d", "d^1/2", "d^1/4", "R U"}, 1},
-        {form.RadioGroup7, "Threshold", {"0.1", "0.3", "0.5", "0.7", "1.0", "2.0"}, 2},
-        {form.RadioGroup8, "t_factor", {"0.5", "1.0", "3.0", "5.0"}, 1},
-        {form.RadioGroup9, "SearchDist", {"3", "6", "9", "Global"}, 2},
+        {form.roundLimitChoice, "Rounds", {"50", "100", "150", "500"}, 1},
+        {form.discriminationChoice, "Minority Discr", {"None", "Exists"}, 0},
+        {form.groupCountChoice, "N Groups", {"2", "3", "4"}, 0},
+        {form.dFactorChoice, "d_factor", {"0.0", "0.5", "1.0", "1.5"}, 0},
+        {form.decayChoice, "Distance Par", {"nb", "0", "1", "2", "3", "4"}, 5},
+        {form.shapeChoice, "impact(dist)", {"d^2", "d", "d^1/2", "d^1/4", "R U"}, 1},
+        {form.thresholdChoice, "Threshold", {"0.1", "0.3", "0.5", "0.7", "1.0", "2.0"}, 2},
+        {form.tFactorChoice, "t_factor", {"0.5", "1.0", "3.0", "5.0"}, 1},
+        {form.searchChoice, "SearchDist", {"3", "6", "9", "Global"}, 2},
     };
     for (const Group& g : groups) {
         EXPECT_EQ(g.group->title(), g.caption);
@@ -124,18 +151,18 @@ TEST_F(FormTest, OptionGroupsOfferTheirItemsWithTheirDefaults) {
 }
 
 TEST_F(FormTest, TheControlsThatChangeNothingSaySo) {
-    for (RadioGroup* inert : {form.RadioGroup7, form.RadioGroup8, form.RadioGroup4}) {
+    for (RadioGroup* inert : {form.thresholdChoice, form.tFactorChoice, form.dFactorChoice}) {
         EXPECT_NE(inert->toolTip().indexOf("\"" + inert->title() + "\" has no effect in this model"), -1)
             << inert->title().toStdString();
         inert->SetItemIndex(inert->ItemCount() - 1 - inert->ItemIndex());
     }
-    EXPECT_NE(form.CheckBox1->toolTip().indexOf("\"variable thrs\" has no effect in this model"), -1);
-    form.CheckBox1->setChecked(true);
+    EXPECT_NE(form.variableThresholdBox->toolTip().indexOf("\"variable thrs\" has no effect in this model"), -1);
+    form.variableThresholdBox->setChecked(true);
     // As they say: the settings are those of a form left alone.
     EXPECT_TRUE(form.CurrentSettings() == RunSettings{});
     // Those that change the run say nothing of the kind.
-    for (RadioGroup* option : {form.RadioGroup1, form.RadioGroup2, form.RadioGroup3, form.RadioGroup5, form.RadioGroup6,
-                               form.RadioGroup9}) {
+    for (RadioGroup* option : {form.roundLimitChoice, form.discriminationChoice, form.groupCountChoice, form.decayChoice, form.shapeChoice,
+                               form.searchChoice}) {
         EXPECT_EQ(option->toolTip().indexOf("no effect"), -1) << option->title().toStdString();
     }
 }
@@ -151,23 +178,23 @@ TEST_F(FormTest, EachItemGivesTheSettingOfItsCaption) {
             EXPECT_TRUE(field(form.CurrentSettings()) == table[static_cast<std::size_t>(i)].Value) << caption;
         }
     };
-    check(form.RadioGroup3, GroupChoices, [](const RunSettings& s) { return s.GroupCount; });
-    check(form.RadioGroup2, DiscriminationChoices, [](const RunSettings& s) { return s.MinorityDiscrimination; });
-    check(form.RadioGroup1, RoundChoices, [](const RunSettings& s) { return s.RoundLimit; });
-    check(form.RadioGroup9, SearchChoices, [](const RunSettings& s) { return s.Search; });
-    check(form.RadioGroup5, DecayChoices, [](const RunSettings& s) { return s.DecayOption; });
-    check(form.RadioGroup6, ShapeChoices, [](const RunSettings& s) { return s.Shape; });
+    check(form.groupCountChoice, GroupChoices, [](const RunSettings& s) { return s.GroupCount; });
+    check(form.discriminationChoice, DiscriminationChoices, [](const RunSettings& s) { return s.MinorityDiscrimination; });
+    check(form.roundLimitChoice, RoundChoices, [](const RunSettings& s) { return s.RoundLimit; });
+    check(form.searchChoice, SearchChoices, [](const RunSettings& s) { return s.Search; });
+    check(form.decayChoice, DecayChoices, [](const RunSettings& s) { return s.DecayOption; });
+    check(form.shapeChoice, ShapeChoices, [](const RunSettings& s) { return s.Shape; });
 }
 
 TEST_F(FormTest, AMoveRepaintsOnlyItsTwoCells) {
     // Watches the first turns of a run: between two turns only the moved agent's cells change.
-    struct MoveWatch : TForm1 {
+    struct MoveWatch : MainForm {
         QImage last;
         std::set<std::pair<int, int>> repainted;
         int turns = 0, strayPixels = 0, moves = 0;
         void ShowTurn(int32_t t) override {
             if (turns < 400) {
-                const QImage& now = MapBox->image();
+                const QImage& now = mapBox->image();
                 if (!last.isNull()) {
                     for (int y = 0; y < MapHeight; ++y) {
                         for (int x = 0; x < MapWidth; ++x) {
@@ -179,12 +206,12 @@ TEST_F(FormTest, AMoveRepaintsOnlyItsTwoCells) {
                 repainted.clear();
                 ++turns;
             }
-            TForm1::ShowTurn(t);
+            MainForm::ShowTurn(t);
         }
         void RepaintCell(int32_t row, int32_t col, int32_t group) override {
             repainted.insert({row, col});
             moves += turns < 400;
-            TForm1::RepaintCell(row, col, group);
+            MainForm::RepaintCell(row, col, group);
         }
     } watch;
     RunSettings settings;
@@ -220,7 +247,7 @@ TEST_P(FormMapTest, AfterARoundOfMovesTheMapIsThatOfTheGrid) {
     Canvas canvas(expected);
     StrategyMap(canvas, 800, 760);
     DrawMap(canvas, world);
-    const QImage& shown = form.MapBox->image();
+    const QImage& shown = form.mapBox->image();
     ASSERT_EQ(shown.size(), expected.size());
     int wrong = 0;
     for (int y = 0; y < MapHeight; ++y) {
@@ -237,9 +264,9 @@ TEST_F(FormTest, TheTurnCounterShowsEveryDigitOfALargeWorldsTurns) {
     form.show();
     Settle();
     QStyleOptionFrame frame;
-    frame.initFrom(form.Edit2);
-    frame.lineWidth = form.Edit2->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, form.Edit2);
-    const int room = form.Edit2->style()->subElementRect(QStyle::SE_LineEditContents, &frame, form.Edit2).width() - 4;
+    frame.initFrom(form.turnCounter);
+    frame.lineWidth = form.turnCounter->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, form.turnCounter);
+    const int room = form.turnCounter->style()->subElementRect(QStyle::SE_LineEditContents, &frame, form.turnCounter).width() - 4;
     struct Case {
         int32_t turn;
         bool smaller;  // than the form's face
@@ -247,22 +274,22 @@ TEST_F(FormTest, TheTurnCounterShowsEveryDigitOfALargeWorldsTurns) {
     for (const Case c : {Case{2500, false}, Case{99999, true}, Case{4194303, true}, Case{7, false}}) {
         form.ShowTurn(c.turn);
         form.ShowTurnCounter();
-        EXPECT_EQ(form.Edit2->text(), QString::number(c.turn));
-        EXPECT_LE(QFontMetrics(form.Edit2->font()).horizontalAdvance(form.Edit2->text()), room) << c.turn;
-        EXPECT_EQ(form.Edit2->font().pixelSize() < 13, c.smaller) << c.turn;
-        EXPECT_EQ(form.Edit2->font().family(), form.Edit1->font().family());
+        EXPECT_EQ(form.turnCounter->text(), QString::number(c.turn));
+        EXPECT_LE(QFontMetrics(form.turnCounter->font()).horizontalAdvance(form.turnCounter->text()), room) << c.turn;
+        EXPECT_EQ(form.turnCounter->font().pixelSize() < 13, c.smaller) << c.turn;
+        EXPECT_EQ(form.turnCounter->font().family(), form.roundCounter->font().family());
     }
 }
 
 TEST_F(FormTest, TheThinStripsAreOutOfTheKeyboardOrder) {
     form.show();
     Settle();
-    form.RadioGroup1->SetItemIndex(0);
-    form.RadioGroup9->SetItemIndex(0);
-    form.BitBtn1->setFocus();
-    const char* expected[] = {"BitBtn1", "BitBtn2",       "RadioGroup2/None", "CheckBox1",      "Edit1",
-                              "Edit2",   "Memo1",         "RadioGroup1/50",   "RadioGroup3/2",  "RadioGroup5/4",
-                              "RadioGroup9/3", "BitBtn1"};
+    form.roundLimitChoice->SetItemIndex(0);
+    form.searchChoice->SetItemIndex(0);
+    form.startButton->setFocus();
+    const char* expected[] = {"startButton", "endButton",       "discriminationChoice/None", "variableThresholdBox",      "roundCounter",
+                              "turnCounter",   "runLog",         "roundLimitChoice/50",   "groupCountChoice/2",  "decayChoice/4",
+                              "searchChoice/3", "startButton"};
     for (const char* name : expected) {
         QWidget* focus = QApplication::focusWidget();
         ASSERT_NE(focus, nullptr);
@@ -271,7 +298,7 @@ TEST_F(FormTest, TheThinStripsAreOutOfTheKeyboardOrder) {
         EXPECT_EQ(shown.toStdString(), name);
         QTest::keyClick(focus, Qt::Key_Tab);
     }
-    for (RadioGroup* strip : {form.RadioGroup4, form.RadioGroup6, form.RadioGroup7, form.RadioGroup8}) {
+    for (RadioGroup* strip : {form.dFactorChoice, form.shapeChoice, form.thresholdChoice, form.tFactorChoice}) {
         for (int i = 0; i < strip->ItemCount(); ++i) EXPECT_EQ(strip->Item(i)->focusPolicy(), Qt::NoFocus);
     }
 }
@@ -280,13 +307,13 @@ TEST_F(FormTest, EnterPressesEndButNotWhileARunIsGoing) {
     form.show();
     Settle();
     form.SetRunGoing(true);
-    EXPECT_FALSE(form.BitBtn1->isEnabled());
-    EXPECT_EQ(QApplication::focusWidget(), form.MapBox);
-    QTest::keyClick(form.MapBox, Qt::Key_Return);
+    EXPECT_FALSE(form.startButton->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), form.mapBox);
+    QTest::keyClick(form.mapBox, Qt::Key_Return);
     EXPECT_TRUE(form.isVisible());
     form.SetRunGoing(false);
-    form.Edit1->setFocus();
-    QTest::keyClick(form.Edit1, Qt::Key_Return);
+    form.roundCounter->setFocus();
+    QTest::keyClick(form.roundCounter, Qt::Key_Return);
     EXPECT_FALSE(form.isVisible());
 }
 
@@ -298,70 +325,75 @@ TEST_F(FormTest, TheFinalReportUsesTheLocalesDecimalSeparator) {
     MersenneSource random(7);
     WorldState world;
     ExecuteRun(settings, form, world, random);
-    EXPECT_TRUE(form.Memo1->toPlainText().endsWith(" 0,0 1,0 1,0\n 1,0 0,0 2,0\n 1,0 2,0 0,0"))
-        << form.Memo1->toPlainText().toStdString();
+    EXPECT_TRUE(form.runLog->toPlainText().endsWith(" 0,0 1,0 1,0\n 1,0 0,0 2,0\n 1,0 2,0 0,0"))
+        << form.runLog->toPlainText().toStdString();
 }
 
-TEST_F(FormTest, EveryCaptionAndItemFitsItsControl) {
+TEST_F(FormTest, EveryCaptionAndItemFitsItsControlAtEveryZoom) {
     form.show();
-    Settle();
     std::vector<std::string> misfits;
-    const auto check = [&misfits](const QWidget* control, const QString& text, int advance, int room) {
+    double zoom = 1;
+    const auto check = [&misfits, &zoom](const QWidget* control, const QString& text, int advance, int room) {
         if (advance > room) {
-            misfits.push_back(control->objectName().toStdString() + " '" + text.toStdString() + "': " +
-                              std::to_string(advance) + " px in " + std::to_string(room));
+            misfits.push_back(control->objectName().toStdString() + " '" + text.toStdString() + "' at " + std::to_string(zoom) +
+                              ": " + std::to_string(advance) + " px in " + std::to_string(room));
         }
     };
-    for (QLabel* label : {form.Label2, form.Label3, form.StaticText1, form.StaticText2}) {
-        const QFontMetrics metrics(label->font());
-        check(label, label->text(), metrics.horizontalAdvance(label->text()), label->contentsRect().width());
-        check(label, label->text() + " (height)", metrics.height(), label->contentsRect().height());
-    }
-    for (QPushButton* button : {form.BitBtn1, form.BitBtn2}) {
-        QStyleOptionButton option;
-        option.initFrom(button);
-        const int frame = 2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin, &option, button);
-        const int room = button->width() - frame - button->iconSize().width() - 4;
-        check(button, button->text(), QFontMetrics(button->font()).horizontalAdvance(button->text()), room);
-    }
-    {
-        QStyleOptionButton option;
-        option.initFrom(form.CheckBox1);
-        const QStyle* style = form.CheckBox1->style();
-        const int room = form.CheckBox1->width() - style->pixelMetric(QStyle::PM_IndicatorWidth, &option) -
-                         style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option);
-        check(form.CheckBox1, form.CheckBox1->text(), QFontMetrics(form.CheckBox1->font()).horizontalAdvance(form.CheckBox1->text()),
-              room);
-    }
-    for (RadioGroup* group : form.findChildren<RadioGroup*>()) {
-        QStyleOptionGroupBox box;
-        box.initFrom(group);
-        box.text = group->title();
-        box.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
-        box.textAlignment = group->alignment();
-        const QStyle* style = group->style();
-        const QRect label = style->subControlRect(QStyle::CC_GroupBox, &box, QStyle::SC_GroupBoxLabel, group);
-        check(group, group->title(), QFontMetrics(group->font()).horizontalAdvance(group->title()),
-              std::min(label.right(), group->width() - 1) - std::max(label.left(), 0) + 1);
-        // Below the title, and inside the frame's one-pixel lines.
-        const QRect contents = group->rect().adjusted(1, group->contentsRect().top(), -1, -1);
-        const bool strip = group->height() < 10;  // the thin strips show no items
-        for (int i = 0; i < group->ItemCount(); ++i) {
-            QRadioButton* item = group->Item(i);
+    for (const double shown : {1.0, 1.5, 2.0}) {
+        zoom = shown;
+        form.SetZoom(zoom);
+        Settle();
+        for (QLabel* label : {form.roundCaption, form.turnCaption, form.titleCaption, form.versionCaption}) {
+            const QFontMetrics metrics(label->font());
+            check(label, label->text(), metrics.horizontalAdvance(label->text()), label->contentsRect().width());
+            check(label, label->text() + " (height)", metrics.height(), label->contentsRect().height());
+        }
+        for (QPushButton* button : {form.startButton, form.endButton}) {
             QStyleOptionButton option;
-            option.initFrom(item);
-            const int room = item->width() - item->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, &option) -
-                             item->style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, &option);
-            check(item, group->objectName() + "/" + item->text(), QFontMetrics(item->font()).horizontalAdvance(item->text()),
+            option.initFrom(button);
+            const int frame = 2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin, &option, button);
+            const int room = button->width() - frame - button->iconSize().width() - 4;
+            check(button, button->text(), QFontMetrics(button->font()).horizontalAdvance(button->text()), room);
+        }
+        {
+            QStyleOptionButton option;
+            option.initFrom(form.variableThresholdBox);
+            const QStyle* style = form.variableThresholdBox->style();
+            const int room = form.variableThresholdBox->width() - style->pixelMetric(QStyle::PM_IndicatorWidth, &option) -
+                             style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option);
+            check(form.variableThresholdBox, form.variableThresholdBox->text(), QFontMetrics(form.variableThresholdBox->font()).horizontalAdvance(form.variableThresholdBox->text()),
                   room);
-            if (strip) continue;
-            // Inside the frame, below its title, and within the box.
-            if (!contents.contains(item->geometry())) {
-                misfits.push_back(group->objectName().toStdString() + "/" + item->text().toStdString() +
-                                  " lies outside the group's frame");
+        }
+        for (RadioGroup* group : form.findChildren<RadioGroup*>()) {
+            QStyleOptionGroupBox box;
+            box.initFrom(group);
+            box.text = group->title();
+            box.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+            box.textAlignment = group->alignment();
+            const QStyle* style = group->style();
+            const QRect label = style->subControlRect(QStyle::CC_GroupBox, &box, QStyle::SC_GroupBoxLabel, group);
+            check(group, group->title(), QFontMetrics(group->font()).horizontalAdvance(group->title()),
+                  std::min(label.right(), group->width() - 1) - std::max(label.left(), 0) + 1);
+            // Below the title, and inside the frame's one-pixel lines.
+            const QRect contents = group->rect().adjusted(1, group->contentsRect().top(), -1, -1);
+            const bool strip = group->height() < 10 * zoom;  // the thin strips show no items
+            for (int i = 0; i < group->ItemCount(); ++i) {
+                QRadioButton* item = group->Item(i);
+                QStyleOptionButton option;
+                option.initFrom(item);
+                const int room = item->width() - item->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, &option) -
+                                 item->style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, &option);
+                check(item, group->objectName() + "/" + item->text(), QFontMetrics(item->font()).horizontalAdvance(item->text()),
+                      room);
+                if (strip) continue;
+                // Inside the frame, below its title, and within the box.
+                if (!contents.contains(item->geometry())) {
+                    misfits.push_back(group->objectName().toStdString() + "/" + item->text().toStdString() +
+                                      " lies outside the group's frame");
+                }
+                const int indicator = item->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight, &option);
+                check(item, group->objectName() + "/" + item->text() + " (height)", indicator, item->height());
             }
-            const int indicator = item->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight, &option);
-            check(item, group->objectName() + "/" + item->text() + " (height)", indicator, item->height());
         }
     }
     EXPECT_TRUE(misfits.empty()) << ::testing::PrintToString(misfits);

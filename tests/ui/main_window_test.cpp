@@ -74,30 +74,30 @@ TEST_F(WindowTest, TheFormSitsBetweenAMenuBarAndAStatusBar) {
 }
 
 TEST_F(WindowTest, AStartPlaysTheRunAsTheRunnerDoes) {
-    form().BitBtn1->click();
+    form().startButton->click();
     EXPECT_EQ(state(), RunPlayer::State::Playing);
-    EXPECT_FALSE(form().BitBtn1->isEnabled());
+    EXPECT_FALSE(form().startButton->isEnabled());
     PlayToTheEnd();
     const Headless expected = HeadlessRun(form().CurrentSettings(), 7);
     EXPECT_EQ(MemoLines(form()), expected.Log);
     EXPECT_EQ(GridText(world()), expected.Grid);
     const int rounds = static_cast<int>(expected.Log.size()) - 4;
-    EXPECT_EQ(form().Edit1->text().toInt(), rounds);
-    EXPECT_EQ(form().Edit2->text(), "2500");
-    EXPECT_TRUE(form().BitBtn1->isEnabled());
+    EXPECT_EQ(form().roundCounter->text().toInt(), rounds);
+    EXPECT_EQ(form().turnCounter->text(), "2500");
+    EXPECT_TRUE(form().startButton->isEnabled());
     EXPECT_EQ(Status(), "Finished after " + std::to_string(rounds) + " rounds: no moves");
 
     // The map shows the final grid; the chart the last page's columns.
-    const QImage& map = form().MapBox->image();
+    const QImage& map = form().mapBox->image();
     for (int32_t row = 1; row <= GridSize; row += 6) {
         for (int32_t col = 1; col <= GridSize; col += 5) {
             ASSERT_EQ(map.pixel(8 * row - 4, 8 * col - 4), GroupColour(world().CellGrid[row][col].Group).rgb());
         }
     }
-    EXPECT_EQ(form().ProcessBox->image().pixel(8 * ((rounds - 1) % 25 + 1) + 6, 300) & 0xFFFFFF, 0x00FFFFu);
+    EXPECT_EQ(form().evolutionChart->image().pixel(8 * ((rounds - 1) % 25 + 1) + 6, 300) & 0xFFFFFF, 0x00FFFFu);
 
     // A second run follows the first in the log.
-    form().BitBtn1->click();
+    form().startButton->click();
     PlayToTheEnd();
     std::vector<std::string> twice = expected.Log;
     twice.insert(twice.end(), expected.Log.begin(), expected.Log.end());
@@ -185,27 +185,27 @@ TEST_F(WindowTest, ARunThatCannotKeepItsPaceSaysWhatItReaches) {
 
 TEST_F(WindowTest, APauseFreezesBetweenTwoTurns) {
     BusyRuns();
-    form().RadioGroup1->SetItemIndex(0);  // 50 rounds
+    form().roundLimitChoice->SetItemIndex(0);  // 50 rounds
     window.StartAction->trigger();
     Wait(300ms);  // 3,000 turns at Normal: round 2, turn 500
     window.PauseAction->trigger();
     EXPECT_EQ(state(), RunPlayer::State::Paused);
     EXPECT_EQ(Status(), "Paused at round 2, turn 500");
-    EXPECT_EQ(form().Edit1->text(), "2");
-    EXPECT_EQ(form().Edit2->text(), "500");
+    EXPECT_EQ(form().roundCounter->text(), "2");
+    EXPECT_EQ(form().turnCounter->text(), "500");
     EXPECT_EQ(window.PauseAction->text().remove('&'), "Resume");
-    const QImage map = form().MapBox->image().copy();
+    const QImage map = form().mapBox->image().copy();
     const std::string grid = GridText(world());
     Wait(5s);
     Settle();
     EXPECT_EQ(Turns(), 3000);
-    EXPECT_EQ(form().MapBox->image(), map);
+    EXPECT_EQ(form().mapBox->image(), map);
     EXPECT_EQ(GridText(world()), grid);
 
     // Options changed meanwhile count from the next Start, not in this run.
     const RunSettings settings = form().CurrentSettings();
-    form().RadioGroup3->SetItemIndex(2);
-    form().RadioGroup5->SetItemIndex(3);
+    form().groupCountChoice->SetItemIndex(2);
+    form().decayChoice->SetItemIndex(3);
     window.ShapeActions[4]->trigger();
 
     // Resumed, the pace counts from then: the pause is not made up for.
@@ -260,10 +260,10 @@ TEST_F(WindowTest, AStopEndsTheRunAsTheRunnerWouldAtThatRound) {
     // Its command is that of its three rounds, and repeats it; the log's line before its
     // first says so too.
     EXPECT_NE(window.RunCommand().indexOf("--rounds 3 "), -1) << window.RunCommand().toStdString();
-    EXPECT_EQ(form().Memo1->document()->firstBlock().text(), "# " + window.RunCommand());
+    EXPECT_EQ(form().runLog->document()->firstBlock().text(), "# " + window.RunCommand());
 
     // Paused at a round's end, it ends at once; one round is one round.
-    form().Memo1->clear();
+    form().runLog->clear();
     window.StepAction->trigger();
     Wait(10s);
     window.StopAction->trigger();
@@ -276,16 +276,16 @@ TEST_F(WindowTest, TheEnterThatBeganARunBeginsTheNextOne) {
     window.show();
     QApplication::setActiveWindow(&window);
     Settle();
-    form().BitBtn1->setFocus();
-    QTest::keyClick(form().BitBtn1, Qt::Key_Return);
+    form().startButton->setFocus();
+    QTest::keyClick(form().startButton, Qt::Key_Return);
     EXPECT_EQ(state(), RunPlayer::State::Playing);
-    EXPECT_EQ(QApplication::focusWidget(), form().MapBox);
+    EXPECT_EQ(QApplication::focusWidget(), form().mapBox);
     // A stray Enter during the run does nothing.
-    QTest::keyClick(form().MapBox, Qt::Key_Return);
+    QTest::keyClick(form().mapBox, Qt::Key_Return);
     EXPECT_TRUE(window.isVisible());
     PlayToTheEnd();
-    EXPECT_EQ(QApplication::focusWidget(), form().BitBtn1);
-    QTest::keyClick(form().BitBtn1, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), form().startButton);
+    QTest::keyClick(form().startButton, Qt::Key_Return);
     EXPECT_EQ(state(), RunPlayer::State::Playing);
     EXPECT_TRUE(window.isVisible());
 }
@@ -309,16 +309,16 @@ TEST_F(WindowTest, TabAndEnterNeverEndARunPlayingOrPaused) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
         EXPECT_GT(visited.size(), 5u);
-        EXPECT_EQ(visited.count(form().BitBtn2), 0u) << (paused ? "paused" : "playing");
-        EXPECT_FALSE(form().BitBtn2->isDefault());
+        EXPECT_EQ(visited.count(form().endButton), 0u) << (paused ? "paused" : "playing");
+        EXPECT_FALSE(form().endButton->isDefault());
     }
     // Once the run is over, "End" is back in the order and takes Enter again.
     window.StopAction->trigger();
-    EXPECT_TRUE(form().BitBtn2->isDefault());
-    form().BitBtn1->setFocus();
-    QTest::keyClick(form().BitBtn1, Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), form().BitBtn2);
-    QTest::keyClick(form().BitBtn2, Qt::Key_Return);
+    EXPECT_TRUE(form().endButton->isDefault());
+    form().startButton->setFocus();
+    QTest::keyClick(form().startButton, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form().endButton);
+    QTest::keyClick(form().endButton, Qt::Key_Return);
     EXPECT_FALSE(window.isVisible());
 }
 
@@ -326,10 +326,10 @@ TEST_F(WindowTest, HeldKeysStartNoRun) {
     window.show();
     QApplication::setActiveWindow(&window);
     Settle();
-    form().BitBtn1->setFocus();
-    QTest::keyClick(form().BitBtn1, Qt::Key_Return);
+    form().startButton->setFocus();
+    QTest::keyClick(form().startButton, Qt::Key_Return);
     PlayToTheEnd();
-    ASSERT_EQ(QApplication::focusWidget(), form().BitBtn1);
+    ASSERT_EQ(QApplication::focusWidget(), form().startButton);
     const auto lines = MemoLines(form());
     // The repeats of Enter on "Start", of F5 and of Ctrl+R, as a held key sends them.
     struct Held {
@@ -340,14 +340,14 @@ TEST_F(WindowTest, HeldKeysStartNoRun) {
     for (const Held held : {Held{Qt::Key_Return, Qt::NoModifier, "\r"}, Held{Qt::Key_Enter, Qt::KeypadModifier, "\r"},
                             Held{Qt::Key_F5, Qt::NoModifier, ""}, Held{Qt::Key_R, Qt::ControlModifier, ""}}) {
         for (int repeat = 0; repeat < 3; ++repeat) {
-            QTest::simulateEvent(form().BitBtn1, true, held.key, held.modifiers, QString::fromLatin1(held.text), true);
+            QTest::simulateEvent(form().startButton, true, held.key, held.modifiers, QString::fromLatin1(held.text), true);
             ASSERT_EQ(state(), RunPlayer::State::Idle) << QKeySequence(held.key).toString().toStdString();
         }
     }
     EXPECT_EQ(MemoLines(form()), lines);
 
     // A held Ctrl+R still steps a run it began on, round by round.
-    QTest::keyClick(form().BitBtn1, Qt::Key_R, Qt::ControlModifier);
+    QTest::keyClick(form().startButton, Qt::Key_R, Qt::ControlModifier);
     Wait(10s);
     ASSERT_EQ(state(), RunPlayer::State::Paused);
     QTest::simulateEvent(QApplication::focusWidget(), true, Qt::Key_R, Qt::ControlModifier, QString(), true);
@@ -363,7 +363,7 @@ TEST_F(WindowTest, EndDuringARunClosesAtOnceWithNoFurtherLine) {
     window.StartAction->trigger();
     Wait(350ms);
     const auto lines = MemoLines(form());
-    form().BitBtn2->click();
+    form().endButton->click();
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(state(), RunPlayer::State::Idle);
     Wait(10s);
@@ -380,13 +380,13 @@ TEST_F(WindowTest, AnExposeDuringARunOrAPauseKeepsTheRunsPicture) {
     for (const bool paused : {false, true}) {
         if (paused) window.PauseAction->trigger();
         const std::string grid = GridText(world());
-        const QImage map = form().MapBox->image().copy();
+        const QImage map = form().mapBox->image().copy();
         window.hide();
         Settle();
         window.show();
         Settle();
         EXPECT_EQ(GridText(world()), grid) << (paused ? "paused" : "running");
-        EXPECT_EQ(form().MapBox->image(), map) << (paused ? "paused" : "running");
+        EXPECT_EQ(form().mapBox->image(), map) << (paused ? "paused" : "running");
     }
 }
 
@@ -397,9 +397,9 @@ struct Shown {
     bool operator==(const Shown&) const = default;
 };
 
-Shown ShownBy(const TForm1& form) {
-    return {form.MapBox->image().copy(), form.ProcessBox->image().copy(), form.Edit1->text(), form.Edit2->text(),
-            form.Memo1->toPlainText()};
+Shown ShownBy(const MainForm& form) {
+    return {form.mapBox->image().copy(), form.evolutionChart->image().copy(), form.roundCounter->text(), form.turnCounter->text(),
+            form.runLog->toPlainText()};
 }
 
 TEST_F(WindowTest, AFinishedRunStaysShownUntilANewStartIsAskedFor) {
@@ -430,8 +430,8 @@ TEST_F(WindowTest, AFinishedRunStaysShownUntilANewStartIsAskedFor) {
         std::function<void()> make;
     };
     const Change changes[] = {
-        {"N Groups", [this] { form().RadioGroup3->SetItemIndex(2); }},
-        {"Minority Discr", [this] { form().RadioGroup2->SetItemIndex(1); }},
+        {"N Groups", [this] { form().groupCountChoice->SetItemIndex(2); }},
+        {"Minority Discr", [this] { form().discriminationChoice->SetItemIndex(1); }},
         {"seed", [this] { window.SetSeed(8); }},
         {"Run > New start", [this] { window.NewStartAction->trigger(); }},
         {"the world", [this] {
@@ -444,13 +444,13 @@ TEST_F(WindowTest, AFinishedRunStaysShownUntilANewStartIsAskedFor) {
         window.StartAction->trigger();
         PlayToTheEnd();
         const std::string ended = GridText(world());
-        const QImage chart = form().ProcessBox->image().copy();
+        const QImage chart = form().evolutionChart->image().copy();
         change.make();
         EXPECT_NE(GridText(world()), ended) << change.what;
         EXPECT_EQ(world().GroupCount, 4) << change.what;  // the groups chosen first
-        EXPECT_NE(form().ProcessBox->image(), chart) << change.what;
+        EXPECT_NE(form().evolutionChart->image(), chart) << change.what;
         EXPECT_EQ(Status(), "Ready") << change.what;
-        EXPECT_FALSE(form().Memo1->toPlainText().isEmpty()) << change.what;
+        EXPECT_FALSE(form().runLog->toPlainText().isEmpty()) << change.what;
         // Seeded, the start shown is the one the next run begins from.
         const std::string start = GridText(world());
         window.StepAction->trigger();
@@ -474,7 +474,7 @@ TEST_F(WindowTest, SavePictureWritesTheFormAsShown) {
     EXPECT_TRUE(warnings.empty());
     const QImage saved(chosenFile);
     ASSERT_EQ(saved.size(), QSize(764, 698));
-    const QPoint map = form().MapBox->pos();
+    const QPoint map = form().mapBox->pos();
     for (int32_t row = 1; row <= GridSize; row += 3) {
         for (int32_t col = 1; col <= GridSize; col += 4) {
             ASSERT_EQ(saved.pixel(map.x() + 8 * row - 4, map.y() + 8 * col - 4) & 0xFFFFFF,
@@ -496,7 +496,7 @@ TEST_F(WindowTest, SavesProposeTheRunsNameAndPicturesSayWhatTheyShow) {
     EXPECT_EQ(proposed.back(), "vantiro.png");
     EXPECT_EQ(QImage(typed + "1.png").text("Description"), "The start configuration of seed 7");
 
-    form().RadioGroup3->SetItemIndex(1);  // three groups
+    form().groupCountChoice->SetItemIndex(1);  // three groups
     window.StartAction->trigger();
     PlayToTheEnd();
     const int rounds = player().Run()->Outcome().RoundsPlayed;
@@ -523,7 +523,7 @@ TEST_F(WindowTest, SavesProposeTheRunsNameAndPicturesSayWhatTheyShow) {
     }
     // The map alone, one pixel per pixel of its box.
     EXPECT_EQ(QImage(typed + "6.png").convertToFormat(QImage::Format_RGB32),
-              form().MapBox->image().convertToFormat(QImage::Format_RGB32));
+              form().mapBox->image().convertToFormat(QImage::Format_RGB32));
     // A name typed with an extension keeps it.
     window.ChooseFile = [&](const QString&, const QString&) { return typed + ".picture"; };
     window.SavePictureAction->trigger();
@@ -554,7 +554,7 @@ TEST_F(WindowTest, TheSavedLogSaysHowToRepeatEachRun) {
     EXPECT_EQ(saved.rfind("# " + first + "\n#1 : ", 0), 0u) << saved.substr(0, 200);
     EXPECT_NE(saved.find(" 1.0 2.0 0.0\n# " + second + "\n#1 : "), std::string::npos);
     // The log box shows the runs apart as the file does: the file is the log as shown.
-    EXPECT_EQ(saved, form().Memo1->toPlainText().toStdString() + "\n");
+    EXPECT_EQ(saved, form().runLog->toPlainText().toStdString() + "\n");
 }
 
 /// The command line that `command` (as the window gives it) stands for, quotes removed.
@@ -570,10 +570,10 @@ std::vector<std::string> Arguments(const std::string& command) {
 
 TEST_F(WindowTest, EveryRunIsRepeatedByItsCommand) {
     testing::ScratchFolder scratch;
-    form().RadioGroup6->SetItemIndex(3);  // 'd^1/4', which the shell needs quoted
+    form().shapeChoice->SetItemIndex(3);  // 'd^1/4', which the shell needs quoted
     for (const std::optional<uint32_t> seed : {std::optional<uint32_t>(11), std::optional<uint32_t>()}) {
         window.SetSeed(seed);
-        form().Memo1->clear();
+        form().runLog->clear();
         window.StartAction->trigger();
         PlayToTheEnd();
         const std::string command = window.RunCommand().toStdString();
@@ -646,9 +646,9 @@ TEST_F(WindowTest, TheMenusItemsAreThereWhenTheyApply) {
 TEST_F(WindowTest, TheImpactShapeMenuAndItsStripFollowEachOther) {
     EXPECT_TRUE(window.ShapeActions[1]->isChecked());  // d
     window.ShapeActions[0]->trigger();
-    EXPECT_EQ(form().RadioGroup6->ItemIndex(), 0);
+    EXPECT_EQ(form().shapeChoice->ItemIndex(), 0);
     EXPECT_EQ(form().CurrentSettings().Shape, ImpactShape::Squared);
-    form().RadioGroup6->SetItemIndex(4);
+    form().shapeChoice->SetItemIndex(4);
     EXPECT_TRUE(window.ShapeActions[4]->isChecked());
     EXPECT_EQ(window.ShapeActions[4]->text(), "R U");
 }
@@ -658,16 +658,16 @@ TEST_F(WindowTest, TheMenusKeysWorkWhateverHasTheFocus) {
     QApplication::setActiveWindow(&window);
     Settle();
     BusyRuns();
-    form().Edit1->setFocus();
-    QTest::keyClick(form().Edit1, Qt::Key_F5);
+    form().roundCounter->setFocus();
+    QTest::keyClick(form().roundCounter, Qt::Key_F5);
     EXPECT_EQ(state(), RunPlayer::State::Playing);
-    form().Edit1->setFocus();
-    QTest::keyClick(form().Edit1, Qt::Key_P, Qt::ControlModifier);
+    form().roundCounter->setFocus();
+    QTest::keyClick(form().roundCounter, Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(state(), RunPlayer::State::Paused);
-    form().Memo1->setFocus();
-    QTest::keyClick(form().Memo1, Qt::Key_4, Qt::ControlModifier);
+    form().runLog->setFocus();
+    QTest::keyClick(form().runLog, Qt::Key_4, Qt::ControlModifier);
     EXPECT_EQ(player().CurrentPace(), Pace::FullSpeed);
-    QTest::keyClick(form().Memo1, Qt::Key_Escape);
+    QTest::keyClick(form().runLog, Qt::Key_Escape);
     EXPECT_EQ(state(), RunPlayer::State::Idle);
 }
 

@@ -63,7 +63,7 @@ TEST_F(MovieExportTest, AGifOfTheMapEndsWithWhatTheWindowsMapShowsAndHasAFrameAR
     EXPECT_TRUE(warnings.empty());
     const std::vector<RgbFrame> frames = Decode(movie, MapWidth, MapHeight);
     ASSERT_EQ(frames.size(), static_cast<std::size_t>(rounds) + 1);
-    EXPECT_TRUE(ShowsTheMap(frames.back(), 0, 0, form().MapBox->image().copy(0, 0, MapWidth, MapHeight)));
+    EXPECT_TRUE(ShowsTheMap(frames.back(), 0, 0, form().mapBox->image().copy(0, 0, MapWidth, MapHeight)));
 }
 
 TEST_F(MovieExportTest, TheWholeFormPlaysTheRunAgainAndEndsAsTheWindowShowsIt) {
@@ -77,10 +77,10 @@ TEST_F(MovieExportTest, TheWholeFormPlaysTheRunAgainAndEndsAsTheWindowShowsIt) {
     MovieExportOptions options;
     options.WholeForm = true;
     ASSERT_TRUE(window.ExportMovie(QString::fromStdString(movie.string()), options, [](double) { return true; }));
-    const std::vector<RgbFrame> frames = Decode(movie, FormClientWidth, FormClientHeight);
+    const std::vector<RgbFrame> frames = Decode(movie, FormNaturalSize.width(), FormNaturalSize.height());
     ASSERT_EQ(frames.size(), static_cast<std::size_t>(rounds) + 1);
-    const QPoint map = form().MapBox->pos();
-    EXPECT_TRUE(ShowsTheMap(frames.back(), map.x(), map.y(), form().MapBox->image().copy(0, 0, MapWidth, MapHeight)));
+    const QPoint map = form().mapBox->pos();
+    EXPECT_TRUE(ShowsTheMap(frames.back(), map.x(), map.y(), form().mapBox->image().copy(0, 0, MapWidth, MapHeight)));
 }
 
 TEST_F(MovieExportTest, ACancelledExportLeavesNothingAndWarnsOfNothing) {
@@ -107,8 +107,8 @@ TEST(MovieExportWithoutFfmpeg, TheItemIsOffAndSaysWhy) {
     MainWindow window(clock);
     setenv("PATH", path.c_str(), 1);
     window.SetSeed(7);
-    window.Form().RadioGroup1->SetItemIndex(0);
-    window.Form().RadioGroup9->SetItemIndex(0);
+    window.Form().roundLimitChoice->SetItemIndex(0);
+    window.Form().searchChoice->SetItemIndex(0);
     window.StartAction->trigger();
     window.StopAction->trigger();
     EXPECT_FALSE(window.ExportMovieAction->isEnabled());

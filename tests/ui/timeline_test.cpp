@@ -59,8 +59,8 @@ struct Shown {
 };
 
 Shown WhatIsShown(MainWindow& window) {
-    Shown shown{window.Form().MapBox->image(), window.Form().ProcessBox->image(), window.Form().Edit1->text(),
-                window.Form().Edit2->text(), window.Form().Memo1->toPlainText(), {}};
+    Shown shown{window.Form().mapBox->image(), window.Form().evolutionChart->image(), window.Form().roundCounter->text(),
+                window.Form().turnCounter->text(), window.Form().runLog->toPlainText(), {}};
     for (const QLineSeries* line : window.Measures().Lines()) {
         std::string points;
         for (const QPointF& point : line->points()) points += std::to_string(point.x()) + ":" + RealText(point.y()) + " ";
@@ -78,7 +78,7 @@ protected:
     /// Shown, with what it takes for a moment: the round and, unless its end, the turn.
     RunMoment MomentShown() { return player().MomentShown(); }
     void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTest::keyClick(form().MapBox, key, modifiers);
+        QTest::keyClick(form().mapBox, key, modifiers);
     }
     /// A run played to its end at full speed.
     void PlayWholeRun() {
@@ -119,7 +119,7 @@ TEST_F(TimelineTest, ARoundShownIsWhatARunPausedThereShows) {
         Shown there = WhatIsShown(paused.window);
         here.Log = here.Log.section('\n', -round);
         there.Log = there.Log.section('\n', -round);
-        EXPECT_EQ(form().Memo1->blockCount(), round + 1);
+        EXPECT_EQ(form().runLog->blockCount(), round + 1);
         EXPECT_TRUE(here == there);
         EXPECT_EQ(Status(), "Round " + std::to_string(round) + " of 500 shown");
     }
@@ -137,10 +137,10 @@ TEST_F(TimelineTest, AMomentMidRoundIsThatTurnsWorld) {
         window.GoTo(moment);
         EXPECT_EQ(MomentShown(), moment);
         EXPECT_EQ(GridText(world()), GridAt(settings, 5, moment));
-        EXPECT_EQ(form().Edit1->text().toInt(), moment.Round);
-        EXPECT_EQ(form().Edit2->text().toInt(), moment.Turn);
+        EXPECT_EQ(form().roundCounter->text().toInt(), moment.Round);
+        EXPECT_EQ(form().turnCounter->text().toInt(), moment.Turn);
         // The lines of the rounds ended before it.
-        EXPECT_EQ(form().Memo1->blockCount(), moment.Round);
+        EXPECT_EQ(form().runLog->blockCount(), moment.Round);
     }
 }
 
@@ -213,12 +213,12 @@ TEST_F(TimelineTest, AMoveWhilePlayingPausesAndTheLatestMomentIsWhereItWas) {
     EXPECT_EQ(window.Timeline->maximum(), 3);
     // Looking back, "Start" resumes from here.
     EXPECT_EQ(window.StartAction->text(), "&Resume from here");
-    EXPECT_TRUE(form().BitBtn1->isEnabled());
-    EXPECT_EQ(form().BitBtn1->text(), "Resume");
+    EXPECT_TRUE(form().startButton->isEnabled());
+    EXPECT_EQ(form().startButton->text(), "Resume");
     window.LatestRoundAction->trigger();
     EXPECT_EQ(MomentShown(), (RunMoment{3, 500}));
     EXPECT_EQ(window.StartAction->text(), "&Start");
-    EXPECT_FALSE(form().BitBtn1->isEnabled());
+    EXPECT_FALSE(form().startButton->isEnabled());
     // It plays on from there as if never looked back at.
     window.PauseAction->trigger();
     PlayToTheEnd();
@@ -266,7 +266,7 @@ TEST_P(ResumeTest, ResumingFromAnEarlierMomentEndsAsTheUninterruptedRun) {
     const Headless expected = HeadlessRun(form().CurrentSettings(), 5);
     EXPECT_EQ(testing::MemoLines(form()), expected.Log);
     EXPECT_EQ(GridText(world()), expected.Grid);
-    EXPECT_EQ(form().Memo1->document()->firstBlock().text(), "# " + window.RunCommand());
+    EXPECT_EQ(form().runLog->document()->firstBlock().text(), "# " + window.RunCommand());
     EXPECT_NE(window.RunCommand().indexOf("--rounds 500 "), -1) << window.RunCommand().toStdString();
     EXPECT_EQ(window.MeasuresSoFar().size(), 501u);
     // And the chart, the measures and the log are the same as an uninterrupted run's.
@@ -300,10 +300,10 @@ TEST_F(TimelineTest, AfterAStopTheRunPlaysOnUntilAStopRuleHoldsOrItIsStoppedAgai
 
 TEST_F(TimelineTest, ANewStartShowsTheWholeLogAndLeavesNoTimeline) {
     PlayWholeRun();
-    const QString log = form().Memo1->toPlainText();
+    const QString log = form().runLog->toPlainText();
     window.GoTo(window.EndOfRound(5));
     window.NewStartAction->trigger();
-    EXPECT_EQ(form().Memo1->toPlainText(), log);
+    EXPECT_EQ(form().runLog->toPlainText(), log);
     EXPECT_FALSE(window.FirstRoundAction->isEnabled());
     EXPECT_FALSE(window.Timeline->isEnabled());
     EXPECT_EQ(window.StartAction->text(), "&Start");

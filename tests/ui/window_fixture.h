@@ -54,17 +54,17 @@ inline Headless HeadlessRun(const RunSettings& settings, uint32_t seed) {
 
 /// The runs' lines in the log box: without the command line (`# vantiro-run ...`) that heads
 /// each run, what vantiro-run writes.
-inline std::vector<std::string> MemoLines(const TForm1& form) {
+inline std::vector<std::string> MemoLines(const MainForm& form) {
     std::vector<std::string> lines;
-    if (form.Memo1->toPlainText().isEmpty()) return lines;
-    for (const QString& line : form.Memo1->toPlainText().split('\n')) {
+    if (form.runLog->toPlainText().isEmpty()) return lines;
+    for (const QString& line : form.runLog->toPlainText().split('\n')) {
         if (!line.startsWith("# ")) lines.push_back(line.toStdString());
     }
     return lines;
 }
 
 /// The runs' lines in the log box as one text, as vantiro-run prints them.
-inline std::string MemoText(const TForm1& form) {
+inline std::string MemoText(const MainForm& form) {
     std::string text;
     for (const std::string& line : MemoLines(form)) text.append(line).push_back('\n');
     return text;
@@ -77,13 +77,13 @@ protected:
         window.ChooseFile = [this](const QString&, const QString&) { return chosenFile; };
         window.Warn = [this](const QString& message) { warnings.push_back(message.toStdString()); };
         // Short runs: 50 rounds, search distance 3, seed 7.
-        form().RadioGroup1->SetItemIndex(0);
-        form().RadioGroup9->SetItemIndex(0);
+        form().roundLimitChoice->SetItemIndex(0);
+        form().searchChoice->SetItemIndex(0);
         window.SetSeed(7);
     }
     ~WindowTest() override { QLocale::setDefault(QLocale::system()); }
 
-    TForm1& form() { return window.Form(); }
+    MainForm& form() { return window.Form(); }
     RunPlayer& player() { return window.Player(); }
     /// The world the window shows.
     const WorldState& world() { return player().World(); }
@@ -109,9 +109,9 @@ protected:
     std::string Status() { return window.RunStatus->text().toStdString(); }
     /// Settings and a seed under which agents move in every round: runs last their limit.
     void BusyRuns() {
-        form().RadioGroup6->SetItemIndex(0);  // d^2
-        form().RadioGroup5->SetItemIndex(0);  // nb
-        form().RadioGroup1->SetItemIndex(3);  // 500 rounds
+        form().shapeChoice->SetItemIndex(0);  // d^2
+        form().decayChoice->SetItemIndex(0);  // nb
+        form().roundLimitChoice->SetItemIndex(3);  // 500 rounds
         window.SetSeed(5);
     }
 

@@ -67,8 +67,8 @@ TEST_F(WindowTest, SmallScreenTheFormScrollsInAWindowThatFits) {
     ASSERT_NE(area, nullptr);
     EXPECT_EQ(form().size(), QSize(764, 698));
     // Everything below the map can be reached.
-    area->ensureWidgetVisible(form().BitBtn2);
-    EXPECT_TRUE(form().BitBtn2->visibleRegion().boundingRect().size() == form().BitBtn2->size());
+    area->ensureWidgetVisible(form().endButton);
+    EXPECT_TRUE(form().endButton->visibleRegion().boundingRect().size() == form().endButton->size());
 }
 
 TEST_F(WindowTest, TheViewItemsOpenAndCloseTheirWindows) {

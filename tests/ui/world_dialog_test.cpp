@@ -228,8 +228,8 @@ protected:
 TEST_P(WorldRunTest, TheWindowRunsTheWorldAsVantiroRunDoes) {
     const WorldRun& c = GetParam();
     WriteMaps(folder);
-    form().RadioGroup9->SetItemIndex(c.searchItem);
-    form().RadioGroup3->SetItemIndex(c.groupsItem);
+    form().searchChoice->SetItemIndex(c.searchItem);
+    form().groupCountChoice->SetItemIndex(c.groupsItem);
     // Through the menu, as the user gives it.
     window.AskWorld = [this, &c](WorldDialog& dialog) {
         Fill(dialog, c.texts, folder);
@@ -238,7 +238,7 @@ TEST_P(WorldRunTest, TheWindowRunsTheWorldAsVantiroRunDoes) {
         return dialog.result() == QDialog::Accepted;
     };
     window.WorldAction->trigger();
-    EXPECT_EQ(form().RadioGroup3->ItemIndex(), c.groupsShown);
+    EXPECT_EQ(form().groupCountChoice->ItemIndex(), c.groupsShown);
     EXPECT_EQ(window.WorldStatus->text().toStdString(), InFolder(c.status, folder));
     EXPECT_EQ(window.WorldStatus->isHidden(), c.status.empty());
     EXPECT_EQ(window.Form().size(), QSize(764, 698));
@@ -323,7 +323,7 @@ TEST_F(WindowWorldTest, ANewWorldIsShownAtOnceAndDecidesTheOptionsItFixes) {
     DefaultValues(next, start, random);
     EXPECT_EQ(GridText(world()), GridText(start));
     // 11 pixels a cell, outlined: rows along x; the rest of the box black.
-    const QImage& map = form().MapBox->image();
+    const QImage& map = form().mapBox->image();
     for (int32_t row = 1; row <= 11; ++row) {
         for (int32_t col = 1; col <= 40; col += 3) {
             ASSERT_EQ(map.pixel(11 * row - 6, 11 * col - 6), GroupColour(start.CellGrid[row][col].Group).rgb()) << row << "," << col;
@@ -331,18 +331,18 @@ TEST_F(WindowWorldTest, ANewWorldIsShownAtOnceAndDecidesTheOptionsItFixes) {
     }
     EXPECT_EQ(map.pixel(11 * 11, 5), QColor(Qt::black).rgb());
     EXPECT_EQ(map.pixel(439, 439), QColor(Qt::black).rgb());
-    EXPECT_EQ(form().ProcessBox->image().pixel(14, 300) & 0xFFFFFF, 0xFFFFFFu);  // an empty chart
+    EXPECT_EQ(form().evolutionChart->image().pixel(14, 300) & 0xFFFFFF, 0xFFFFFFu);  // an empty chart
 
     // The shares fix three groups; 6 and 9 rings do not fit 11 rows.
-    EXPECT_EQ(form().RadioGroup3->ItemIndex(), 1);
-    EXPECT_EQ(Enabled(form().RadioGroup3), "010");
-    EXPECT_EQ(form().RadioGroup3->toolTip(), "The world's shares 50/30/20 fix 3 groups: Run > World... changes them");
-    EXPECT_EQ(Enabled(form().RadioGroup9), "1001");
-    EXPECT_EQ(form().RadioGroup9->toolTip(),
+    EXPECT_EQ(form().groupCountChoice->ItemIndex(), 1);
+    EXPECT_EQ(Enabled(form().groupCountChoice), "010");
+    EXPECT_EQ(form().groupCountChoice->toolTip(), "The world's shares 50/30/20 fix 3 groups: Run > World... changes them");
+    EXPECT_EQ(Enabled(form().searchChoice), "1001");
+    EXPECT_EQ(form().searchChoice->toolTip(),
               "A search wider than (the smaller side - 1) / 2 does not fit the world's 11 x 40 cells");
     EXPECT_EQ(window.WorldStatus->text(), "World: 11 x 40, shares 50/30/20, radius 3");
     // Even chosen behind the form's back, the groups stay the world's.
-    form().RadioGroup3->SetItemIndex(0);
+    form().groupCountChoice->SetItemIndex(0);
     window.StartAction->trigger();
     EXPECT_EQ(player().Run()->Settings().GroupCount, 3);
 
@@ -366,10 +366,10 @@ TEST_F(WindowWorldTest, ANewWorldIsShownAtOnceAndDecidesTheOptionsItFixes) {
     window.WorldAction->trigger();
     EXPECT_TRUE(window.World() == WorldSettings{});
     EXPECT_EQ(world().Rows, 55);
-    EXPECT_EQ(Enabled(form().RadioGroup3), "111");
-    EXPECT_EQ(Enabled(form().RadioGroup9), "1111");
-    EXPECT_TRUE(form().RadioGroup3->toolTip().isEmpty());
-    EXPECT_TRUE(form().RadioGroup9->toolTip().isEmpty());
+    EXPECT_EQ(Enabled(form().groupCountChoice), "111");
+    EXPECT_EQ(Enabled(form().searchChoice), "1111");
+    EXPECT_TRUE(form().groupCountChoice->toolTip().isEmpty());
+    EXPECT_TRUE(form().searchChoice->toolTip().isEmpty());
     EXPECT_TRUE(window.WorldStatus->isHidden());
     EXPECT_TRUE(testing::ListsKey(window, "Run > World...", "Ctrl+W"));
 }
@@ -377,13 +377,13 @@ TEST_F(WindowWorldTest, ANewWorldIsShownAtOnceAndDecidesTheOptionsItFixes) {
 TEST_F(WindowWorldTest, AStartMapFixesTheGroupsAndThePooledMapShowsTheMostFrequentValue) {
     WriteFile(folder / "wide.txt", MapText(600, 500));
     GiveWorld({{"start", "{dir}/wide.txt"}, {"radius", "2"}});
-    EXPECT_EQ(form().RadioGroup3->ItemIndex(), 2);
-    EXPECT_EQ(Enabled(form().RadioGroup3), "001");
-    EXPECT_EQ(form().RadioGroup3->toolTip(), "The start map fixes 4 groups: Run > World... changes it");
+    EXPECT_EQ(form().groupCountChoice->ItemIndex(), 2);
+    EXPECT_EQ(Enabled(form().groupCountChoice), "001");
+    EXPECT_EQ(form().groupCountChoice->toolTip(), "The start map fixes 4 groups: Run > World... changes it");
     EXPECT_EQ(window.WorldStatus->text(), "World: start map wide.txt (600 x 500, 240000 agents), radius 2");
     // 600 rows in 440 pixels across, 500 columns in 366 down.
     const MapScale scale(600, 500);
-    const QImage& map = form().MapBox->image();
+    const QImage& map = form().mapBox->image();
     for (int x = 0; x < scale.Width(); x += 7) {
         for (int y = 0; y < scale.Height(); y += 5) {
             std::array<int, MaxGroups + 1> counts{};
