@@ -122,6 +122,25 @@ TEST_F(FormTest, TheLayoutHoldsTogetherAtEveryZoom) {
     EXPECT_TRUE(form.runLog->toPlainText().isEmpty());
 }
 
+TEST_F(FormTest, AtOneHundredPercentTheFormIsPixelForPixelWhatItWas) {
+    // The form as it looked before it had a layout table or a zoom, drawn offscreen with the
+    // fonts the set-up installs.
+    const QImage before(QStringLiteral(VANTIRO_TEST_DATA "/form-at-100.png"));
+    ASSERT_FALSE(before.isNull());
+    form.show();
+    for (const double zoom : {1.0, 2.0, 1.0}) {
+        form.SetZoom(zoom);
+        Settle();
+    }
+    const QImage now = form.grab().toImage().convertToFormat(before.format());
+    ASSERT_EQ(now.size(), before.size());
+    int differing = 0;
+    for (int y = 0; y < now.height(); ++y) {
+        for (int x = 0; x < now.width(); ++x) differing += now.pixel(x, y) != before.pixel(x, y);
+    }
+    EXPECT_EQ(differing, 0);
+}
+
 TEST_F(FormTest, OptionGroupsOfferTheirItemsWithTheirDefaults) {
     struct Group {
         RadioGroup* group;
