@@ -1,6 +1,7 @@
 #include "window_memory.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QRadioButton>
 #include <QSettings>
 #include <QSlider>
@@ -97,7 +98,9 @@ void RememberWindow(MainWindow& window, QSettings& store) {
     // All zero for the defaults: no groups named, an empty text.
     const auto named = std::find(world.Shares.begin() + 1, world.Shares.end(), 0) - (world.Shares.begin() + 1);
     store.setValue(QStringLiteral("world/shares"), QString::fromStdString(SharesText(world.Shares, static_cast<int>(named))));
-    store.setValue(QStringLiteral("world/start"), world.Start ? QString::fromStdString(world.Start->Source) : QString());
+    // Kept by its whole path: the next start of the program may begin in another folder.
+    store.setValue(QStringLiteral("world/start"),
+                   world.Start ? QFileInfo(QString::fromStdString(world.Start->Source)).absoluteFilePath() : QString());
 
     store.setValue(QStringLiteral("pace"), PositionOf(window.Player().Rate()));
     store.setValue(QStringLiteral("seed"), window.Seed() ? QString::number(*window.Seed()) : QStringLiteral("clock"));

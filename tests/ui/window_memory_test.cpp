@@ -86,9 +86,12 @@ TEST_F(WindowMemoryTest, ANewStartOfTheProgramTakesUpWhereTheLastOneLeft) {
 TEST_F(WindowMemoryTest, AStartMapIsReadAgainAndAGoneOneTakesTheWorldWithIt) {
     // Seven cells a side: room for the fixture's search of 3 rings.
     std::ofstream(scratch / "start.txt") << "1200000\n0000000\n0021000\n0000000\n0100000\n0000020\n0000000\n";
+    // Named relative to the folder the program was started in, which its next start need not share.
+    const std::filesystem::path started = std::filesystem::current_path();
+    std::filesystem::current_path(scratch.Path());
     WorldSettings world;
     std::string error;
-    world.Start = ReadStartMap((scratch / "start.txt").string(), error);
+    world.Start = ReadStartMap("start.txt", error);
     world.Radius = 3;
     ASSERT_EQ(window.WorldProblem(world), std::nullopt);
     window.SetWorld(world);
@@ -96,7 +99,11 @@ TEST_F(WindowMemoryTest, AStartMapIsReadAgainAndAGoneOneTakesTheWorldWithIt) {
         QSettings store(StorePath(), QSettings::IniFormat);
         RememberWindow(window, store);
     }
-    EXPECT_EQ(Chosen(*Reopened()), Chosen(window));
+    std::filesystem::current_path(started);
+    const auto reopened = Reopened();
+    ASSERT_TRUE(reopened->World().Start);
+    EXPECT_EQ(reopened->World().Start->Source, (scratch / "start.txt").string());
+    EXPECT_EQ(GridText(reopened->Player().World()), GridText(window.Player().World()));
     std::filesystem::remove(scratch / "start.txt");
     EXPECT_EQ(Reopened()->World(), WorldSettings{});
 }
