@@ -109,9 +109,13 @@ std::optional<DecimalFraction> ParseDensity(std::string_view text, std::string& 
     std::string_view fraction = text.substr(point + 1);
     if (whole.find_first_not_of('0') != std::string_view::npos) return std::nullopt;
     while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
+    if (fraction.empty()) return std::nullopt;
     // Beyond 18 digits a density no longer tells one agent from the next on any grid.
     constexpr std::size_t MostDigits = 18;
-    if (fraction.empty() || fraction.size() > MostDigits) return std::nullopt;
+    if (fraction.size() > MostDigits) {
+        error = ErrorText({"'", text, "' has more than 18 digits after its point, more than a density can tell apart"});
+        return std::nullopt;
+    }
     const auto units = ParseDecimal(fraction, 1, UINT64_MAX);
     if (!units) return std::nullopt;
     error.clear();

@@ -137,6 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadInput{{"--radius", "0"}, "--radius"}, BadInput{{"--agents", "0"}, "--agents"},
                       BadInput{{"--density", "1.0"}, "--density: '1.0' is not a decimal between 0 and 1"},
                       BadInput{{"--density", "0"}, "--density"}, BadInput{{"--density", "0.5e1"}, "--density"},
+                      BadInput{{"--density", "0.1234567890123456789"}, "--density: '0.1234567890123456789' has more than 18 digits"},
                       BadInput{{"--shares", "60/30"}, "--shares: '60/30' sums to 90, not 100"},
                       BadInput{{"--shares", "100"}, "--shares: '100' gives 1 share"},
                       BadInput{{"--shares", "20/20/20/20/20"}, "--shares"},
