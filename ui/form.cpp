@@ -149,12 +149,14 @@ Control* MainForm::Named(Control* control, std::string_view name) {
 void MainForm::BuildControls() {
     // What each control is; its place, caption and face come from the layout.
     const RunSettings defaults;
+    static_assert(PlaceOf("mapBox")->Bounds.size() == QSize(MapWidth, MapHeight), "the map's views draw a box of this size");
     mapBox = Named(new PaintBox(this, Qt::black), "mapBox");
     mapBox->SetSize(MapWidth, MapHeight);
     // The keyboard's place while a run is going; Tab passes it by.
     mapBox->setFocusPolicy(Qt::ClickFocus);
     evolutionChart = Named(new PaintBox(this, SystemColour(QPalette::Window)), "evolutionChart");
-    evolutionChart->SetSize(PlaceOf("evolutionChart")->Bounds.width(), PlaceOf("evolutionChart")->Bounds.height());
+    constexpr QSize chartSize = PlaceOf("evolutionChart")->Bounds.size();
+    evolutionChart->SetSize(chartSize.width(), chartSize.height());
 
     titleCaption = Named(new QLabel(this), "titleCaption");
     Colour(titleCaption, SystemColour(QPalette::ToolTipBase), Navy);
