@@ -35,6 +35,7 @@
 
 #include "evolution_chart.h"
 #include "form.h"
+#include "held_keys.h"
 #include "impact_inspector.h"
 #include "map_view.h"
 #include "measures_window.h"
@@ -86,9 +87,11 @@ MainWindow::MainWindow(const MonotonicClock& clock)
       form_(new MainForm(this)),
       measuresWindow_(new MeasuresWindow(this)),
       inspector_(new ImpactInspector(this)),
+      heldKeys_(new HeldKeys(this)),
       player_(*form_, clock),
       recorder_([this](const RoundMetrics& round) { measures_.push_back(round); }) {
     setWindowTitle(QStringLiteral("Vantiro 2021"));
+    qApp->installEventFilter(heldKeys_);
     // The form keeps its size between the bars; on a screen too small for it (or one scaled up)
     // the window shrinks to the screen and the form scrolls, rather than falling off its edge.
     auto* formArea = new QScrollArea(this);
@@ -398,6 +401,7 @@ QString MainWindow::RunCommand() const {
 }
 
 void MainWindow::StartRun(bool pauseAfterFirstRound) {
+    if (heldKeys_->Repeating()) return;
     // Looking back, "Start" is "Resume from here".
     if (player_.LookingBack()) {
         ResumeFromHere();
@@ -558,6 +562,10 @@ void MainWindow::ShowRunState() {
     const RunPlayer::State state = player_.CurrentState();
     const RunDriver* run = player_.Run();
     const bool going = state != RunPlayer::State::Idle;
+    if (going != runGoing_) {
+        runGoing_ = going;
+        heldKeys_->Spend();
+    }
     form_->SetRunGoing(going);
     form_->ShowTurnCounter();
 

@@ -28,6 +28,7 @@ namespace vantiro {
 class ImpactInspector;
 class MeasuresWindow;
 class RoundDialog;
+class HeldKeys;
 class MainForm;
 class TimelineBar;
 class WorldDialog;
@@ -205,6 +206,7 @@ private:
     MainForm* form_;
     MeasuresWindow* measuresWindow_;
     ImpactInspector* inspector_;
+    HeldKeys* heldKeys_;
     RunPlayer player_;
     MetricsRecorder recorder_;
     std::vector<RoundMetrics> measures_;
@@ -232,6 +234,8 @@ private:
     /// When the open views last followed a playing run, and at which round.
     MonotonicClock::TimePoint viewsShownAt_{};
     int32_t viewsShownRound_ = -1;
+    /// Whether a run was going when the window last showed the run's state.
+    bool runGoing_ = false;
 };
 
 }  // namespace vantiro

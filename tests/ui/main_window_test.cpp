@@ -356,6 +356,30 @@ TEST_F(WindowTest, HeldKeysStartNoRun) {
     EXPECT_EQ(state(), RunPlayer::State::Paused);
 }
 
+TEST_F(WindowTest, AKeyHeldSinceARunEndedStartsNoneThoughItsRepeatsComeAsPresses) {
+    // Some X servers send a held key's repeats as presses the toolkit does not mark as repeats.
+    window.show();
+    QApplication::setActiveWindow(&window);
+    Settle();
+    form().startButton->setFocus();
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_F5}) {
+        const std::string name = QKeySequence(key).toString().toStdString();
+        QTest::keyPress(form().startButton, key);
+        ASSERT_NE(state(), RunPlayer::State::Idle) << name;
+        PlayToTheEnd();
+        const auto lines = MemoLines(form());
+        QTest::keyPress(form().startButton, key);
+        EXPECT_EQ(state(), RunPlayer::State::Idle) << name;
+        EXPECT_EQ(MemoLines(form()), lines) << name;
+        QTest::keyRelease(form().startButton, key);
+    }
+    // Let go and pressed again, the key asks for a run; a click always does.
+    QTest::keyPress(form().startButton, Qt::Key_F5);
+    PlayToTheEnd();
+    QTest::mouseClick(form().startButton, Qt::LeftButton);
+    EXPECT_NE(state(), RunPlayer::State::Idle);
+}
+
 TEST_F(WindowTest, EndDuringARunClosesAtOnceWithNoFurtherLine) {
     window.show();
     Settle();
