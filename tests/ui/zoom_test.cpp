@@ -8,6 +8,7 @@
 
 #include "canvas.h"
 #include "paint_box.h"
+#include "window_placement.h"
 
 namespace vantiro {
 namespace {
@@ -81,6 +82,30 @@ TEST_P(PaintBoxScaleTest, PointsAreReportedOnThePicture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Zoom, PaintBoxScaleTest, ::testing::Values(1.5, 2.0));
+
+TEST(ZoomTest, FitIsTheLargestZoomTheScreenHoldsInWholePixelsPerCell) {
+    const QSize form(764, 698);
+    const QSize bars(0, 44);
+    struct Case {
+        const char* what;
+        QRect screen;
+        int cellPixels;
+        double expected;
+    };
+    for (const Case& c : {Case{"1920 x 1200: 12-pixel cells", QRect(0, 0, 1920, 1200), 8, 1.5},
+                          Case{"2560 x 1600: 17-pixel cells", QRect(0, 0, 2560, 1600), 8, 17.0 / 8},
+                          Case{"an exact fit is not rounded down", QRect(0, 0, 1920, 1123), 8, 1.5},
+                          Case{"a wide screen: its height decides", QRect(100, 0, 5000, 1123), 8, 1.5},
+                          Case{"1024 x 768: below 100 %", QRect(0, 0, 1024, 768), 8, 7.0 / 8},
+                          Case{"a huge screen: at most 4", QRect(0, 0, 8000, 6000), 8, 4.0},
+                          Case{"a tiny screen: at least 0.5", QRect(0, 0, 320, 240), 8, 0.5},
+                          Case{"one-pixel cells", QRect(0, 0, 1920, 1200), 1, 1.0},
+                          Case{"cells smaller than a pixel: unrounded", QRect(0, 0, 1024, 768), 1, 692.0 / 698},
+                          Case{"a pooled map: unrounded", QRect(0, 0, 1920, 1200), 0, 1124.0 / 698},
+                          Case{"no screen known yet", QRect(), 8, 1.0}}) {
+        EXPECT_DOUBLE_EQ(FitZoom(form, bars, c.screen, c.cellPixels), c.expected) << c.what;
+    }
+}
 
 }  // namespace
 }  // namespace vantiro
