@@ -1,17 +1,28 @@
 // View > Zoom: the form, its map and its chart shown larger, crisp, in a window that fits.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QImage>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <cmath>
 
 #include "canvas.h"
+#include "form.h"
 #include "paint_box.h"
+#include "scratch_folder.h"
+#include "window_fixture.h"
 #include "window_placement.h"
+#include "zoom_choice.h"
 
 namespace vantiro {
 namespace {
+
+using testing::WindowTest;
 
 int Scaled(int size, double factor) { return static_cast<int>(std::lround(size * factor)); }
 
@@ -105,6 +116,102 @@ TEST(ZoomTest, FitIsTheLargestZoomTheScreenHoldsInWholePixelsPerCell) {
                           Case{"no screen known yet", QRect(), 8, 1.0}}) {
         EXPECT_DOUBLE_EQ(FitZoom(form, bars, c.screen, c.cellPixels), c.expected) << c.what;
     }
+}
+
+TEST_F(WindowTest, EachZoomItemScalesTheFormAndSizesTheWindowToIt) {
+    window.show();
+    Settle();
+    const QRect screen = window.screen()->availableGeometry();
+    for (std::size_t i = 0; i < ZoomChoices.size(); ++i) {
+        const ZoomChoice& choice = ZoomChoices[i];
+        window.ZoomActions[i]->trigger();
+        Settle();
+        const std::string what(choice.Caption);
+        EXPECT_TRUE(window.ZoomActions[i]->isChecked()) << what;
+        EXPECT_EQ(window.ZoomChosen(), choice.Value) << what;
+        const double factor = window.ZoomFactor();
+        if (choice.Factor != 0.0) {
+            EXPECT_EQ(factor, choice.Factor) << what;
+        }
+        EXPECT_EQ(form().size(), QSize(Scaled(FormClientWidth, factor), Scaled(FormClientHeight, factor))) << what;
+        EXPECT_EQ(form().MapBox->size(), QSize(Scaled(440, factor), Scaled(440, factor))) << what;
+        EXPECT_EQ(form().ProcessBox->size(), QSize(Scaled(251, factor), Scaled(352, factor))) << what;
+        // The window holds the form whole where the screen has room, and stays on it.
+        EXPECT_TRUE(screen.contains(window.geometry())) << what;
+        const QSize around = window.size() - window.centralWidget()->size();
+        const bool room = (form().size() + around).width() <= screen.width() - 32 &&
+                          (form().size() + around).height() <= screen.height() - 32;
+        if (room) {
+            EXPECT_EQ(window.centralWidget()->size(), form().size()) << what;
+        }
+        // Fit is the largest that has room, unless even 50 % has none.
+        EXPECT_TRUE(choice.Value != Zoom::Fit || room || factor == 0.5) << "Fit: " << factor;
+    }
+}
+
+/// Run on its own on a screen of 1920 x 1200 (see tests/CMakeLists.txt); passed over elsewhere.
+TEST_F(WindowTest, LargeScreenFitIs150PercentAndTheWindowHoldsTheFormWhereItCan) {
+    if (window.screen()->availableGeometry().size() != QSize(1920, 1200)) GTEST_SKIP() << "another screen";
+    window.show();
+    Settle();
+    struct Case {
+        Zoom zoom;
+        double factor;
+        bool whole;
+    };
+    for (const Case& c : {Case{Zoom::Natural, 1.0, true}, Case{Zoom::OneAndAHalf, 1.5, true}, Case{Zoom::Double, 2.0, false},
+                          Case{Zoom::Fit, 1.5, true}}) {
+        const std::string what(ChoiceOf(c.zoom).Caption);
+        window.SetZoom(c.zoom);
+        Settle();
+        EXPECT_EQ(window.ZoomFactor(), c.factor) << what;
+        EXPECT_EQ(window.centralWidget()->size() == form().size(), c.whole) << what;
+        EXPECT_TRUE(window.screen()->availableGeometry().contains(window.geometry())) << what;
+    }
+}
+
+TEST_F(WindowTest, ZoomingInAndOutStepsThroughTheFixedZooms) {
+    const auto step = [this](QAction* action) {
+        action->trigger();
+        return std::string(ChoiceOf(window.ZoomChosen()).Caption);
+    };
+    EXPECT_EQ(step(window.ZoomInAction), "150 %");
+    EXPECT_EQ(step(window.ZoomInAction), "200 %");
+    EXPECT_EQ(step(window.ZoomInAction), "200 %");
+    EXPECT_EQ(step(window.ZoomOutAction), "150 %");
+    EXPECT_EQ(step(window.ZoomOutAction), "100 %");
+    EXPECT_EQ(step(window.ZoomOutAction), "100 %");
+    EXPECT_TRUE(testing::ListsKey(window, "View > Zoom > 100 %", "Ctrl+0"));
+    EXPECT_TRUE(testing::ListsKey(window, "View > Zoom > Zoom in", "Ctrl++, Ctrl+="));
+    EXPECT_TRUE(testing::ListsKey(window, "View > Zoom > Zoom out", "Ctrl+-"));
+}
+
+TEST_F(WindowTest, FitFollowsTheWorldsCellSize) {
+    window.SetZoom(Zoom::Fit);
+    // 146 cells a side take 3 pixels each at 100 %.
+    WorldSettings world;
+    world.Rows = world.Cols = 146;
+    ASSERT_EQ(window.WorldProblem(world), std::nullopt);
+    window.SetWorld(world);
+    const double cellPixels = window.ZoomFactor() * 3;
+    EXPECT_EQ(cellPixels, std::floor(cellPixels)) << window.ZoomFactor();
+    EXPECT_EQ(form().MapBox->width(), Scaled(440, window.ZoomFactor()));
+}
+
+TEST_F(WindowTest, APictureSavedWhileZoomedIsThePictureAt100Percent) {
+    const QImage natural = form().grab(QRect(0, 0, FormClientWidth, FormClientHeight)).toImage();
+    window.SetZoom(Zoom::Double);
+    window.show();
+    Settle();
+    auto* area = static_cast<QScrollArea*>(window.centralWidget());
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    const int scrolled = area->verticalScrollBar()->value();
+    testing::ScratchFolder scratch;
+    ASSERT_TRUE(window.SavePicture(QString::fromStdString((scratch / "zoomed.png").string())));
+    EXPECT_EQ(QImage(QString::fromStdString((scratch / "zoomed.png").string())).convertToFormat(natural.format()), natural);
+    EXPECT_EQ(form().MapBox->width(), 880);
+    EXPECT_EQ(area->verticalScrollBar()->value(), scrolled);
+    EXPECT_GT(scrolled, 0);
 }
 
 }  // namespace
