@@ -30,6 +30,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStatusBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <cassert>
@@ -552,7 +553,13 @@ void MainWindow::SetZoom(Zoom zoom) {
                                              MapScale(world_.Rows, world_.Cols).CellPixels())
                                     : ChoiceOf(zoom).Factor;
     ApplyZoom(zoomFactor_);
-    const QRect place = FitToScreen(QRect(pos(), form_->size() + around), screen);
+    QSize wanted = form_->size() + around;
+    // A form that scrolls one way needs room for its scroll bar across, or it scrolls both ways.
+    const QSize fitted = FitToScreen(QRect(pos(), wanted), screen).size();
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    if (fitted.height() < wanted.height()) wanted.rwidth() += bar;
+    if (fitted.width() < wanted.width()) wanted.rheight() += bar;
+    const QRect place = FitToScreen(QRect(pos(), wanted), screen);
     resize(place.size());
     move(place.topLeft());
 }

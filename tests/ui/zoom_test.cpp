@@ -166,6 +166,8 @@ TEST_F(WindowTest, LargeScreenFitIs150PercentAndTheWindowHoldsTheFormWhereItCan)
         Settle();
         EXPECT_EQ(window.ZoomFactor(), c.factor) << what;
         EXPECT_EQ(window.centralWidget()->size() == form().size(), c.whole) << what;
+        // Too tall for the screen, it scrolls up and down only: the window is wide enough.
+        EXPECT_FALSE(static_cast<QScrollArea*>(window.centralWidget())->horizontalScrollBar()->isVisible()) << what;
         EXPECT_TRUE(window.screen()->availableGeometry().contains(window.geometry())) << what;
     }
 }
