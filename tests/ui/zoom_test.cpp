@@ -175,14 +175,14 @@ TEST_F(WindowTest, LargeScreenFitIs150PercentAndTheWindowHoldsTheFormWhereItCan)
 TEST_F(WindowTest, ZoomingInAndOutStepsThroughTheFixedZooms) {
     const auto step = [this](QAction* action) {
         action->trigger();
-        return std::string(ChoiceOf(window.ZoomChosen()).Caption);
+        return window.ZoomChosen();
     };
-    EXPECT_EQ(step(window.ZoomInAction), "150 %");
-    EXPECT_EQ(step(window.ZoomInAction), "200 %");
-    EXPECT_EQ(step(window.ZoomInAction), "200 %");
-    EXPECT_EQ(step(window.ZoomOutAction), "150 %");
-    EXPECT_EQ(step(window.ZoomOutAction), "100 %");
-    EXPECT_EQ(step(window.ZoomOutAction), "100 %");
+    EXPECT_EQ(step(window.ZoomInAction), Zoom::OneAndAHalf);
+    EXPECT_EQ(step(window.ZoomInAction), Zoom::Double);
+    EXPECT_EQ(step(window.ZoomInAction), Zoom::Double);
+    EXPECT_EQ(step(window.ZoomOutAction), Zoom::OneAndAHalf);
+    EXPECT_EQ(step(window.ZoomOutAction), Zoom::Natural);
+    EXPECT_EQ(step(window.ZoomOutAction), Zoom::Natural);
     EXPECT_TRUE(testing::ListsKey(window, "View > Zoom > 100 %", "Ctrl+0"));
     EXPECT_TRUE(testing::ListsKey(window, "View > Zoom > Zoom in", "Ctrl++, Ctrl+="));
     EXPECT_TRUE(testing::ListsKey(window, "View > Zoom > Zoom out", "Ctrl+-"));
