@@ -86,7 +86,7 @@ QAction* AddAction(QMenu* menu, const QString& text, const QKeySequence& key = {
 
 MainWindow::MainWindow(const MonotonicClock& clock)
     : clock_(clock),
-      form_(new TForm1(this)),
+      form_(new MainForm(this)),
       measuresWindow_(new MeasuresWindow(this)),
       inspector_(new ImpactInspector(this)),
       player_(*form_, clock),
@@ -124,33 +124,33 @@ MainWindow::MainWindow(const MonotonicClock& clock)
     };
     Timeline->Chosen = [this](int32_t round) { GoToRound(round); };
     measuresWindow_->RoundClicked = [this](int32_t round) { GoToRound(round); };
-    form_->RadioGroup6->OnChosen([this](int item) { ShapeActions[static_cast<std::size_t>(item)]->setChecked(true); });
+    form_->shapeChoice->OnChosen([this](int item) { ShapeActions[static_cast<std::size_t>(item)]->setChecked(true); });
     // With no run going, the options rate the world the inspector shows.
-    for (RadioGroup* option : {form_->RadioGroup5, form_->RadioGroup6, form_->RadioGroup9}) {
+    for (RadioGroup* option : {form_->decayChoice, form_->shapeChoice, form_->searchChoice}) {
         option->OnChosen([this](int) { RefreshViews(); });
     }
     // The start configuration shown is one of the options chosen: the groups decide its make-up.
-    for (RadioGroup* option : {form_->RadioGroup3, form_->RadioGroup2}) {
+    for (RadioGroup* option : {form_->groupCountChoice, form_->discriminationChoice}) {
         option->OnChosen([this](int) {
             ShowNewStart();
             ShowRunState();
         });
     }
     // The main map can be pointed at too.
-    form_->MapBox->OnPointer([this](std::optional<QPoint> at) {
+    form_->mapBox->OnPointer([this](std::optional<QPoint> at) {
         const MapScale scale(player_.World().Rows, player_.World().Cols);
         if (inspector_->isVisible()) inspector_->Hover(at ? scale.CellAt(*at) : std::nullopt);
     });
-    form_->MapBox->Clicked = [this](QPoint at) {
+    form_->mapBox->Clicked = [this](QPoint at) {
         const MapScale scale(player_.World().Rows, player_.World().Cols);
         if (const auto cell = scale.CellAt(at); cell && inspector_->isVisible()) inspector_->Click(*cell);
     };
-    form_->MapBox->Overlay = [this](QPainter& painter) { DrawFollowMarks(painter); };
+    form_->mapBox->Overlay = [this](QPainter& painter) { DrawFollowMarks(painter); };
     inspector_->PinChanged = [this] {
         TracePath();
         ShowFollowState();
         // A mark let go is drawn over too.
-        form_->MapBox->update();
+        form_->mapBox->update();
     };
     connect(measuresWindow_->SavePictureButton, &QPushButton::clicked, this, [this] {
         SaveTo(QStringLiteral("Save picture of the measures"), SuggestedName(QStringLiteral("-measures.png")),
@@ -163,7 +163,7 @@ MainWindow::MainWindow(const MonotonicClock& clock)
     });
     // The menu's keys work whatever has the focus, ahead of the text fields' own keys, and so
     // in the other windows ahead of whatever their controls would make of them.
-    for (QWidget* field : std::initializer_list<QWidget*>{form_->Edit1, form_->Edit2, form_->Memo1}) {
+    for (QWidget* field : std::initializer_list<QWidget*>{form_->roundCounter, form_->turnCounter, form_->runLog}) {
         field->installEventFilter(this);
     }
     for (QWidget* view : std::initializer_list<QWidget*>{measuresWindow_, inspector_}) {
@@ -309,10 +309,10 @@ void MainWindow::BuildMenus() {
     for (std::size_t i = 0; i < ShapeChoices.size(); ++i) {
         QAction* action = AddAction(shape, FromView(ShapeChoices[i].Caption));
         action->setCheckable(true);
-        action->setChecked(static_cast<int>(i) == form_->RadioGroup6->ItemIndex());
+        action->setChecked(static_cast<int>(i) == form_->shapeChoice->ItemIndex());
         shapes->addAction(action);
         // The thin strip under the options holds the choice, as it always did.
-        connect(action, &QAction::triggered, this, [this, i] { form_->RadioGroup6->SetItemIndex(static_cast<int>(i)); });
+        connect(action, &QAction::triggered, this, [this, i] { form_->shapeChoice->SetItemIndex(static_cast<int>(i)); });
         ShapeActions[i] = action;
     }
     run->addSeparator();
@@ -507,12 +507,12 @@ void MainWindow::ShowChartAndLogOfMoment() {
     // The chart drawn again column by column as the rounds drew it, from the counts they left:
     // the same picture.
     form_->ProcessFrame();
-    Canvas& chart = form_->ProcessBox->canvas();
+    Canvas& chart = form_->evolutionChart->canvas();
     for (std::size_t round = 1; round <= ended; ++round) {
         DrawProcess(chart, measures_[round].Counts, measures_[round - 1].Counts, measures_[round].GroupCount,
                     player_.World().Agents, static_cast<int32_t>(round));
     }
-    form_->ProcessBox->Changed();
+    form_->evolutionChart->Changed();
     form_->ShowLogLines(player_.LookingBack() ? std::optional<int>(logLines_[ended]) : std::nullopt);
 }
 
@@ -578,15 +578,15 @@ void MainWindow::StepZoom(int direction) {
 void MainWindow::ApplyZoom(double factor) {
     // The controls keep their places at 100 % for now; the pictures and the form's own size
     // follow the zoom.
-    form_->MapBox->SetDisplayScale(factor);
-    form_->ProcessBox->SetDisplayScale(factor);
+    form_->mapBox->SetDisplayScale(factor);
+    form_->evolutionChart->SetDisplayScale(factor);
     const QSize size(static_cast<int>(std::lround(FormClientWidth * factor)), static_cast<int>(std::lround(FormClientHeight * factor)));
     form_->setMinimumSize(size);
     form_->resize(size);
 }
 
 bool MainWindow::FitOptionsToWorld() {
-    RadioGroup* groups = form_->RadioGroup3;
+    RadioGroup* groups = form_->groupCountChoice;
     const std::optional<uint8_t> fixed = GroupsFixedBy(world_);
     // Kept in step, so that the form shows the groups the runs have.
     const bool groupsChanged = fixed && groups->ItemIndex() != *ItemOfValue(GroupChoices, *fixed);
@@ -601,7 +601,7 @@ bool MainWindow::FitOptionsToWorld() {
                                  .arg(QString::fromStdString(SharesText(world_.Shares, *fixed)))
                                  .arg(*fixed));
 
-    RadioGroup* search = form_->RadioGroup9;
+    RadioGroup* search = form_->searchChoice;
     RunSettings settings = NextRunSettings();
     bool allFit = true;
     for (std::size_t i = 0; i < SearchChoices.size(); ++i) {
@@ -727,7 +727,7 @@ void MainWindow::ResetOptions() {
     world_ = WorldSettings{};
     FitOptionsToWorld();
     for (RadioGroup* option : form_->findChildren<RadioGroup*>()) option->SetItemIndex(option->DefaultItem());
-    form_->CheckBox1->setChecked(false);
+    form_->variableThresholdBox->setChecked(false);
     SetRate(ChoiceOf(Pace::Normal).RoundsPerSecond);
     SetSeed(std::nullopt);
     // The zoom is how the window is looked at, not an option of the runs: it stays, and Fit
@@ -827,7 +827,7 @@ void MainWindow::DrawFollowMarks(QPainter& painter) const {
 void MainWindow::ShowFollowState() {
     const bool following = inspector_->PinnedAgent() != 0 && inspector_->isVisible();
     StepToTurnAction->setEnabled(following && player_.CurrentState() != RunPlayer::State::Idle && !player_.LookingBack());
-    if (inspector_->Pinned()) form_->MapBox->update();
+    if (inspector_->Pinned()) form_->mapBox->update();
 }
 
 void MainWindow::RefreshViews() {
@@ -955,7 +955,7 @@ bool MainWindow::SaveMeasuresPicture(const QString& path) {
 }
 
 bool MainWindow::SaveMapPicture(const QString& path) {
-    return WriteFile(path, Png(form_->MapBox->image()), QStringLiteral("picture"));
+    return WriteFile(path, Png(form_->mapBox->image()), QStringLiteral("picture"));
 }
 
 bool MainWindow::SaveInspectorPicture(const QString& path) {
@@ -964,7 +964,7 @@ bool MainWindow::SaveInspectorPicture(const QString& path) {
 
 bool MainWindow::SaveLog(const QString& path) {
     // The log as shown, each run's lines headed by the command that repeats it.
-    std::string text = form_->Memo1->toPlainText().toStdString();
+    std::string text = form_->runLog->toPlainText().toStdString();
     if (!text.empty()) text.push_back('\n');
     return WriteFile(path, text, QStringLiteral("log"));
 }

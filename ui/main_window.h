@@ -29,7 +29,7 @@ namespace vantiro {
 class ImpactInspector;
 class MeasuresWindow;
 class RoundDialog;
-class TForm1;
+class MainForm;
 class TimelineBar;
 class WorldDialog;
 
@@ -41,7 +41,7 @@ public:
     explicit MainWindow(const MonotonicClock& clock);
     ~MainWindow() override;
 
-    TForm1& Form() { return *form_; }
+    MainForm& Form() { return *form_; }
     RunPlayer& Player() { return player_; }
     MeasuresWindow& Measures() { return *measuresWindow_; }
     ImpactInspector& Inspector() { return *inspector_; }
@@ -219,7 +219,7 @@ private:
     std::array<std::pair<QAction*, QWidget*>, 2> ViewWindows() const;
 
     const MonotonicClock& clock_;
-    TForm1* form_;
+    MainForm* form_;
     MeasuresWindow* measuresWindow_;
     ImpactInspector* inspector_;
     RunPlayer player_;

@@ -84,11 +84,11 @@ std::optional<WorldSettings> KeptWorld(const QSettings& store) {
 void RememberWindow(MainWindow& window, QSettings& store) {
     store.clear();
     store.setValue(QStringLiteral("version"), MemoryVersion);
-    const TForm1& form = window.Form();
+    const MainForm& form = window.Form();
     for (const RadioGroup* option : form.findChildren<RadioGroup*>()) {
         store.setValue(OptionKey(option->title()), option->Item(option->ItemIndex())->text());
     }
-    store.setValue(OptionKey(form.CheckBox1->text()), form.CheckBox1->isChecked());
+    store.setValue(OptionKey(form.variableThresholdBox->text()), form.variableThresholdBox->isChecked());
 
     const WorldSettings& world = window.World();
     store.setValue(QStringLiteral("world/rows"), world.Rows);
@@ -114,16 +114,16 @@ void RememberWindow(MainWindow& window, QSettings& store) {
 
 void RecallWindow(MainWindow& window, const QSettings& store) {
     if (Whole(store, QStringLiteral("version"), 0, std::numeric_limits<int32_t>::max()) != MemoryVersion) return;
-    TForm1& form = window.Form();
+    MainForm& form = window.Form();
     for (RadioGroup* option : form.findChildren<RadioGroup*>()) {
         const QString chosen = store.value(OptionKey(option->title())).toString();
         for (int i = 0; i < option->ItemCount(); ++i) {
             if (option->Item(i)->text() == chosen && option->Item(i)->isEnabled()) option->SetItemIndex(i);
         }
     }
-    const QString thresholds = store.value(OptionKey(form.CheckBox1->text())).toString();
+    const QString thresholds = store.value(OptionKey(form.variableThresholdBox->text())).toString();
     if (thresholds == QStringLiteral("true") || thresholds == QStringLiteral("false")) {
-        form.CheckBox1->setChecked(thresholds == QStringLiteral("true"));
+        form.variableThresholdBox->setChecked(thresholds == QStringLiteral("true"));
     }
 
     if (const auto world = KeptWorld(store); world && !window.WorldProblem(*world)) window.SetWorld(*world);

@@ -51,7 +51,7 @@ double ValueOf(const RoundMetrics& row, const QString& line) {
 }
 
 TEST_F(WindowTest, TheMeasuresWindowDrawsTheRunnersMetrics) {
-    form().RadioGroup3->SetItemIndex(1);  // three groups
+    form().groupCountChoice->SetItemIndex(1);  // three groups
     window.StartAction->trigger();
     Wait(300ms);  // round 2 under way
     // Opened mid-run, it shows the rounds so far: the start and round 1.
@@ -152,8 +152,8 @@ protected:
     InspectorTest() {
         window.InspectorAction->trigger();
         window.SetSeed(11);
-        form().RadioGroup3->SetItemIndex(1);  // three groups
-        form().RadioGroup2->SetItemIndex(1);  // with discrimination
+        form().groupCountChoice->SetItemIndex(1);  // three groups
+        form().discriminationChoice->SetItemIndex(1);  // with discrimination
     }
     ImpactInspector& inspector() { return window.Inspector(); }
     /// Starts a run and pauses it in its third round.
@@ -240,7 +240,7 @@ TEST_F(InspectorTest, APinnedAgentShowsHowItsNextTurnWouldDecide) {
 
 TEST_F(InspectorTest, LookingDrawsNothingAndChangesNothing) {
     BusyRuns();
-    form().RadioGroup1->SetItemIndex(0);  // 50 rounds
+    form().roundLimitChoice->SetItemIndex(0);  // 50 rounds
     window.show();
     Settle();
     PauseInTheThirdRound();
@@ -248,7 +248,7 @@ TEST_F(InspectorTest, LookingDrawsNothingAndChangesNothing) {
     for (int32_t row = 1; row <= GridSize; row += 4) {
         for (int32_t col = 1; col <= GridSize; col += 6) {
             inspector().Hover(CellPos{row, col});
-            form().MapBox->Clicked(QPoint(8 * row - 4, 8 * col - 4));
+            form().mapBox->Clicked(QPoint(8 * row - 4, 8 * col - 4));
             inspector().Click({col, row});
         }
     }
@@ -280,7 +280,7 @@ TEST_F(InspectorTest, EveryCaptionFitsInEveryWindowAtTheSizeItOpensWith) {
     // search, the bars of the main window a paused run in a world of its own with a seed from
     // the clock, the dialogs their messages.
     window.show();
-    form().RadioGroup9->SetItemIndex(3);  // Global
+    form().searchChoice->SetItemIndex(3);  // Global
     WorldSettings wide;
     wide.Rows = 110;
     wide.Cols = 80;

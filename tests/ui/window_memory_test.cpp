@@ -35,7 +35,7 @@ protected:
     static std::string Chosen(MainWindow& w) {
         std::string text;
         for (const RadioGroup* option : w.Form().findChildren<RadioGroup*>()) text += std::to_string(option->ItemIndex());
-        text += w.Form().CheckBox1->isChecked() ? " thrs" : " -";
+        text += w.Form().variableThresholdBox->isChecked() ? " thrs" : " -";
         const WorldSettings& world = w.World();
         // Appended piece by piece: GCC 12 warns wrongly of overlaps in long chains of +.
         text.append(" ").append(std::to_string(world.Rows)).append("x").append(std::to_string(world.Cols));
@@ -51,10 +51,10 @@ protected:
 };
 
 TEST_F(WindowMemoryTest, ANewStartOfTheProgramTakesUpWhereTheLastOneLeft) {
-    form().RadioGroup9->SetItemIndex(3);  // Global
-    form().RadioGroup5->SetItemIndex(4);  // decay 3
-    form().RadioGroup7->SetItemIndex(1);  // no effect, but chosen
-    form().CheckBox1->setChecked(true);
+    form().searchChoice->SetItemIndex(3);  // Global
+    form().decayChoice->SetItemIndex(4);  // decay 3
+    form().thresholdChoice->SetItemIndex(1);  // no effect, but chosen
+    form().variableThresholdBox->setChecked(true);
     WorldSettings other;
     other.Rows = 40;
     other.Cols = 61;
@@ -72,7 +72,7 @@ TEST_F(WindowMemoryTest, ANewStartOfTheProgramTakesUpWhereTheLastOneLeft) {
     }
     const auto reopened = Reopened();
     EXPECT_EQ(Chosen(*reopened), Chosen(window));
-    EXPECT_EQ(reopened->Form().RadioGroup3->ItemIndex(), 1);  // the shares' three groups
+    EXPECT_EQ(reopened->Form().groupCountChoice->ItemIndex(), 1);  // the shares' three groups
     EXPECT_EQ(reopened->ZoomChosen(), Zoom::OneAndAHalf);
     EXPECT_TRUE(reopened->Measures().isVisible());
     EXPECT_EQ(reopened->Measures().pos(), window.Measures().pos());
@@ -131,9 +131,9 @@ TEST_F(WindowMemoryTest, ADamagedOrForeignStoreLeavesTheDefaults) {
         std::string expected = defaults;
         // The search asked for stands where the world that came with it could not.
         if (std::string(c.what) == "a world no search fits") {
-            fresh.Form().RadioGroup9->SetItemIndex(2);
+            fresh.Form().searchChoice->SetItemIndex(2);
             expected = Chosen(fresh);
-            fresh.Form().RadioGroup9->SetItemIndex(fresh.Form().RadioGroup9->DefaultItem());
+            fresh.Form().searchChoice->SetItemIndex(fresh.Form().searchChoice->DefaultItem());
         }
         EXPECT_EQ(Chosen(*reopened), expected) << c.what;
         EXPECT_EQ(reopened->ZoomChosen(), Zoom::Natural) << c.what;

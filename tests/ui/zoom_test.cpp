@@ -134,8 +134,8 @@ TEST_F(WindowTest, EachZoomItemScalesTheFormAndSizesTheWindowToIt) {
             EXPECT_EQ(factor, choice.Factor) << what;
         }
         EXPECT_EQ(form().size(), QSize(Scaled(FormClientWidth, factor), Scaled(FormClientHeight, factor))) << what;
-        EXPECT_EQ(form().MapBox->size(), QSize(Scaled(440, factor), Scaled(440, factor))) << what;
-        EXPECT_EQ(form().ProcessBox->size(), QSize(Scaled(251, factor), Scaled(352, factor))) << what;
+        EXPECT_EQ(form().mapBox->size(), QSize(Scaled(440, factor), Scaled(440, factor))) << what;
+        EXPECT_EQ(form().evolutionChart->size(), QSize(Scaled(251, factor), Scaled(352, factor))) << what;
         // The window holds the form whole where the screen has room, and stays on it.
         EXPECT_TRUE(screen.contains(window.geometry())) << what;
         const QSize around = window.size() - window.centralWidget()->size();
@@ -197,7 +197,7 @@ TEST_F(WindowTest, FitFollowsTheWorldsCellSize) {
     window.SetWorld(world);
     const double cellPixels = window.ZoomFactor() * 3;
     EXPECT_EQ(cellPixels, std::floor(cellPixels)) << window.ZoomFactor();
-    EXPECT_EQ(form().MapBox->width(), Scaled(440, window.ZoomFactor()));
+    EXPECT_EQ(form().mapBox->width(), Scaled(440, window.ZoomFactor()));
 }
 
 TEST_F(WindowTest, APictureSavedWhileZoomedIsThePictureAt100Percent) {
@@ -211,7 +211,7 @@ TEST_F(WindowTest, APictureSavedWhileZoomedIsThePictureAt100Percent) {
     testing::ScratchFolder scratch;
     ASSERT_TRUE(window.SavePicture(QString::fromStdString((scratch / "zoomed.png").string())));
     EXPECT_EQ(QImage(QString::fromStdString((scratch / "zoomed.png").string())).convertToFormat(natural.format()), natural);
-    EXPECT_EQ(form().MapBox->width(), 880);
+    EXPECT_EQ(form().mapBox->width(), 880);
     EXPECT_EQ(area->verticalScrollBar()->value(), scrolled);
     EXPECT_GT(scrolled, 0);
 }
