@@ -228,6 +228,7 @@ void MainForm::LayOut() {
         if (auto* box = dynamic_cast<PaintBox*>(control)) {
             // A picture box keeps its picture's size; the zoom only shows it larger.
             box->move(bounds.topLeft());
+            box->SetDisplayScale(zoom_);
         } else {
             control->setGeometry(bounds);
         }

@@ -26,12 +26,15 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStatusBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <cassert>
+#include <cmath>
 
 #include "evolution_chart.h"
 #include "form.h"
@@ -350,6 +353,27 @@ void MainWindow::BuildMenus() {
         });
     }
 
+    view->addSeparator();
+    QMenu* zoom = view->addMenu(QStringLiteral("&Zoom"));
+    auto* zooms = new QActionGroup(this);
+    for (std::size_t i = 0; i < ZoomChoices.size(); ++i) {
+        const ZoomChoice& choice = ZoomChoices[i];
+        QAction* action = AddAction(zoom, FromView(choice.Caption),
+                                    choice.Value == Zoom::Natural ? QKeySequence(Qt::CTRL | Qt::Key_0) : QKeySequence());
+        action->setCheckable(true);
+        action->setChecked(choice.Value == zoom_);
+        zooms->addAction(action);
+        connect(action, &QAction::triggered, this, [this, value = choice.Value] { SetZoom(value); });
+        ZoomActions[i] = action;
+    }
+    zoom->addSeparator();
+    ZoomInAction = AddAction(zoom, QStringLiteral("Zoom &in"));
+    // Ctrl++ wants Shift on most keyboards; Ctrl+= is the same key without it.
+    ZoomInAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    ZoomOutAction = AddAction(zoom, QStringLiteral("Zoom &out"), QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    connect(ZoomInAction, &QAction::triggered, this, [this] { StepZoom(1); });
+    connect(ZoomOutAction, &QAction::triggered, this, [this] { StepZoom(-1); });
+
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     KeysAction = AddAction(help, QStringLiteral("&Keys"));
     AboutAction = AddAction(help, QStringLiteral("&About"));
@@ -520,6 +544,39 @@ void MainWindow::SetWorld(const WorldSettings& world) {
     // A change of "N Groups" that the world brings about shows its start already.
     if (!FitOptionsToWorld()) ShowNewStart();
     ShowRunState();
+    // Another world may have cells of another size, which Fit rounds to.
+    if (zoom_ == Zoom::Fit) SetZoom(Zoom::Fit);
+}
+
+void MainWindow::SetZoom(Zoom zoom) {
+    zoom_ = zoom;
+    ZoomActions[static_cast<std::size_t>(zoom)]->setChecked(true);
+    const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect();
+    const QSize around(0, menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+    zoomFactor_ = zoom == Zoom::Fit ? FitZoom(FormNaturalSize, around, screen,
+                                             MapScale(world_.Rows, world_.Cols).CellPixels())
+                                    : ChoiceOf(zoom).Factor;
+    form_->SetZoom(zoomFactor_);
+    QSize wanted = form_->size() + around;
+    // A form that scrolls one way needs room for its scroll bar across, or it scrolls both ways.
+    const QSize fitted = FitToScreen(QRect(pos(), wanted), screen).size();
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    if (fitted.height() < wanted.height()) wanted.rwidth() += bar;
+    if (fitted.width() < wanted.width()) wanted.rheight() += bar;
+    const QRect place = FitToScreen(QRect(pos(), wanted), screen);
+    resize(place.size());
+    move(place.topLeft());
+}
+
+void MainWindow::StepZoom(int direction) {
+    // From Fit too, which may lie between the fixed ones.
+    const ZoomChoice* next = nullptr;
+    for (const ZoomChoice& choice : ZoomChoices) {
+        if (choice.Factor == 0.0) continue;
+        const bool beyond = direction > 0 ? choice.Factor > zoomFactor_ + 1e-9 : choice.Factor < zoomFactor_ - 1e-9;
+        if (beyond && (next == nullptr || std::abs(choice.Factor - zoomFactor_) < std::abs(next->Factor - zoomFactor_))) next = &choice;
+    }
+    if (next != nullptr) SetZoom(next->Value);
 }
 
 bool MainWindow::FitOptionsToWorld() {
@@ -671,6 +728,9 @@ void MainWindow::ResetOptions() {
     form_->variableThresholdBox->setChecked(false);
     SetRate(ChoiceOf(Pace::Normal).RoundsPerSecond);
     SetSeed(std::nullopt);
+    // The zoom is how the window is looked at, not an option of the runs: it stays, and Fit
+    // follows the default world's cells.
+    if (zoom_ == Zoom::Fit) SetZoom(Zoom::Fit);
 }
 
 void MainWindow::ShowNewStart() {
@@ -874,9 +934,18 @@ std::string MainWindow::Png(QImage picture) const {
 }
 
 bool MainWindow::SavePicture(const QString& path) {
-    // The form's own area: an enlarged window adds only empty space round it.
-    return WriteFile(path, Png(form_->grab(QRect(QPoint(0, 0), form_->ZoomedSize())).toImage()),
-                     QStringLiteral("picture"));
+    // The form's own area: an enlarged window adds only empty space round it. At 100 % whatever
+    // the zoom shown, so that a picture is the same on every screen.
+    const double shown = zoomFactor_;
+    auto* area = static_cast<QScrollArea*>(centralWidget());
+    // The form shrunk for a moment would scroll back to its top: it keeps its place.
+    const QPoint scrolled(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value());
+    if (shown != 1.0) form_->SetZoom(1.0);
+    const QImage picture = form_->grab(QRect(QPoint(0, 0), FormNaturalSize)).toImage();
+    if (shown != 1.0) form_->SetZoom(shown);
+    area->horizontalScrollBar()->setValue(scrolled.x());
+    area->verticalScrollBar()->setValue(scrolled.y());
+    return WriteFile(path, Png(picture), QStringLiteral("picture"));
 }
 
 bool MainWindow::SaveMeasuresPicture(const QString& path) {
@@ -911,8 +980,10 @@ std::vector<std::pair<QString, QString>> MainWindow::KeyTable() const {
             const QString name = path + QStringLiteral(" > ") + action->text().remove(QLatin1Char('&'));
             if (action->menu() != nullptr) {
                 visit(action->menu(), name);
-            } else if (!action->shortcut().isEmpty()) {
-                table.emplace_back(name, action->shortcut().toString(QKeySequence::NativeText));
+            } else if (!action->shortcuts().isEmpty()) {
+                QStringList keys;
+                for (const QKeySequence& key : action->shortcuts()) keys << key.toString(QKeySequence::NativeText);
+                table.emplace_back(name, keys.join(QStringLiteral(", ")));
             }
         }
     };
@@ -978,7 +1049,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         // A text field would take these keys for itself; the menu's come first.
         const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
         for (const QAction* action : findChildren<QAction*>()) {
-            if (!action->shortcut().isEmpty() && action->shortcut() == pressed) {
+            if (action->shortcuts().contains(pressed)) {
                 event->ignore();
                 return true;
             }

@@ -17,6 +17,7 @@
 #include "run_player.h"
 #include "run_settings.h"
 #include "run_timeline.h"
+#include "zoom_choice.h"
 
 class QAction;
 class QLabel;
@@ -57,6 +58,13 @@ public:
     const WorldSettings& World() const { return world_; }
     /// What keeps `world` from being the world of the next run with the options on the form.
     std::optional<std::string> WorldProblem(const WorldSettings& world) const;
+    /// Shows the form at `zoom` and sizes the window to hold it whole where the screen allows
+    /// (the form scrolls otherwise); the menu follows. Fit is worked out for the screen and the
+    /// world now, and again whenever the world changes.
+    void SetZoom(Zoom zoom);
+    Zoom ZoomChosen() const { return zoom_; }
+    /// Times its size at 100 % that the form is shown at.
+    double ZoomFactor() const { return zoomFactor_; }
     /// Every option, the world, the pace and the seed as the program first shows them.
     void ResetOptions();
     /// The vantiro-run command that repeats the current or last run; empty before the first.
@@ -128,6 +136,11 @@ public:
     QAction* CopyCommandAction;
     QAction* MeasuresAction;
     QAction* InspectorAction;
+    /// View > Zoom's items in the order of ZoomChoices, then the steps in and out between the
+    /// fixed ones.
+    std::array<QAction*, 4> ZoomActions{};
+    QAction* ZoomInAction;
+    QAction* ZoomOutAction;
     QAction* KeysAction;
     QAction* AboutAction;
 
@@ -199,6 +212,8 @@ private:
     void ShowAbout();
     /// Plays at `roundsPerSecond` (0 for Full speed); the menu and the slider follow.
     void SetRate(double roundsPerSecond);
+    /// The next of the fixed zooms above (`direction` 1) or below (-1) the one shown, if any.
+    void StepZoom(int direction);
     /// The View menu's windows, each with the item that opens and closes it.
     std::array<std::pair<QAction*, QWidget*>, 2> ViewWindows() const;
 
@@ -218,6 +233,8 @@ private:
     int32_t followFrom_ = 0;
     std::optional<uint32_t> seed_;
     WorldSettings world_;
+    Zoom zoom_ = Zoom::Natural;
+    double zoomFactor_ = 1.0;
     /// The current or last run: its seed, whether the clock gave it, its settings.
     struct RunBegun {
         uint32_t Seed;

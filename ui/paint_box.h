@@ -18,18 +18,24 @@ class PaintBox : public QWidget {
 public:
     PaintBox(QWidget* parent, const QColor& colour);
 
-    /// Sizes the box and its picture at once, shown or not; what was drawn stays in the corner.
+    /// Sizes the picture, and the box to show it at the display scale, shown or not; what was
+    /// drawn stays in the corner.
     void SetSize(int width, int height);
+    /// Shows the picture `scale` times its size (1 as drawn), each pixel a block of whole screen
+    /// pixels where the scale allows: nothing blurs. The picture itself, and the points that
+    /// OnPointer, Clicked and Overlay deal in, stay as drawn.
+    void SetDisplayScale(double scale);
+    double DisplayScale() const { return scale_; }
 
     Canvas& canvas() { return canvas_; }
     const QImage& image() const { return image_; }
     /// Asks for the box to be shown anew; the window system decides when.
     void Changed() { update(); }
 
-    /// Told where the pointer is over the box, nothing when it leaves; setting it makes the box
-    /// follow the pointer.
+    /// Told where the pointer is over the picture, nothing when it leaves; setting it makes the
+    /// box follow the pointer.
     void OnPointer(std::function<void(std::optional<QPoint>)> moved);
-    /// Told where the box is clicked.
+    /// Told where the picture is clicked.
     std::function<void(QPoint)> Clicked;
     /// Draws over the picture on the screen only: what it draws stays out of image(), which
     /// saves and tests compare with the grid.
@@ -42,7 +48,11 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    /// The picture's point under `at`, a point of the box.
+    QPoint PicturePoint(QPointF at) const;
+
     QColor colour_;
+    double scale_ = 1.0;
     QImage image_;
     std::function<void(std::optional<QPoint>)> pointerMoved_;
     Canvas canvas_{image_};

@@ -24,6 +24,7 @@
 #include "radio_group.h"
 #include "run_pace.h"
 #include "setting_text.h"
+#include "zoom_choice.h"
 
 namespace vantiro {
 namespace {
@@ -104,6 +105,8 @@ void RememberWindow(MainWindow& window, QSettings& store) {
 
     store.setValue(QStringLiteral("pace"), PositionOf(window.Player().Rate()));
     store.setValue(QStringLiteral("seed"), window.Seed() ? QString::number(*window.Seed()) : QStringLiteral("clock"));
+    const std::string_view zoom = ChoiceOf(window.ZoomChosen()).Key;
+    store.setValue(QStringLiteral("zoom"), QString::fromUtf8(zoom.data(), static_cast<qsizetype>(zoom.size())));
     for (const auto& [key, placed] : PlacedWindows(window)) {
         // A window never shown has no place of its own yet, only a size it was never seen at.
         if (placed->windowHandle() != nullptr) store.setValue(key + QStringLiteral("/geometry"), placed->saveGeometry());
@@ -134,6 +137,11 @@ void RecallWindow(MainWindow& window, const QSettings& store) {
     }
     if (const auto seed = Whole(store, QStringLiteral("seed"), 0, std::numeric_limits<uint32_t>::max())) {
         window.SetSeed(static_cast<uint32_t>(*seed));
+    }
+    // Before the places: the window's kept size is the one it had at that zoom.
+    const QString zoom = store.value(QStringLiteral("zoom")).toString();
+    for (const ZoomChoice& choice : ZoomChoices) {
+        if (zoom == QString::fromUtf8(choice.Key.data(), static_cast<qsizetype>(choice.Key.size()))) window.SetZoom(choice.Value);
     }
 
     for (const auto& [key, placed] : PlacedWindows(window)) {

@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace vantiro {
+namespace {
+// Room for the window manager's frame, which is not part of the window's own size.
+constexpr int FrameRoom = 32;
+}  // namespace
 
 QPoint PlaceBeside(const std::vector<QRect>& taken, QSize size, const QRect& screen) {
     // Room for the window manager's frame round the new window.
@@ -28,12 +33,24 @@ QPoint PlaceBeside(const std::vector<QRect>& taken, QSize size, const QRect& scr
 
 QRect FitToScreen(const QRect& wanted, const QRect& screen) {
     if (screen.isEmpty()) return wanted;
-    // Room for the window manager's frame, which is not part of the window's own size.
-    constexpr int FrameRoom = 32;
     const QSize size = wanted.size().boundedTo(QSize(std::max(1, screen.width() - FrameRoom), std::max(1, screen.height() - FrameRoom)));
     const int left = std::clamp(wanted.left(), screen.left(), std::max(screen.left(), screen.right() + 1 - FrameRoom - size.width()));
     const int top = std::clamp(wanted.top(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - FrameRoom - size.height()));
     return {QPoint(left, top), size};
+}
+
+double FitZoom(QSize form, QSize around, const QRect& screen, int cellPixels) {
+    constexpr double Least = 0.5;
+    constexpr double Most = 4.0;
+    if (screen.isEmpty() || form.isEmpty()) return 1.0;
+    const double room = std::min(static_cast<double>(screen.width() - FrameRoom - around.width()) / form.width(),
+                                 static_cast<double>(screen.height() - FrameRoom - around.height()) / form.height());
+    double factor = std::min(room, Most);
+    // The small allowance keeps an exact fit, such as 12 / 8, from being rounded a step down.
+    if (const double cell = factor * cellPixels; cellPixels > 0 && cell >= 1.0) {
+        factor = std::floor(cell + 1e-9) / cellPixels;
+    }
+    return std::max(factor, Least);
 }
 
 }  // namespace vantiro

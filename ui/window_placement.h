@@ -19,4 +19,12 @@ QPoint PlaceBeside(const std::vector<QRect>& taken, QSize size, const QRect& scr
 /// area `screen` (an empty screen, as before any is known, leaves it as it is).
 QRect FitToScreen(const QRect& wanted, const QRect& screen);
 
+/// View > Zoom > Fit: the largest factor that the form of `form` pixels at 100 % can be shown at
+/// with the window whole on the free area `screen`, where the window adds `around` to the form
+/// (its bars; room for the window manager's frame is kept as FitToScreen keeps it). Rounded
+/// down to whole screen pixels per map cell (k / cellPixels) while a cell of `cellPixels` at
+/// 100 % (MapScale::CellPixels, 0 for a pooled map) still takes a pixel or more. From 0.5,
+/// where the form scrolls instead, to 4; 1 while no screen is known.
+double FitZoom(QSize form, QSize around, const QRect& screen, int cellPixels);
+
 }  // namespace vantiro

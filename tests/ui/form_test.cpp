@@ -77,7 +77,7 @@ TEST_F(FormTest, TheLayoutHoldsTogetherAtEveryZoom) {
                                 "shapeChoice", "thresholdChoice", "searchChoice"}) {
         laidOver.emplace("optionPanel", onPanel);
     }
-    for (const double zoom : {1.0}) {
+    for (const double zoom : {0.5, 1.0, 1.5, 2.0}) {
         SCOPED_TRACE(zoom);
         form.SetZoom(zoom);
         EXPECT_EQ(form.size(), FormNaturalSize * zoom);

@@ -139,6 +139,10 @@ TEST_F(WindowTest, TheMenusKeysWorkInTheMeasuresAndImpactWindows) {
         EXPECT_EQ(player().CurrentPace(), Pace::Fast) << name;
         QTest::keyClick(view.focus, Qt::Key_Escape);
         EXPECT_EQ(state(), RunPlayer::State::Idle) << name;
+        QTest::keyClick(view.focus, Qt::Key_Equal, Qt::ControlModifier);
+        EXPECT_EQ(window.ZoomChosen(), Zoom::OneAndAHalf) << name;
+        QTest::keyClick(view.focus, Qt::Key_0, Qt::ControlModifier);
+        EXPECT_EQ(window.ZoomChosen(), Zoom::Natural) << name;
         window.PaceActions[1]->trigger();
     }
 }

@@ -63,6 +63,7 @@ TEST_F(WindowMemoryTest, ANewStartOfTheProgramTakesUpWhereTheLastOneLeft) {
     window.SetWorld(other);
     window.PaceActions[2]->trigger();
     window.SetSeed(4294967295u);
+    window.SetZoom(Zoom::OneAndAHalf);
     window.MeasuresAction->trigger();
     window.Measures().move(300, 200);
     {
@@ -72,6 +73,7 @@ TEST_F(WindowMemoryTest, ANewStartOfTheProgramTakesUpWhereTheLastOneLeft) {
     const auto reopened = Reopened();
     EXPECT_EQ(Chosen(*reopened), Chosen(window));
     EXPECT_EQ(reopened->Form().groupCountChoice->ItemIndex(), 1);  // the shares' three groups
+    EXPECT_EQ(reopened->ZoomChosen(), Zoom::OneAndAHalf);
     EXPECT_TRUE(reopened->Measures().isVisible());
     EXPECT_EQ(reopened->Measures().pos(), window.Measures().pos());
     // The start shown is the seed's, in the kept world.
@@ -123,6 +125,9 @@ TEST_F(WindowMemoryTest, ADamagedOrForeignStoreLeavesTheDefaults) {
         {"out of range", "[General]\nversion=1\npace=Warp\nseed=4294967296\n[world]\nrows=0\ncols=55\nagents=1\nradius=15\n"},
         {"not numbers", "[General]\nversion=1\nseed=-1\n[world]\nrows=abc\ncols=55\nagents=1e3\nradius=15\n"},
         {"unknown items", "[General]\nversion=1\n[options]\nN%20Groups=7\nSearchDist=Everywhere\n"},
+        {"unknown zoom", "[General]\nversion=1\nzoom=300\n"},
+        {"zoom as a factor", "[General]\nversion=1\nzoom=1.5\n"},
+        {"zoom as the menu says it", "[General]\nversion=1\nzoom=150 %\n"},
         {"bad shares", "[General]\nversion=1\n[world]\nrows=55\ncols=55\nagents=0\nradius=15\nshares=50/40\n"},
         {"a world no search fits", "[General]\nversion=1\n[options]\nSearchDist=9\n[world]\nrows=11\ncols=11\nagents=50\nradius=3\n"},
         {"a start map that is a folder", "[General]\nversion=1\n[world]\nrows=5\ncols=5\nagents=0\nradius=2\nstart=/\n"},
@@ -138,6 +143,7 @@ TEST_F(WindowMemoryTest, ADamagedOrForeignStoreLeavesTheDefaults) {
             fresh.Form().searchChoice->SetItemIndex(fresh.Form().searchChoice->DefaultItem());
         }
         EXPECT_EQ(Chosen(*reopened), expected) << c.what;
+        EXPECT_EQ(reopened->ZoomChosen(), Zoom::Natural) << c.what;
     }
 }
 
