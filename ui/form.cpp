@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTextBlock>
@@ -180,6 +181,8 @@ void MainForm::BuildControls() {
     runLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     runLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     runLog->setTabChangesFocus(true);
+    // The log is what the runs wrote, saved as it stands: a stray key must not add to it.
+    runLog->setReadOnly(true);
 
     optionPanel = Named(new QFrame(this), "optionPanel");
     optionPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -382,8 +385,11 @@ void MainForm::ShowLogLines(std::optional<int> lines) {
     if (!lines) fullLog_.reset();
     if (shown != runLog->toPlainText()) {
         runLog->setPlainText(shown);
-        // The last line shown is the one the moment wrote.
+        // The last line shown is the one the moment wrote; shown from its start, not scrolled
+        // off to the end of a long command line.
         runLog->moveCursor(QTextCursor::End);
+        runLog->moveCursor(QTextCursor::StartOfLine);
+        runLog->horizontalScrollBar()->setValue(0);
     }
 }
 

@@ -336,6 +336,19 @@ TEST_F(FormTest, EnterPressesEndButNotWhileARunIsGoing) {
     EXPECT_FALSE(form.isVisible());
 }
 
+TEST_F(FormTest, TheLogTakesNoTypingItIsSavedAsTheRunsWroteIt) {
+    form.show();
+    Settle();
+    form.LogRunCommand("vantiro-run --seed 7");
+    form.LogRound(1, 1182);
+    const QString written = form.runLog->toPlainText();
+    form.runLog->setFocus();
+    QTest::keyClicks(form.runLog, "HELLO");
+    QTest::keyClick(form.runLog, Qt::Key_Return);
+    QTest::keyClick(form.runLog, Qt::Key_Backspace);
+    EXPECT_EQ(form.runLog->toPlainText(), written);
+}
+
 TEST_F(FormTest, TheFinalReportUsesTheLocalesDecimalSeparator) {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     RunSettings settings;

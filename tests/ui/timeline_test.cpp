@@ -9,6 +9,7 @@
 #include <QLineSeries>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTest>
@@ -123,6 +124,13 @@ TEST_F(TimelineTest, ARoundShownIsWhatARunPausedThereShows) {
         EXPECT_TRUE(here == there);
         EXPECT_EQ(Status(), "Round " + std::to_string(round) + " of 500 shown");
     }
+    // Round 0 leaves the command line alone in the log, shown from its start: the lines that a
+    // resumed run then writes are seen.
+    window.show();
+    window.GoTo(window.EndOfRound(0));
+    Settle();
+    EXPECT_EQ(form().runLog->blockCount(), 1);
+    EXPECT_EQ(form().runLog->horizontalScrollBar()->value(), 0);
     // At the latest moment again, everything the run left, and its own status.
     window.LatestRoundAction->trigger();
     EXPECT_FALSE(player().LookingBack());
