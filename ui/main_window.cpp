@@ -104,10 +104,9 @@ MainWindow::MainWindow(const MonotonicClock& clock)
     setCentralWidget(formArea);
     BuildMenus();
     BuildStatusBar();
-    const QSize natural(FormNaturalSize.width(), FormNaturalSize.height() + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
-    const QRect place = FitToScreen(QRect(QPoint(71, 87), natural), screen() ? screen()->availableGeometry() : QRect());
-    resize(place.size());
-    move(place.topLeft());
+    move(71, 87);
+    // Sized as a zoom of 100 % sizes it: on a screen too small, with room for the scroll bars.
+    SetZoom(Zoom::Natural);
 
     form_->StartClicked = [this] { StartRun(false); };
     player_.Shown = [this] { ShowRunState(); };
@@ -413,6 +412,18 @@ void MainWindow::BuildStatusBar() {
     WorldStatus->setToolTip(QStringLiteral("The world of every later run: Run > World... changes it"));
 }
 
+void MainWindow::KeepStatusWhole() {
+    // The bar's texts grow with the world, the seed and the pace, past the form's width. Some
+    // window managers keep the window's width and the bar then cuts them: the window widens to
+    // show them whole instead, as far as its screen allows.
+    if (!isVisible() || screen() == nullptr) return;
+    const int missing = statusBar()->minimumSizeHint().width() - statusBar()->width();
+    if (missing <= 0) return;
+    const QRect place = FitToScreen(QRect(pos(), size() + QSize(missing, 0)), screen()->availableGeometry());
+    resize(place.size());
+    move(place.topLeft());
+}
+
 void MainWindow::SetSeed(std::optional<uint32_t> seed) {
     seed_ = seed;
     // The start configuration shown before a run comes from the run's seed.
@@ -673,6 +684,8 @@ void MainWindow::ShowRunState() {
         SeedStatus->setToolTip(seed_ ? QStringLiteral("The start shown is the next run's")
                                      : QStringLiteral("The seed of the start shown; each run takes a new seed from the clock"));
     }
+
+    KeepStatusWhole();
 
     const bool lookingBack = player_.LookingBack();
     form_->ShowResume(lookingBack);

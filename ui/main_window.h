@@ -210,6 +210,8 @@ private:
     /// The menu and the main map as the pin stands.
     void ShowFollowState();
     void ShowAbout();
+    /// Widens the window where the status bar's texts would not fit it.
+    void KeepStatusWhole();
     /// Plays at `roundsPerSecond` (0 for Full speed); the menu and the slider follow.
     void SetRate(double roundsPerSecond);
     /// The next of the fixed zooms above (`direction` 1) or below (-1) the one shown, if any.
