@@ -183,6 +183,14 @@ void MainForm::BuildControls() {
     runLog->setTabChangesFocus(true);
     // The log is what the runs wrote, saved as it stands: a stray key must not add to it.
     runLog->setReadOnly(true);
+    // A log that shows its last line keeps showing the last as lines come and as a zoom lays
+    // them out anew; one scrolled back stays where the user put it.
+    QScrollBar* logScroll = runLog->verticalScrollBar();
+    connect(logScroll, &QScrollBar::valueChanged, this,
+            [this, logScroll](int value) { logFollowing_ = value == logScroll->maximum(); });
+    connect(logScroll, &QScrollBar::rangeChanged, this, [this, logScroll](int, int maximum) {
+        if (logFollowing_) logScroll->setValue(maximum);
+    });
 
     optionPanel = Named(new QFrame(this), "optionPanel");
     optionPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -240,6 +248,14 @@ void MainForm::LayOut() {
         control->raise();
     }
     if (!turnCounter->text().isEmpty()) FitCounterFace(turnCounter, turnCounter->text(), turnCounter->font());
+}
+
+void MainForm::ShowLogEnd() {
+    // Its last line from its start, not scrolled off to the end of a long command line.
+    runLog->moveCursor(QTextCursor::End);
+    runLog->moveCursor(QTextCursor::StartOfLine);
+    runLog->ensureCursorVisible();
+    runLog->horizontalScrollBar()->setValue(0);
 }
 
 void MainForm::SetZoom(double zoom) {
@@ -385,11 +401,8 @@ void MainForm::ShowLogLines(std::optional<int> lines) {
     if (!lines) fullLog_.reset();
     if (shown != runLog->toPlainText()) {
         runLog->setPlainText(shown);
-        // The last line shown is the one the moment wrote; shown from its start, not scrolled
-        // off to the end of a long command line.
-        runLog->moveCursor(QTextCursor::End);
-        runLog->moveCursor(QTextCursor::StartOfLine);
-        runLog->horizontalScrollBar()->setValue(0);
+        // The last line shown is the one the moment wrote.
+        ShowLogEnd();
     }
 }
 

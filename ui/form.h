@@ -127,6 +127,8 @@ private:
     Control* Named(Control* control, std::string_view name);
     /// Places every control at the zoom.
     void LayOut();
+    /// Scrolls the log box to its last line.
+    void ShowLogEnd();
     void SetTabOrder();
     int FormWidth() const;
     int FormHeight() const;
@@ -140,6 +142,8 @@ private:
     int runCommandLine_ = -1;
     QString runCommandText_;
     double zoom_ = 1;
+    /// The log box shows its last line.
+    bool logFollowing_ = true;
     bool runGoing_ = false;
     bool resumeShown_ = false;
     /// While ShowLogLines shows fewer lines: the whole log.

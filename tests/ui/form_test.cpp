@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
@@ -347,6 +348,28 @@ TEST_F(FormTest, TheLogTakesNoTypingItIsSavedAsTheRunsWroteIt) {
     QTest::keyClick(form.runLog, Qt::Key_Return);
     QTest::keyClick(form.runLog, Qt::Key_Backspace);
     EXPECT_EQ(form.runLog->toPlainText(), written);
+}
+
+TEST_F(FormTest, AZoomLeavesTheLogFollowingItsLines) {
+    form.show();
+    Settle();
+    form.LogRunCommand("vantiro-run --seed 7");
+    for (int32_t round = 1; round <= 40; ++round) form.LogRound(round, 100);
+    Settle();
+    const QScrollBar* scroll = form.runLog->verticalScrollBar();
+    ASSERT_EQ(scroll->value(), scroll->maximum());
+    for (const double zoom : {1.5, 2.0, 1.0}) {
+        form.SetZoom(zoom);
+        form.LogRound(41, 100);
+        Settle();
+        EXPECT_EQ(scroll->value(), scroll->maximum()) << zoom;
+    }
+    // Scrolled back by the user, it stays there.
+    form.runLog->verticalScrollBar()->setValue(3);
+    form.LogRound(42, 100);
+    form.SetZoom(1.5);
+    Settle();
+    EXPECT_EQ(scroll->value(), 3);
 }
 
 TEST_F(FormTest, TheFinalReportUsesTheLocalesDecimalSeparator) {
