@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSlider>
 #include <QWindow>
@@ -24,6 +25,7 @@
 #include "radio_group.h"
 #include "run_pace.h"
 #include "setting_text.h"
+#include "window_placement.h"
 #include "zoom_choice.h"
 
 namespace vantiro {
@@ -145,7 +147,10 @@ void RecallWindow(MainWindow& window, const QSettings& store) {
     }
 
     for (const auto& [key, placed] : PlacedWindows(window)) {
-        placed->restoreGeometry(store.value(key + QStringLiteral("/geometry")).toByteArray());
+        // Kept on another screen, or at another scale: whole on this one, as the window opens.
+        if (!placed->restoreGeometry(store.value(key + QStringLiteral("/geometry")).toByteArray()) || !placed->screen()) continue;
+        const QRect screen = placed->screen()->availableGeometry();
+        if (!screen.contains(placed->frameGeometry())) placed->setGeometry(FitToScreen(placed->geometry(), screen));
     }
     if (store.value(QStringLiteral("windows/measures/open")).toString() == QStringLiteral("true")) window.MeasuresAction->trigger();
     if (store.value(QStringLiteral("windows/inspector/open")).toString() == QStringLiteral("true")) window.InspectorAction->trigger();

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QScreen>
 #include <QSettings>
 
 #include <fstream>
@@ -65,7 +66,7 @@ TEST_F(WindowMemoryTest, ANewStartOfTheProgramTakesUpWhereTheLastOneLeft) {
     window.SetSeed(4294967295u);
     window.SetZoom(Zoom::OneAndAHalf);
     window.MeasuresAction->trigger();
-    window.Measures().move(300, 200);
+    window.Measures().move(6, 200);  // whole on the test's screen
     {
         QSettings store(StorePath(), QSettings::IniFormat);
         RememberWindow(window, store);
@@ -108,6 +109,21 @@ TEST_F(WindowMemoryTest, AStartMapIsReadAgainAndAGoneOneTakesTheWorldWithIt) {
     EXPECT_EQ(GridText(reopened->Player().World()), GridText(window.Player().World()));
     std::filesystem::remove(scratch / "start.txt");
     EXPECT_EQ(Reopened()->World(), WorldSettings{});
+}
+
+TEST_F(WindowMemoryTest, APlaceKeptOnALargerScreenIsFittedToThisOne) {
+    // As a window 200 % large on a large screen keeps it, reopened on this one.
+    QWidget elsewhere;
+    elsewhere.setGeometry(2500, 1800, 3000, 2400);
+    {
+        QSettings store(StorePath(), QSettings::IniFormat);
+        RememberWindow(window, store);
+        store.setValue("windows/main/geometry", elsewhere.saveGeometry());
+    }
+    const auto reopened = Reopened();
+    const QRect screen = reopened->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(reopened->geometry())) << reopened->geometry().x() << "," << reopened->geometry().y() << " "
+                                                         << reopened->width() << "x" << reopened->height();
 }
 
 TEST_F(WindowMemoryTest, ADamagedOrForeignStoreLeavesTheDefaults) {
