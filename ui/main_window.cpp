@@ -344,7 +344,15 @@ void MainWindow::BuildMenus() {
                     if (other != window && other->isVisible()) taken.push_back(other->frameGeometry());
                 }
                 const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect();
-                window->move(PlaceBeside(taken, window->size().expandedTo(window->sizeHint()), screen));
+                // Placed by its frame, which it does not have yet: the window manager will give
+                // it one like this window's, whose title bar must stay on the screen.
+                const QRect outer = frameGeometry();
+                const QRect inner = geometry();
+                const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                                     outer.bottom() - inner.bottom());
+                const QSize size = window->size().expandedTo(window->sizeHint());
+                const QPoint corner = PlaceBeside(taken, size.grownBy(frame), screen);
+                window->setGeometry(QRect(corner + QPoint(frame.left(), frame.top()), size));
             }
             window->show();
             window->raise();
