@@ -40,7 +40,9 @@ QRect FitToScreen(const QRect& wanted, const QRect& screen) {
 }
 
 double FitZoom(QSize form, QSize around, const QRect& screen, int cellPixels) {
-    constexpr double Least = 0.5;
+    // Below 100 % the controls' own parts (radio circles, frames) no longer shrink with their
+    // faces and crowd each other: a screen too small scrolls the form instead.
+    constexpr double Least = 1.0;
     constexpr double Most = 4.0;
     if (screen.isEmpty() || form.isEmpty()) return 1.0;
     const double room = std::min(static_cast<double>(screen.width() - FrameRoom - around.width()) / form.width(),

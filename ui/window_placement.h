@@ -23,8 +23,8 @@ QRect FitToScreen(const QRect& wanted, const QRect& screen);
 /// with the window whole on the free area `screen`, where the window adds `around` to the form
 /// (its bars; room for the window manager's frame is kept as FitToScreen keeps it). Rounded
 /// down to whole screen pixels per map cell (k / cellPixels) while a cell of `cellPixels` at
-/// 100 % (MapScale::CellPixels, 0 for a pooled map) still takes a pixel or more. From 0.5,
-/// where the form scrolls instead, to 4; 1 while no screen is known.
+/// 100 % (MapScale::CellPixels, 0 for a pooled map) still takes a pixel or more. From 1 (a
+/// smaller screen scrolls the form), to 4; 1 while no screen is known.
 double FitZoom(QSize form, QSize around, const QRect& screen, int cellPixels);
 
 }  // namespace vantiro

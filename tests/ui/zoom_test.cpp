@@ -107,11 +107,11 @@ TEST(ZoomTest, FitIsTheLargestZoomTheScreenHoldsInWholePixelsPerCell) {
                           Case{"2560 x 1600: 17-pixel cells", QRect(0, 0, 2560, 1600), 8, 17.0 / 8},
                           Case{"an exact fit is not rounded down", QRect(0, 0, 1920, 1123), 8, 1.5},
                           Case{"a wide screen: its height decides", QRect(100, 0, 5000, 1123), 8, 1.5},
-                          Case{"1024 x 768: below 100 %", QRect(0, 0, 1024, 768), 8, 7.0 / 8},
+                          Case{"1024 x 768: never below 100 %", QRect(0, 0, 1024, 768), 8, 1.0},
                           Case{"a huge screen: at most 4", QRect(0, 0, 8000, 6000), 8, 4.0},
-                          Case{"a tiny screen: at least 0.5", QRect(0, 0, 320, 240), 8, 0.5},
+                          Case{"a tiny screen: 100 %, scrolled", QRect(0, 0, 320, 240), 8, 1.0},
                           Case{"one-pixel cells", QRect(0, 0, 1920, 1200), 1, 1.0},
-                          Case{"cells smaller than a pixel: unrounded", QRect(0, 0, 1024, 768), 1, 692.0 / 698},
+                          Case{"one-pixel cells on a larger screen", QRect(0, 0, 2560, 1600), 1, 2.0},
                           Case{"a pooled map: unrounded", QRect(0, 0, 1920, 1200), 0, 1124.0 / 698},
                           Case{"no screen known yet", QRect(), 8, 1.0}}) {
         EXPECT_DOUBLE_EQ(FitZoom(form, bars, c.screen, c.cellPixels), c.expected) << c.what;
@@ -144,8 +144,8 @@ TEST_F(WindowTest, EachZoomItemScalesTheFormAndSizesTheWindowToIt) {
         if (room) {
             EXPECT_EQ(window.centralWidget()->size(), form().size()) << what;
         }
-        // Fit is the largest that has room, unless even 50 % has none.
-        EXPECT_TRUE(choice.Value != Zoom::Fit || room || factor == 0.5) << "Fit: " << factor;
+        // Fit is the largest that has room, unless even 100 % has none.
+        EXPECT_TRUE(choice.Value != Zoom::Fit || room || factor == 1.0) << "Fit: " << factor;
     }
 }
 
