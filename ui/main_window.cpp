@@ -236,11 +236,11 @@ void MainWindow::BuildMenus() {
     QMenu* run = menuBar()->addMenu(QStringLiteral("&Run"));
     StartAction = AddAction(run, QStringLiteral("&Start"), QKeySequence(Qt::Key_F5));
     PauseAction = AddAction(run, QStringLiteral("&Pause"), QKeySequence(Qt::CTRL | Qt::Key_P));
-    StepAction = AddAction(run, QStringLiteral("Step one &round"), QKeySequence(Qt::CTRL | Qt::Key_R));
-    StepToTurnAction = AddAction(run, QStringLiteral("Step to its next &turn"), QKeySequence(Qt::CTRL | Qt::Key_T));
+    StepAction = AddAction(run, QStringLiteral("Step one roun&d"), QKeySequence(Qt::CTRL | Qt::Key_R));
+    StepToTurnAction = AddAction(run, QStringLiteral("Step to its ne&xt turn"), QKeySequence(Qt::CTRL | Qt::Key_T));
     StopAction = AddAction(run, QStringLiteral("S&top"), QKeySequence(Qt::Key_Escape));
     NewStartAction = AddAction(run, QStringLiteral("&New start"), QKeySequence(Qt::CTRL | Qt::Key_N));
-    ResetOptionsAction = AddAction(run, QStringLiteral("Reset &options"));
+    ResetOptionsAction = AddAction(run, QStringLiteral("&Reset options"));
     // A held key starts no run: its repeats would begin run after run, each wiping the last
     // one's result. A held Ctrl+R steps a run on, but starts none either (see ShowRunState).
     StartAction->setAutoRepeat(false);
@@ -698,7 +698,7 @@ void MainWindow::ShowRunState() {
     const bool lookingBack = player_.LookingBack();
     form_->ShowResume(lookingBack);
     StartAction->setEnabled(!going || lookingBack);
-    StartAction->setText(lookingBack ? QStringLiteral("&Resume from here") : QStringLiteral("&Start"));
+    StartAction->setText(lookingBack ? QStringLiteral("Res&ume from here") : QStringLiteral("&Start"));
     const bool timeline = player_.HasTimeline() && !startShown_;
     for (QAction* action : {GoToRoundAction, RoundBackAction, RoundOnAction, FirstRoundAction, LatestRoundAction}) {
         action->setEnabled(timeline);

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -22,6 +23,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -320,6 +322,19 @@ TEST_F(WindowTest, TabAndEnterNeverEndARunPlayingOrPaused) {
     EXPECT_EQ(QApplication::focusWidget(), form().endButton);
     QTest::keyClick(form().endButton, Qt::Key_Return);
     EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(WindowTest, TheItemsOfEachMenuHaveKeyLettersOfTheirOwn) {
+    for (const QMenu* menu : window.menuBar()->findChildren<QMenu*>()) {
+        std::map<QKeySequence, QString> taken;
+        for (const QAction* item : menu->actions()) {
+            const QKeySequence letter = QKeySequence::mnemonic(item->text());
+            if (letter.isEmpty()) continue;
+            const auto [mine, fresh] = taken.emplace(letter, item->text());
+            EXPECT_TRUE(fresh) << menu->title().toStdString() << ": " << item->text().toStdString() << " and "
+                               << mine->second.toStdString();
+        }
+    }
 }
 
 TEST_F(WindowTest, HeldKeysStartNoRun) {

@@ -220,7 +220,7 @@ TEST_F(TimelineTest, AMoveWhilePlayingPausesAndTheLatestMomentIsWhereItWas) {
     EXPECT_EQ(state(), RunPlayer::State::Paused);
     EXPECT_EQ(window.Timeline->maximum(), 3);
     // Looking back, "Start" resumes from here.
-    EXPECT_EQ(window.StartAction->text(), "&Resume from here");
+    EXPECT_EQ(window.StartAction->text(), "Res&ume from here");
     EXPECT_TRUE(form().startButton->isEnabled());
     EXPECT_EQ(form().startButton->text(), "Resume");
     window.LatestRoundAction->trigger();
