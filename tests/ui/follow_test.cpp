@@ -5,6 +5,7 @@
 
 #include <QImage>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -179,6 +180,22 @@ TEST_F(FollowTest, TheMainMapMarksThePinWhileItsPictureStaysTheGrids) {
     const QPoint edge(square.left(), square.center().y());
     EXPECT_EQ(shown.pixel(edge), qRgb(255, 255, 255));
     EXPECT_NE(picture.pixel(edge), qRgb(255, 255, 255));
+    // At a zoom the frame lies on the cell's own pixels, its two rings whole to their corners.
+    for (const double zoom : {1.5, 2.0}) {
+        form().SetZoom(zoom);
+        Settle();
+        const QImage zoomed = form().mapBox->grab().toImage();
+        const auto at = [zoom](int x) { return static_cast<int>(std::ceil(x * zoom - 0.5)); };
+        const QRect cellShown(QPoint(at(square.left()), at(square.top())),
+                              QPoint(at(square.right() + 1) - 1, at(square.bottom() + 1) - 1));
+        for (const QPoint ring : {cellShown.topLeft(), cellShown.topLeft() + QPoint(1, 1), cellShown.bottomRight(),
+                                  cellShown.bottomRight() - QPoint(1, 1), QPoint(cellShown.left(), cellShown.center().y())}) {
+            EXPECT_EQ(zoomed.pixel(ring), qRgb(255, 255, 255)) << zoom << " at " << ring.x() << "," << ring.y();
+        }
+        EXPECT_NE(zoomed.pixel(cellShown.topLeft() - QPoint(1, 1)), qRgb(255, 255, 255)) << zoom;
+        EXPECT_NE(zoomed.pixel(cellShown.center()), qRgb(255, 255, 255)) << zoom;
+    }
+    form().SetZoom(1.0);
     // Let go, the screen is the picture again.
     inspector().Click(CellOf(followed));
     Settle();
