@@ -34,6 +34,7 @@
 #include <QVBoxLayout>
 
 #include <cassert>
+#include <algorithm>
 #include <cmath>
 
 #include "evolution_chart.h"
@@ -424,12 +425,28 @@ void MainWindow::KeepStatusWhole() {
     // The bar's texts grow with the world, the seed and the pace, past the form's width. Some
     // window managers keep the window's width and the bar then cuts them: the window widens to
     // show them whole instead, as far as its screen allows.
+    // When they shorten again, it gives back what it took for them.
     if (!isVisible() || screen() == nullptr) return;
-    const int missing = statusBar()->minimumSizeHint().width() - statusBar()->width();
-    if (missing <= 0) return;
-    const QRect place = FitToScreen(QRect(pos(), size() + QSize(missing, 0)), screen()->availableGeometry());
+    // The bar's own minimum follows its width once it has grown: its widgets' minimums tell
+    // what the texts need, with a gap round each.
+    constexpr int Gap = 8;
+    int needed = Gap;
+    for (const QWidget* item : statusBar()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (item->isVisible()) needed += std::max(item->minimumSizeHint().width(), item->minimumWidth()) + Gap;
+    }
+    const int missing = needed - statusBar()->width();
+    const int change = missing > 0 ? missing : -std::min(widenedBy_, -missing);
+    if (change == 0) return;
+    const QRect place = FitToScreen(QRect(pos(), size() + QSize(change, 0)), screen()->availableGeometry());
+    widenedBy_ = std::max(0, widenedBy_ + place.width() - width());
     resize(place.size());
     move(place.topLeft());
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // The bar's texts were set before there was a window to widen.
+    KeepStatusWhole();
 }
 
 void MainWindow::SetSeed(std::optional<uint32_t> seed) {
@@ -585,6 +602,7 @@ void MainWindow::SetZoom(Zoom zoom) {
     const QRect place = FitToScreen(QRect(pos(), wanted), screen);
     resize(place.size());
     move(place.topLeft());
+    widenedBy_ = 0;
 }
 
 void MainWindow::StepZoom(int direction) {

@@ -163,6 +163,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void BuildMenus();
@@ -253,6 +254,8 @@ private:
     /// When the open views last followed a playing run, and at which round.
     MonotonicClock::TimePoint viewsShownAt_{};
     int32_t viewsShownRound_ = -1;
+    /// How much wider the window was made for the status bar's texts than its zoom made it.
+    int widenedBy_ = 0;
     /// Whether a run was going when the window last showed the run's state.
     bool runGoing_ = false;
 };

@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTextBlock>
@@ -322,6 +323,30 @@ TEST_F(WindowTest, TabAndEnterNeverEndARunPlayingOrPaused) {
     EXPECT_EQ(QApplication::focusWidget(), form().endButton);
     QTest::keyClick(form().endButton, Qt::Key_Return);
     EXPECT_FALSE(window.isVisible());
+}
+
+/// Run on its own on a screen of 1920 x 1200, which has the room (see tests/CMakeLists.txt).
+TEST_F(WindowTest, LargeScreenTheWindowWidensForItsStatusBarsTextsAndGivesItBackAfter) {
+    if (window.screen()->availableGeometry().size() != QSize(1920, 1200)) GTEST_SKIP() << "another screen";
+    window.SetSeed(std::nullopt);
+    window.show();
+    Settle();
+    const int natural = window.width();
+    WorldSettings described;
+    described.Rows = 110;
+    described.Cols = 80;
+    described.Agents = 6000;
+    described.Radius = 7;
+    described.Shares = {0, 60, 40, 0, 0};
+    window.SetWorld(described);
+    Settle();
+    EXPECT_GT(window.width(), natural);
+    for (const QLabel* text : window.statusBar()->findChildren<QLabel*>()) {
+        EXPECT_GE(text->width(), text->minimumSizeHint().width()) << text->text().toStdString();
+    }
+    window.ResetOptionsAction->trigger();
+    Settle();
+    EXPECT_EQ(window.width(), natural);
 }
 
 TEST_F(WindowTest, TheItemsOfEachMenuHaveKeyLettersOfTheirOwn) {
