@@ -424,8 +424,8 @@ void MainWindow::BuildStatusBar() {
 void MainWindow::KeepStatusWhole() {
     // The bar's texts grow with the world, the seed and the pace, past the form's width. Some
     // window managers keep the window's width and the bar then cuts them: the window widens to
-    // show them whole instead, as far as its screen allows.
-    // When they shorten again, it gives back what it took for them.
+    // show them whole instead, as far as its screen allows, and gives back what it took when
+    // they shorten again.
     if (!isVisible() || screen() == nullptr) return;
     // The bar's own minimum follows its width once it has grown: its widgets' minimums tell
     // what the texts need, with a gap round each.
@@ -603,6 +603,7 @@ void MainWindow::SetZoom(Zoom zoom) {
     resize(place.size());
     move(place.topLeft());
     widenedBy_ = 0;
+    KeepStatusWhole();
 }
 
 void MainWindow::StepZoom(int direction) {
