@@ -73,6 +73,10 @@ QFont Canvas::CurrentFont() const {
 
 void Canvas::TextOut(int x, int y, const QString& text) {
     QPainter painter(&image_);
+    TextOut(painter, x, y, text);
+}
+
+void Canvas::TextOut(QPainter& painter, int x, int y, const QString& text) const {
     // Text is smoothed: unsmoothed bold serifs at ten points crowd their letters together.
     // Shapes stay one-pixel exact.
     painter.setRenderHint(QPainter::TextAntialiasing, true);

@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 class QImage;
+class QPainter;
 
 namespace vantiro {
 
@@ -37,6 +38,9 @@ public:
     void LineTo(int x, int y);
     /// `text` with its top-left corner at (x, y), on a background of the brush colour.
     void TextOut(int x, int y, const QString& text);
+    /// The same through `painter`, which may scale it: a zoomed box's texts drawn sharp over
+    /// its picture.
+    void TextOut(QPainter& painter, int x, int y, const QString& text) const;
 
 private:
     QFont CurrentFont() const;

@@ -2,6 +2,11 @@
 
 #include "group_colour.h"
 
+#include <QImage>
+#include <QPainter>
+
+#include <functional>
+
 namespace vantiro {
 namespace {
 
@@ -24,23 +29,36 @@ int BandY(int32_t cumulative, int32_t agents) {
     return AxisY - BandsHeight + static_cast<int>(int64_t{cumulative} * BandsHeight / agents);
 }
 
+/// The title and the labels, each with the font it is written in; they lie clear of the axes.
+void WriteCaptions(Canvas& canvas, const std::function<void(int x, int y, const QString& text)>& write) {
+    canvas.BrushColor = Qt::white;
+    canvas.Font.Name = QStringLiteral("Times New Roman");
+    canvas.Font.Bold = true;
+    canvas.Font.Color = QColor(0, 0, 128);
+    canvas.Font.Size = 11;
+    write(ChartWidth / 2 - 50, 2, QStringLiteral("Evolution Process"));
+    canvas.Font.Color = Qt::black;
+    canvas.Font.Size = 10;
+    write(10, 16, QStringLiteral("frequency"));
+    write(ChartWidth / 2 - 30, ChartHeight - 15, QStringLiteral("Round"));
+}
+
 }  // namespace
 
 void ProcessFrame(Canvas& canvas, int formWidth, int formHeight) {
     canvas.PenColor = Qt::black;
     canvas.BrushColor = Qt::white;
     canvas.Rectangle(0, 0, formWidth, formHeight);
-    canvas.Font.Name = QStringLiteral("Times New Roman");
-    canvas.Font.Bold = true;
-    canvas.Font.Color = QColor(0, 0, 128);
-    canvas.Font.Size = 11;
-    canvas.TextOut(ChartWidth / 2 - 50, 2, QStringLiteral("Evolution Process"));
     DrawAxes(canvas);
-    canvas.Font.Color = Qt::black;
-    canvas.Font.Size = 10;
-    canvas.TextOut(10, 16, QStringLiteral("frequency"));
-    canvas.TextOut(ChartWidth / 2 - 30, ChartHeight - 15, QStringLiteral("Round"));
+    WriteCaptions(canvas, [&canvas](int x, int y, const QString& text) { canvas.TextOut(x, y, text); });
 }
+
+void ChartCaptions(QPainter& painter) {
+    QImage none;
+    Canvas fonts(none);
+    WriteCaptions(fonts, [&fonts, &painter](int x, int y, const QString& text) { fonts.TextOut(painter, x, y, text); });
+}
+
 
 void DrawProcess(Canvas& canvas, const WorldState& world, int32_t iRound) {
     DrawProcess(canvas, world.GroupCounts, world.PrevGroupCounts, world.GroupCount, world.Agents, iRound);

@@ -6,6 +6,8 @@
 #include "canvas.h"
 #include "world_state.h"
 
+class QPainter;
+
 namespace vantiro {
 
 // The "Evolution Process" chart: one 8-pixel column per round, 25 rounds to a page, each group
@@ -17,6 +19,9 @@ inline constexpr int ChartHeight = 350;
 
 /// The empty chart: white box, title, axes and labels.
 void ProcessFrame(Canvas& canvas, int formWidth, int formHeight);
+/// The chart's title and labels as ProcessFrame draws them, through `painter`: over a zoomed
+/// chart they are drawn again at the screen's pixels, sharp rather than enlarged.
+void ChartCaptions(QPainter& painter);
 /// The column of round `iRound` from GroupCounts (right edge) and PrevGroupCounts (left edge).
 void DrawProcess(Canvas& canvas, const WorldState& world, int32_t iRound);
 /// The same from the counts of the round (`counts`) and of the round before (`previous`), of

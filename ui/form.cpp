@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -158,6 +159,11 @@ void MainForm::BuildControls() {
     evolutionChart = Named(new PaintBox(this, SystemColour(QPalette::Window)), "evolutionChart");
     constexpr QSize chartSize = PlaceOf("evolutionChart")->Bounds.size();
     evolutionChart->SetSize(chartSize.width(), chartSize.height());
+    // Zoomed, the chart's picture is enlarged pixel by pixel, which suits its bands and axes;
+    // its words are written again over it at the screen's pixels.
+    evolutionChart->Overlay = [this](QPainter& painter) {
+        if (zoom_ != 1) ChartCaptions(painter);
+    };
 
     titleCaption = Named(new QLabel(this), "titleCaption");
     Colour(titleCaption, SystemColour(QPalette::ToolTipBase), Navy);

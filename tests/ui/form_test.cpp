@@ -372,6 +372,27 @@ TEST_F(FormTest, AZoomLeavesTheLogFollowingItsLines) {
     EXPECT_EQ(scroll->value(), 3);
 }
 
+TEST_F(FormTest, AZoomedChartEnlargesItsPictureAndWritesItsWordsAnew) {
+    form.show();
+    form.SetZoom(2);
+    Settle();
+    const QImage natural = form.evolutionChart->image();
+    const QImage enlarged = natural.scaled(natural.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    const QImage shown = form.evolutionChart->grab().toImage().convertToFormat(enlarged.format());
+    ASSERT_EQ(shown.size(), enlarged.size());
+    const auto differing = [&](int top, int bottom) {
+        int count = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = 0; x < shown.width(); ++x) count += shown.pixel(x, y) != enlarged.pixel(x, y);
+        }
+        return count;
+    };
+    // The axes and bands pixel for pixel, each a block of 2 x 2; the title written sharp, not
+    // enlarged.
+    EXPECT_EQ(differing(80, 640), 0);
+    EXPECT_GT(differing(0, 40), 0);
+}
+
 TEST_F(FormTest, TheFinalReportUsesTheLocalesDecimalSeparator) {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     RunSettings settings;
