@@ -28,9 +28,9 @@ class PaintBox;
 class RadioGroup;
 
 /// The form: the 764 x 698 client area of the program's window with every control at its
-/// place in the layout (form_layout.h), shown at a zoom. It only shows: its option controls stand for a run's options, and the display
-/// operations draw the world they are given; the window around it (MainWindow) and its run
-/// player hold the world and play the runs.
+/// place in the layout (form_layout.h), shown at a zoom. It only shows: its option controls
+/// stand for a run's options, and the display operations draw the world they are given; the
+/// window around it (MainWindow) and its run player hold the world and play the runs.
 class MainForm : public QWidget, public RunDisplay {
 public:
     explicit MainForm(QWidget* parent = nullptr);
@@ -58,8 +58,8 @@ public:
     void StartClick();
     /// "End": closes the window and so ends the program.
     void EndClick();
-    /// turnCounter shows the turn last shown by ShowTurn. Setting an edit's text costs more than a
-    /// turn of the model, so the player calls this once a frame, and a round's end does.
+    /// The turn counter shows the turn last shown by ShowTurn. Setting an edit's text costs more
+    /// than a turn of the model, so the player calls this once a frame, and a round's end does.
     void ShowTurnCounter();
     /// Heads the log of a run with the line that repeats it, `# ` and its `command`, so that the
     /// log box (and the log saved from it) says how to repeat every run in it.
