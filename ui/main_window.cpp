@@ -839,16 +839,11 @@ void MainWindow::DrawFollowMarks(QPainter& painter) const {
     const auto middle = [&scale](CellPos cell) {
         return scale.CellPixels() > 0 ? QRectF(scale.SquareOf(cell)).center() : QPointF(scale.PixelOf(cell)) + QPointF(0.5, 0.5);
     };
-    // Drawn in the screen's pixels, so that at any zoom the line is one pixel wide and the frame
-    // lies on the cell's own pixels: the map shows picture pixel x from screen pixel
-    // ceil(x * zoom - 1/2) on.
-    const double zoom = painter.transform().m11();
+    // Drawn in the box's own pixels, so that at any zoom the line is one pixel wide and the
+    // frame lies on the pixels that show the cell.
+    const PaintBox& map = *form_->mapBox;
+    const double zoom = map.DisplayScale();
     painter.resetTransform();
-    const auto onScreen = [zoom](double x) { return static_cast<int>(std::ceil(x * zoom - 0.5)); };
-    const auto shown = [&onScreen](const QRect& picture) {
-        return QRect(QPoint(onScreen(picture.left()), onScreen(picture.top())),
-                     QPoint(onScreen(picture.right() + 1) - 1, onScreen(picture.bottom() + 1) - 1));
-    };
     // White, which no group wears, shows on every colour of the map and on its black.
     const std::vector<CellPos> path = FollowedPath();
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -862,7 +857,7 @@ void MainWindow::DrawFollowMarks(QPainter& painter) const {
     const CellPos pinned = path.empty() ? *inspector_->Pinned() : path.back();
     // The pin's frame: two pixels inside the cell's edge while the cell has room for it and its
     // colour in the middle, else one round it.
-    const QRect square = shown(scale.CellPixels() > 0 ? scale.SquareOf(pinned) : QRect(scale.PixelOf(pinned), QSize(1, 1)));
+    const QRect square = map.Shown(scale.CellPixels() > 0 ? scale.SquareOf(pinned) : QRect(scale.PixelOf(pinned), QSize(1, 1)));
     painter.setPen(QPen(Qt::white, 1));
     if (square.width() >= 4) {
         painter.drawRect(square.adjusted(0, 0, -1, -1));

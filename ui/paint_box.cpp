@@ -39,11 +39,17 @@ void PaintBox::SetDisplayScale(double scale) {
 }
 
 QPoint PaintBox::PicturePoint(QPointF at) const {
-    // The box is rounded to whole pixels, so its last one may reach just past the picture.
+    // The picture pixel shown at the box's pixel under the point. The box is rounded to whole
+    // pixels, so its last one may reach just past the picture.
     const auto along = [this](double x, int size) {
-        return std::clamp(static_cast<int>(std::floor(x / scale_)), 0, std::max(0, size - 1));
+        return std::clamp(static_cast<int>(std::floor(std::floor(x) / scale_ + 1e-9)), 0, std::max(0, size - 1));
     };
     return {along(at.x(), image_.width()), along(at.y(), image_.height())};
+}
+
+QRect PaintBox::Shown(const QRect& picture) const {
+    return {QPoint(ShownFrom(picture.left()), ShownFrom(picture.top())),
+            QPoint(ShownFrom(picture.right() + 1) - 1, ShownFrom(picture.bottom() + 1) - 1)};
 }
 
 void PaintBox::OnPointer(std::function<void(std::optional<QPoint>)> moved) {

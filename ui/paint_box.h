@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <cmath>
 #include <functional>
 #include <optional>
 
@@ -26,6 +27,9 @@ public:
     /// OnPointer, Clicked and Overlay deal in, stay as drawn.
     void SetDisplayScale(double scale);
     double DisplayScale() const { return scale_; }
+    /// The box's pixels that show the picture's pixels `picture`. An unsmoothed scaling shows
+    /// at each pixel of the box the picture pixel under its top-left corner.
+    QRect Shown(const QRect& picture) const;
 
     Canvas& canvas() { return canvas_; }
     const QImage& image() const { return image_; }
@@ -48,8 +52,10 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    /// The picture's point under `at`, a point of the box.
+    /// The picture's pixel shown at `at`, a point of the box.
     QPoint PicturePoint(QPointF at) const;
+    /// The first pixel of the box along a side that shows the picture's pixel `x` on it.
+    int ShownFrom(int x) const { return static_cast<int>(std::ceil(x * scale_ - 1e-9)); }
 
     QColor colour_;
     double scale_ = 1.0;

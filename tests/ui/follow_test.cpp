@@ -185,14 +185,14 @@ TEST_F(FollowTest, TheMainMapMarksThePinWhileItsPictureStaysTheGrids) {
         form().SetZoom(zoom);
         Settle();
         const QImage zoomed = form().mapBox->grab().toImage();
-        const auto at = [zoom](int x) { return static_cast<int>(std::ceil(x * zoom - 0.5)); };
-        const QRect cellShown(QPoint(at(square.left()), at(square.top())),
-                              QPoint(at(square.right() + 1) - 1, at(square.bottom() + 1) - 1));
+        const QRect cellShown = form().mapBox->Shown(square);
         for (const QPoint ring : {cellShown.topLeft(), cellShown.topLeft() + QPoint(1, 1), cellShown.bottomRight(),
                                   cellShown.bottomRight() - QPoint(1, 1), QPoint(cellShown.left(), cellShown.center().y())}) {
             EXPECT_EQ(zoomed.pixel(ring), qRgb(255, 255, 255)) << zoom << " at " << ring.x() << "," << ring.y();
         }
-        EXPECT_NE(zoomed.pixel(cellShown.topLeft() - QPoint(1, 1)), qRgb(255, 255, 255)) << zoom;
+        // Just outside it, on whichever side the map goes on.
+        const QPoint outside = cellShown.left() > 0 ? cellShown.topLeft() - QPoint(1, 0) : cellShown.topRight() + QPoint(1, 0);
+        EXPECT_NE(zoomed.pixel(outside), qRgb(255, 255, 255)) << zoom;
         EXPECT_NE(zoomed.pixel(cellShown.center()), qRgb(255, 255, 255)) << zoom;
     }
     form().SetZoom(1.0);

@@ -81,12 +81,24 @@ TEST_P(PaintBoxScaleTest, APartRepaintedMatchesTheWhole) {
     EXPECT_EQ(Blurred(shown, part), "");
 }
 
-TEST_P(PaintBoxScaleTest, PointsAreReportedOnThePicture) {
-    const double scale = GetParam();
+TEST_P(PaintBoxScaleTest, AClickReportsThePicturePixelShownThereAndShownSaysWhere) {
+    // A picture with a colour for every pixel, so that each pixel of the box tells which
+    // picture pixel it shows.
+    for (int x = 0; x < box.image().width(); ++x) {
+        for (int y = 0; y < box.image().height(); ++y) {
+            box.canvas().PenColor = box.canvas().BrushColor = QColor(6 * x, 7 * y, 90);
+            box.canvas().Rectangle(x, y, x + 1, y + 1);
+        }
+    }
+    const QImage shown = box.grab().toImage().convertToFormat(box.image().format());
     QPoint clicked(-1, -1);
     box.Clicked = [&clicked](QPoint at) { clicked = at; };
-    QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(25, 37));
-    EXPECT_EQ(clicked, QPoint(static_cast<int>(25 / scale), static_cast<int>(37 / scale)));
+    // (Not 0, 0: a click there is taken for one at the middle.)
+    for (const QPoint at : {QPoint(1, 0), QPoint(13, 13), QPoint(14, 14), QPoint(25, 37), QPoint(23, 22), QPoint(box.width() - 2, 17)}) {
+        QTest::mouseClick(&box, Qt::LeftButton, {}, at);
+        EXPECT_EQ(box.image().pixel(clicked), shown.pixel(at)) << at.x() << "," << at.y();
+        EXPECT_TRUE(box.Shown(QRect(clicked, QSize(1, 1))).contains(at)) << at.x() << "," << at.y();
+    }
     // The box's last pixel is the picture's last.
     QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(box.width() - 1, box.height() - 1));
     EXPECT_EQ(clicked, QPoint(Columns * Cell - 1, Rows * Cell - 1));
