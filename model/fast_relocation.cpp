@@ -99,7 +99,7 @@ FastRelocation::FastRelocation(const RunSettings& settings)
     arriveRise_.resize(static_cast<std::size_t>(MatrixSize * MatrixSize) * static_cast<std::size_t>(radius_ + 1));
     leaveRise_.resize(arriveRise_.size());
     keepsTiles_ = !settings.Search.Global() && spansPerRow_ > NarrowSpans;
-    spansFollowMoves_ = keepsTiles_;
+    spansFollowMoves_ = spansPerRow_ > NarrowSpans;
     // Marks pay where a move reaches a small part of the grid; on a grid that each move's
     // marks would mostly cover, every turn looks.
     const int32_t reach = settings.Search.Rings + radius_;

@@ -180,10 +180,11 @@ private:
     std::array<std::vector<int64_t>, MaxGroups + 1> tileBound_;
     /// Whether the tiles are kept: only a local search on a wide grid asks them.
     bool keepsTiles_ = false;
-    /// Whether a move raises the bounds of the spans it touches: only where tiles are kept, a
-    /// local search on a wide grid. Elsewhere a row's bound serves nearly as well (a narrow grid)
-    /// or the grid's decides most turns (the global search), so a move raises only the bounds of
-    /// its rows, and marks their spans as below.
+    /// Whether a move raises the bounds of the spans it touches: on a wide grid, whatever the
+    /// search. On a narrow grid a row's bound serves nearly as well, so a move raises only the
+    /// bounds of its rows and marks their spans as below; a wide grid's global search would then
+    /// read whole rows of cells after each move (about 1,500 cells a looking turn at 1,000 x
+    /// 1,000 against 50 with the spans raised).
     bool spansFollowMoves_ = true;
     /// [g][Row]: whether the spans' bounds of the row may lie below its cells' fields, since
     /// moves raised the row; until the row is read whole, or made exact by Tighten.
