@@ -201,7 +201,8 @@ TEST(FastPath, WholeRunsGiveTheLiteralLogsAndGrids) {
     for (const Case c : {Case{2, 3, 6, 1, 0, false, 55, 55, 15}, Case{3, 6, 4, 2, 3, true, 55, 55, 15},
                          Case{4, 9, 2, 0, 5, true, 55, 55, 15}, Case{2, 6, 4, 4, 1, true, 55, 55, 15},
                          Case{3, 3, 6, 3, 4, false, 55, 55, 15}, Case{2, 4, 8, 1, 3, false, 21, 30, 5},
-                         Case{3, 0, 5, 2, 2, true, 11, 13, 4}, Case{4, 2, 8, 4, 0, true, 9, 70, 3}}) {
+                         Case{3, 0, 5, 2, 2, true, 11, 13, 4}, Case{4, 2, 8, 4, 0, true, 9, 70, 3},
+                         Case{2, 0, 3, 4, 5, false, 16, 100, 3}}) {
         RunSettings settings;
         settings.GroupCount = static_cast<uint8_t>(c.groups);
         settings.Search = c.search == 0 ? GlobalSearch : SearchArea{c.search};
