@@ -202,7 +202,7 @@ TEST(FastPath, WholeRunsGiveTheLiteralLogsAndGrids) {
                          Case{4, 9, 2, 0, 5, true, 55, 55, 15}, Case{2, 6, 4, 4, 1, true, 55, 55, 15},
                          Case{3, 3, 6, 3, 4, false, 55, 55, 15}, Case{2, 4, 8, 1, 3, false, 21, 30, 5},
                          Case{3, 0, 5, 2, 2, true, 11, 13, 4}, Case{4, 2, 8, 4, 0, true, 9, 70, 3},
-                         Case{2, 0, 3, 4, 5, false, 16, 100, 3}}) {
+                         Case{2, 0, 3, 4, 5, false, 16, 100, 3}, Case{2, 5, 8, 2, 1, false, 40, 100, 4}}) {
         RunSettings settings;
         settings.GroupCount = static_cast<uint8_t>(c.groups);
         settings.Search = c.search == 0 ? GlobalSearch : SearchArea{c.search};
