@@ -59,7 +59,6 @@ void ChartCaptions(QPainter& painter) {
     WriteCaptions(fonts, [&fonts, &painter](int x, int y, const QString& text) { fonts.TextOut(painter, x, y, text); });
 }
 
-
 void DrawProcess(Canvas& canvas, const WorldState& world, int32_t iRound) {
     DrawProcess(canvas, world.GroupCounts, world.PrevGroupCounts, world.GroupCount, world.Agents, iRound);
 }

@@ -33,8 +33,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include <cassert>
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "evolution_chart.h"
