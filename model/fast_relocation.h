@@ -49,13 +49,12 @@ public:
 
     /// How many turns ahead a run asks for Prefetch, and twice that for the agent's record.
     static constexpr int32_t LookAhead = 16;
-    /// Asks the processor for what the next turn of `agent` will read first: a hint only.
+    /// Asks the processor for the field value that the next turn of `agent` will read: a hint
+    /// only. The marks and the bounds are small enough to stay in the caches, and hints for them
+    /// as well made the stay tests of a 1,000 x 1,000 world three times slower.
     void Prefetch(const WorldState& world, int32_t agent) const {
         const Agent& who = world.AgentTable[static_cast<std::size_t>(agent)];
-        const std::size_t group = static_cast<std::size_t>(who.Group);
-        __builtin_prefetch(&FieldAt(Index({who.Row, who.Col}), static_cast<uint8_t>(group)));
-        if (markDistance_ > 0) __builtin_prefetch(changedCells_.WordHolding({who.Row, who.Col}));
-        __builtin_prefetch(&rowBound_[group][static_cast<std::size_t>(who.Row)]);
+        __builtin_prefetch(&FieldAt(Index({who.Row, who.Col}), static_cast<uint8_t>(who.Group)));
     }
 
     /// Whether the turn of `agent` on `cell` must read cells: false when the bounds, or the
