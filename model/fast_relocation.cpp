@@ -434,15 +434,7 @@ VANTIRO_VECTOR_CLONES void SubtractDiamondRows(const DiamondPlace& at) {
 
 void FastRelocation::AddDiamond(CellPos centre, uint8_t n, bool subtract, bool raise) {
     const int32_t groups = viewers_;
-    if (prefetchRows_) {
-        // A large world's rows are far apart in memory: all of them asked for first, so that
-        // they come in together rather than one after another.
-        for (int32_t dr = -radius_; dr <= radius_; ++dr) {
-            const int32_t row = WorldState::WrapCoord(centre.Row + dr, rows_);
-            const int32_t col = WorldState::WrapCoord(centre.Col - (radius_ - std::abs(dr)), cols_);
-            __builtin_prefetch(field_.data() + (static_cast<std::ptrdiff_t>(row) * stride_ + col) * groups, 1);
-        }
-    }
+    if (prefetchRows_) PrefetchDiamond(centre, radius_);
     const DiamondPlace at{field_.data(), Diamond(n), rows_, cols_, stride_, groups, radius_, centre};
     if (subtract) {
         SubtractDiamondRows(at);
@@ -480,6 +472,32 @@ void FastRelocation::AgentMoved(CellPos from, CellPos to, int32_t group) {
     if (markDistance_ > 0) {
         changedCells_.SetDiamond(from, markDistance_);
         changedCells_.SetDiamond(to, markDistance_);
+    }
+}
+
+void FastRelocation::PrefetchDiamond(CellPos centre, int32_t rings, uint64_t rowsAsked) const {
+    // A large world's rows are far apart in memory: every line of them asked for first, so that
+    // they come in together rather than one row after another.
+    constexpr std::uintptr_t Line = 64;
+    const auto prefetch = [this](int32_t row, int32_t first, int32_t last) {
+        const auto lineOf = [](const int64_t& value) { return reinterpret_cast<std::uintptr_t>(&value) / Line; };
+        const std::uintptr_t end = lineOf(FieldAt(Index({row, last}), static_cast<uint8_t>(viewers_)));
+        for (std::uintptr_t line = lineOf(FieldAt(Index({row, first}), 1)); line <= end; ++line) {
+            __builtin_prefetch(reinterpret_cast<const void*>(line * Line));
+        }
+    };
+    for (uint64_t rowsLeft = rowsAsked & ((uint64_t{2} << (2 * rings)) - 1); rowsLeft != 0; rowsLeft &= rowsLeft - 1) {
+        const int32_t dr = std::countr_zero(rowsLeft) - rings;
+        const int32_t halfWidth = rings - std::abs(dr);
+        const int32_t row = WorldState::WrapCoord(centre.Row + dr, rows_);
+        const int32_t first = WorldState::WrapCoord(centre.Col - halfWidth, cols_);
+        const int32_t last = WorldState::WrapCoord(centre.Col + halfWidth, cols_);
+        if (first <= last) {
+            prefetch(row, first, last);
+        } else {
+            prefetch(row, first, cols_);
+            prefetch(row, 1, last);
+        }
     }
 }
 
@@ -583,6 +601,7 @@ CellPos FastRelocation::ChooseAmongReachable(const WorldState& world, const RunS
         // Row by row through the rows of the diamond that may matter, taking the empty columns
         // of each from its bits.
         const int32_t distance = settings.Search.Rings;
+        if (prefetchRows_) PrefetchDiamond(currentCell, distance, look);
         for (uint64_t rowsLeft = look; rowsLeft != 0; rowsLeft &= rowsLeft - 1) {
             const int32_t dr = std::countr_zero(rowsLeft) - distance;
             const int32_t halfWidth = distance - std::abs(dr);

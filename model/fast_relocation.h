@@ -111,6 +111,9 @@ private:
     /// The rows of a local search of `rings` round `cell` that may hold a cell worth reading, as
     /// bits dr + rings: none when the turn surely stays.
     uint64_t RowsToLook(uint8_t group, CellPos cell, int64_t currentImpact, int32_t rings) const;
+    /// Asks the processor for the fields of every group over the diamond of `rings` round
+    /// `centre`, or over its rows dr + rings that `rowsAsked` holds: a hint.
+    void PrefetchDiamond(CellPos centre, int32_t rings, uint64_t rowsAsked = ~uint64_t{0}) const;
     /// Whether any span of `row` that columns first..last touch has a bound of at least `floor`.
     bool RowMayReach(const int64_t* spanBounds, int32_t row, int32_t first, int32_t last, int64_t floor) const;
     /// Remakes the bounds of `row`, its tiles, its block and the grid from its spans'.
