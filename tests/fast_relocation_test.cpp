@@ -176,6 +176,9 @@ INSTANTIATE_TEST_SUITE_P(
         World{"Large200", 200, 200, 15, 32000, {}, 2, 9, 40}, World{"Radius30", 61, 61, 30, 2900, {}, 2, 30, 25},
         World{"Dense", 40, 90, 1, 3420, {0, 60, 40, 0, 0}, 2, 19, 300},
         World{"SparseGlobal", 50, 50, 3, 250, {0, 50, 50, 0, 0}, 2, 0, 60},
+        // Fields of more than a megabyte (257 x 265 x 2 values of 8 bytes), whose rows a move or a
+        // looking turn asks the processor for ahead.
+        World{"LargeHinted", 256, 264, 15, 54000, {}, 2, 9, 40},
         // Wide enough that a global search's moves raise the bounds of spans, not whole rows,
         // over two and a half rounds.
         World{"WideGlobal", 20, 130, 4, 240, {0, 40, 30, 30, 0}, 3, 0, 600},
