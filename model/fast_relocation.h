@@ -153,8 +153,8 @@ private:
     /// [(Row * stride + Col) * viewers + group - 1]: the fixed-point impact with no cell vacated,
     /// every group's of a cell side by side, so that one pass over a diamond changes them all.
     std::vector<int64_t> field_;
-    /// Whether a move asks for its diamonds' rows ahead: only for fields of more than
-    /// PrefetchFrom bytes, since a small one stays in the caches.
+    /// Whether a move, or a turn that must look, asks for its rows ahead: only for fields of
+    /// more than PrefetchFrom bytes, since a small one stays in the caches.
     bool prefetchRows_ = false;
     static constexpr std::size_t PrefetchFrom = std::size_t{1} << 20;
 
