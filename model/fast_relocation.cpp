@@ -99,7 +99,7 @@ FastRelocation::FastRelocation(const RunSettings& settings)
     arriveRise_.resize(static_cast<std::size_t>(MatrixSize * MatrixSize) * static_cast<std::size_t>(radius_ + 1));
     leaveRise_.resize(arriveRise_.size());
     keepsTiles_ = !settings.Search.Global() && spansPerRow_ > NarrowSpans;
-    spansFollowMoves_ = spansPerRow_ > NarrowSpans;
+    raisesRowsOnly_ = settings.Search.Global() && spansPerRow_ <= NarrowSpans;
     // Marks pay where a move reaches a small part of the grid; on a grid that each move's
     // marks would mostly cover, every turn looks.
     const int32_t reach = settings.Search.Rings + radius_;
@@ -240,36 +240,37 @@ void FastRelocation::Tighten() {
     looseRows_.clear();
 }
 
-[[gnu::always_inline]] inline void FastRelocation::RaiseBounds(uint8_t viewer, int32_t row, int32_t first, int32_t last,
-                                                               int64_t rise) {
-    if (rise == 0) return;
-    int64_t* spans = spanBound_[viewer].data() + static_cast<std::ptrdiff_t>(row) * spansPerRow_;
-    int64_t* tiles = tileBound_[viewer].data() + static_cast<std::ptrdiff_t>((row - 1) / TileRows) * spansPerRow_;
-    int64_t highest = NoEmptyCell;
-    // The columns wrap round at most one edge: at most two runs of spans.
-    const auto raise = [&](int32_t from, int32_t to) {
-        for (int32_t span = (from - 1) / SpanColumns; span <= (to - 1) / SpanColumns; ++span) {
-            spans[span] += rise;
-            if (keepsTiles_) tiles[span] = std::max(tiles[span], spans[span]);
-            highest = std::max(highest, spans[span]);
+void FastRelocation::RaiseToDiamond(uint8_t viewer, CellPos centre) {
+    // The cells outside the diamond kept their values, which the bounds held before; those inside
+    // rose, and their new values are on hand: bounds that were exact stay exact.
+    for (int32_t dr = -radius_; dr <= radius_; ++dr) {
+        const int32_t halfWidth = radius_ - std::abs(dr);
+        const int32_t row = WorldState::WrapCoord(centre.Row + dr, rows_);
+        // The row's columns from `first` (from 0) on, wrapping at most once.
+        const int32_t first = WorldState::WrapCoord(centre.Col - halfWidth, cols_) - 1;
+        uint64_t empty = emptyCells_.Columns(row, first, 2 * halfWidth + 1);
+        if (empty == 0) continue;
+        int64_t* spans = spanBound_[viewer].data() + static_cast<std::ptrdiff_t>(row) * spansPerRow_;
+        int64_t* tiles = tileBound_[viewer].data() + static_cast<std::ptrdiff_t>((row - 1) / TileRows) * spansPerRow_;
+        const int64_t* line = &FieldAt(row * stride_ + 1, viewer);
+        int64_t highest = NoEmptyCell;
+        for (; empty != 0; empty &= empty - 1) {
+            int32_t col = first + std::countr_zero(empty);
+            if (col >= cols_) col -= cols_;
+            const int64_t value = line[static_cast<std::ptrdiff_t>(col) * viewers_];
+            highest = std::max(highest, value);
+            int64_t& span = spans[col / SpanColumns];
+            if (value <= span) continue;
+            span = value;
+            if (keepsTiles_) tiles[col / SpanColumns] = std::max(tiles[col / SpanColumns], value);
         }
-    };
-    if (first < 1) {
-        raise(first + cols_, cols_);
-        raise(1, last);
-    } else if (last > cols_) {
-        raise(first, cols_);
-        raise(1, last - cols_);
-    } else {
-        raise(first, last);
+        int64_t& rowBound = rowBound_[viewer][static_cast<std::size_t>(row)];
+        if (highest <= rowBound) continue;
+        rowBound = highest;
+        int64_t& block = blockBound_[viewer][static_cast<std::size_t>((row - 1) / BlockRows)];
+        block = std::max(block, highest);
+        gridBound_[viewer] = std::max(gridBound_[viewer], highest);
     }
-    MarkLoose(row);
-    int64_t& rowBound = rowBound_[viewer][static_cast<std::size_t>(row)];
-    if (highest <= rowBound) return;
-    rowBound = highest;
-    int64_t& block = blockBound_[viewer][static_cast<std::size_t>((row - 1) / BlockRows)];
-    block = std::max(block, highest);
-    gridBound_[viewer] = std::max(gridBound_[viewer], highest);
 }
 
 void FastRelocation::RaiseRows(uint8_t viewer, int32_t centreRow, const int64_t* rise) {
@@ -282,7 +283,6 @@ void FastRelocation::RaiseRows(uint8_t viewer, int32_t centreRow, const int64_t*
         const int32_t row = WorldState::WrapCoord(centreRow + dr, rows_);
         rows[row] += by;
         below[row] = 1;
-        MarkLoose(row);
         highest = std::max(highest, rows[row]);
         int64_t& block = blockBound_[viewer][static_cast<std::size_t>((row - 1) / BlockRows)];
         block = std::max(block, rows[row]);
@@ -442,21 +442,17 @@ void FastRelocation::AddDiamond(CellPos centre, uint8_t n, bool subtract, bool r
         AddDiamondRows(at);
     }
     if (!raise) return;
-    // Then the bounds of each row by the most that it rose, for the groups whose fields this
-    // diamond can raise at all.
-    const std::vector<int64_t>& rises = subtract ? leaveRise_ : arriveRise_;
+    // Every group's bounds over the diamond's rows may now lie above their cells, where its field
+    // fell or where the mover arrived.
+    for (int32_t dr = -radius_; dr <= radius_; ++dr) MarkLoose(WorldState::WrapCoord(centre.Row + dr, rows_));
+    // Only the bounds of the groups whose fields the diamond raised can have been passed.
     const auto& raises = subtract ? leaveRaises_ : arriveRaises_;
     for (uint8_t viewer = 1; viewer <= groupCount_; ++viewer) {
         if (!raises[static_cast<std::size_t>(viewer) * MatrixSize + n]) continue;
-        const int64_t* rise = rises.data() + TermSlot(viewer, n);
-        if (!spansFollowMoves_) {
-            RaiseRows(viewer, centre.Row, rise);
-            continue;
-        }
-        for (int32_t dr = -radius_; dr <= radius_; ++dr) {
-            const int32_t halfWidth = radius_ - std::abs(dr);
-            RaiseBounds(viewer, WorldState::WrapCoord(centre.Row + dr, rows_), centre.Col - halfWidth,
-                        centre.Col + halfWidth, rise[std::abs(dr)]);
+        if (raisesRowsOnly_) {
+            RaiseRows(viewer, centre.Row, (subtract ? leaveRise_ : arriveRise_).data() + TermSlot(viewer, n));
+        } else {
+            RaiseToDiamond(viewer, centre);
         }
     }
 }
@@ -501,6 +497,25 @@ void FastRelocation::PrefetchDiamond(CellPos centre, int32_t rings, uint64_t row
     }
 }
 
+bool FastRelocation::BoundsHold() const {
+    for (uint8_t viewer = 1; viewer <= groupCount_; ++viewer) {
+        for (int32_t row = 1; row <= rows_; ++row) {
+            for (int32_t col = 1; col <= cols_; ++col) {
+                if (!emptyCells_.Test({row, col})) continue;
+                const int64_t value = FieldAt(Index({row, col}), viewer);
+                const bool spanBelow = raisesRowsOnly_ && spansBelow_[viewer][static_cast<std::size_t>(row)] != 0;
+                const std::size_t tile = static_cast<std::size_t>((row - 1) / TileRows * spansPerRow_ + (col - 1) / SpanColumns);
+                if ((!spanBelow && spanBound_[viewer][SpanOf({row, col})] < value) ||
+                    (keepsTiles_ && tileBound_[viewer][tile] < value) || rowBound_[viewer][static_cast<std::size_t>(row)] < value ||
+                    blockBound_[viewer][static_cast<std::size_t>((row - 1) / BlockRows)] < value || gridBound_[viewer] < value) {
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
 int64_t FastRelocation::FieldImpact(CellPos cell, uint8_t group, CellPos vacated) const {
     const int32_t distance = rowSteps_[static_cast<std::size_t>(cell.Row - vacated.Row + rows_ - 1)] +
                              colSteps_[static_cast<std::size_t>(cell.Col - vacated.Col + cols_ - 1)];
@@ -541,8 +556,7 @@ uint64_t FastRelocation::RowsToLook(uint8_t group, CellPos cell, int64_t current
         const int32_t row = WorldState::WrapCoord(cell.Row + dr, rows_);
         if (rowBounds[row] < lowestThatMatters) continue;
         const int32_t halfWidth = rings - std::abs(dr);
-        if (spansBelow_[group][static_cast<std::size_t>(row)] != 0 ||
-            RowMayReach(spanBounds, row, cell.Col - halfWidth, cell.Col + halfWidth, lowestThatMatters)) {
+        if (RowMayReach(spanBounds, row, cell.Col - halfWidth, cell.Col + halfWidth, lowestThatMatters)) {
             look |= uint64_t{1} << (dr + rings);
         }
     }

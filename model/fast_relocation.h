@@ -24,9 +24,10 @@ namespace vantiro {
 ///
 /// Most turns find no cell that could beat staying. For each group it also keeps upper bounds
 /// of the field over the empty cells of every 16 columns of a row, of every row, of every 32
-/// rows and of the whole grid: exact after Tighten(), raised by each move by the most that its
-/// diamonds can raise a row. A turn reads only the cells under bounds that could reach its own
-/// cell's impact; when none can, it stays without reading a cell.
+/// rows and of the whole grid: exact after Tighten(), and lifted by each move to the new values
+/// of its diamonds' empty cells where those pass them (under a global search on a narrow grid,
+/// only its rows' bounds, by the most it can raise them). A turn reads only the cells under
+/// bounds that could reach its own cell's impact; when none can, it stays without reading a cell.
 ///
 /// With a local search, a turn that stayed without a draw decides the same until something
 /// changes within the search distance plus the field radius of its cell: it read no more. Each
@@ -71,6 +72,10 @@ public:
 
     static constexpr int FractionBits = 40;
 
+    /// Whether every bound lies at or above the field of each empty cell under it, as the turns
+    /// that stay unread rely on: for tests.
+    bool BoundsHold() const;
+
 private:
     /// Cells are numbered Row * stride + Col, which is row-major order.
     int32_t Index(CellPos c) const { return c.Row * stride_ + c.Col; }
@@ -92,11 +97,11 @@ private:
     }
     /// Adds (or, for an agent leaving, subtracts) the diamond of an agent of group n to the
     /// fields of every group round `centre`, one pass over its rows; with `raise`, lifts the
-    /// bounds of each row by the most that it rose.
+    /// bounds of the groups whose fields rose.
     void AddDiamond(CellPos centre, uint8_t n, bool subtract, bool raise);
-    /// Raises the bound of every span that columns first..last (from 1, wrapping at most once)
-    /// of `row` touch by `rise`, and the bounds above them.
-    void RaiseBounds(uint8_t viewer, int32_t row, int32_t first, int32_t last, int64_t rise);
+    /// Lifts the bounds of `viewer` over the empty cells of the diamond round `centre`, whose
+    /// fields have just risen, to their new values where they pass them.
+    void RaiseToDiamond(uint8_t viewer, CellPos centre);
     /// Raises the bounds of the rows of a diamond round `centreRow` by `rise` at each row offset,
     /// and those above them, leaving their spans below.
     void RaiseRows(uint8_t viewer, int32_t centreRow, const int64_t* rise);
@@ -182,12 +187,13 @@ private:
     std::array<std::vector<int64_t>, MaxGroups + 1> tileBound_;
     /// Whether the tiles are kept: only a local search on a wide grid asks them.
     bool keepsTiles_ = false;
-    /// Whether a move raises the bounds of the spans it touches: on a wide grid, whatever the
-    /// search. On a narrow grid a row's bound serves nearly as well, so a move raises only the
-    /// bounds of its rows and marks their spans as below; a wide grid's global search would then
-    /// read whole rows of cells after each move (about 1,500 cells a looking turn at 1,000 x
-    /// 1,000 against 50 with the spans raised).
-    bool spansFollowMoves_ = true;
+    /// Whether a move raises only the bounds of its rows, by the most that it can raise them, and
+    /// marks their spans as below: a global search on a narrow grid, whose turns decide from the
+    /// grid's bound and read few cells when they look. Elsewhere a move lifts every bound over
+    /// its diamonds to their cells' new values, which keeps exact bounds exact: a local search
+    /// then looks about a tenth as often (a late round of 110 x 110 cells a third faster), but on
+    /// a narrow grid its global search paid more for the moves than it gained.
+    bool raisesRowsOnly_ = false;
     /// [g][Row]: whether the spans' bounds of the row may lie below its cells' fields, since
     /// moves raised the row; until the row is read whole, or made exact by Tighten.
     std::array<std::vector<uint8_t>, MaxGroups + 1> spansBelow_;
@@ -195,13 +201,14 @@ private:
     std::vector<uint8_t> tilesRedone_;
     std::array<std::vector<int64_t>, MaxGroups + 1> blockBound_;
     std::array<int64_t, MaxGroups + 1> gridBound_{};
-    /// The rows whose bounds moves have raised since the last Tighten, once each.
+    /// The rows that moves' diamonds have touched since the last Tighten, once each.
     std::vector<int32_t> looseRows_;
     std::vector<uint8_t> rowLoose_;
     /// [g]: the most the mover's vacated cell adds to a cell's field, 0 when it only takes.
     std::array<int64_t, MaxGroups + 1> mostCorrection_{};
     /// [(g * MatrixSize + n) * (radius + 1) + |row offset|]: the most the field of g rises on a
-    /// row of a diamond of an agent of group n that arrives (ArriveRise) or leaves (LeaveRise).
+    /// row of a diamond of an agent of group n that arrives (ArriveRise) or leaves (LeaveRise),
+    /// for the moves that raise only their rows' bounds.
     std::vector<int64_t> arriveRise_;
     std::vector<int64_t> leaveRise_;
     /// [g * MatrixSize + n]: whether those rises are anything but 0, so that a move passes over

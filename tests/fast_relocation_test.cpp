@@ -72,6 +72,8 @@ int CompareTurnByTurn(const RunSettings& settings, uint32_t seed, int turns, con
         }
     }
 
+    // The bounds still lie over every empty cell, as raised by the moves alone.
+    EXPECT_TRUE(fast.BoundsHold()) << where;
     // The cached fields still describe the moved world.
     for (int32_t row = 1; row <= world.Rows; row += 1 + world.Rows / 8) {
         for (int32_t col = 1; col <= world.Cols; col += 1 + world.Cols / 11) {
