@@ -70,11 +70,11 @@ void LateRound(benchmark::State& state) {
     state.counters["agents"] = late->world.Agents;
 }
 
-/// What no late round can go below: its shuffle, with the draws as fast as they come, and for
-/// each agent in the shuffled order the stay test as its turn makes it (its cell's mark, or its
-/// field and the bounds over its search area), reading no cell of the area. On the run's own
-/// fast path at the start of round 10, as its turns find it. Timed like LateRound: range(0) the side,
-/// range(1) the rings.
+/// What no late round can go below: its shuffle, with the draws as fast as they come, the
+/// agents' records taken in the order of their turns, and for each agent in that order the stay
+/// test as its turn makes it (its cell's mark, or its field and the bounds over its search area),
+/// reading no cell of the area. On the run's own fast path at the start of round 10, as its
+/// turns find it. Timed like LateRound: range(0) the side, range(1) the rings.
 void RoundFloor(benchmark::State& state) {
     const RunSettings settings = World(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
     LateRun late(settings, SeedOf(state.range(0)));
@@ -86,16 +86,13 @@ void RoundFloor(benchmark::State& state) {
     for (auto _ : state) {
         const double start = ThreadSeconds();
         late.run.ShuffleOrder();
+        late.run.TakeTurnRecords();
         for (int32_t turn = 1; turn <= late.world.Agents; ++turn) {
-            // The hints that a run's turns give, as they give them.
-            const int32_t ahead = FastRelocation::LookAhead;
-            if (turn + 2 * ahead <= late.world.Agents) {
-                __builtin_prefetch(&late.world.AgentTable[static_cast<std::size_t>(run.VisitOrder[static_cast<std::size_t>(turn + 2 * ahead)])]);
+            // The hint that a run's turns give, as they give it.
+            if (turn + FastRelocation::LookAhead <= late.world.Agents) {
+                fast.Prefetch(run.TurnRecords[static_cast<std::size_t>(turn + FastRelocation::LookAhead)]);
             }
-            if (turn + ahead <= late.world.Agents) fast.Prefetch(late.world, run.VisitOrder[static_cast<std::size_t>(turn + ahead)]);
-            const int32_t agent = run.VisitOrder[static_cast<std::size_t>(turn)];
-            const Agent& where = late.world.AgentTable[static_cast<std::size_t>(agent)];
-            looks += fast.MustLook(late.world, settings, agent, {where.Row, where.Col});
+            looks += fast.MustLook(settings, run.TurnRecords[static_cast<std::size_t>(turn)]);
         }
         state.SetIterationTime(ThreadSeconds() - start);
     }

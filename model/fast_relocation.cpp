@@ -563,8 +563,9 @@ uint64_t FastRelocation::RowsToLook(uint8_t group, CellPos cell, int64_t current
     return look;
 }
 
-bool FastRelocation::MustLook(const WorldState& world, const RunSettings& settings, int32_t agent, CellPos cell) const {
-    const auto group = static_cast<uint8_t>(world.AgentTable[static_cast<std::size_t>(agent)].Group);
+bool FastRelocation::MustLook(const RunSettings& settings, const Agent& who) const {
+    const auto group = static_cast<uint8_t>(who.Group);
+    const CellPos cell{who.Row, who.Col};
     if (markDistance_ > 0 && !changedCells_.Test(cell)) return false;
     const int64_t currentImpact = FieldAt(Index(cell), group);
     if (settings.Search.Global()) return gridBound_[group] >= currentImpact - 2 * bound_ - mostCorrection_[group];
@@ -572,9 +573,9 @@ bool FastRelocation::MustLook(const WorldState& world, const RunSettings& settin
 }
 
 CellPos FastRelocation::ChooseDestination(const WorldState& world, const RunSettings& settings,
-                                          RandomSource& random, int32_t agent, CellPos currentCell,
-                                          CandidateList& candidates) {
-    const auto group = static_cast<uint8_t>(world.AgentTable[agent].Group);
+                                          RandomSource& random, const Agent& who, CandidateList& candidates) {
+    const auto group = static_cast<uint8_t>(who.Group);
+    const CellPos currentCell{who.Row, who.Col};
     if (markDistance_ > 0 && !changedCells_.Test(currentCell)) {
         // Nothing near has changed since this cell's last turn stayed without a draw: it stays
         // again, and its impact, which nothing needs, is not even read.

@@ -45,22 +45,23 @@ public:
     /// Makes the bounds exact again, which moves only raise: at the start of a round.
     void Tighten();
 
+    /// The turn of the agent whose record is `who`: its cell and group, as the agent table holds
+    /// them.
     CellPos ChooseDestination(const WorldState& world, const RunSettings& settings, RandomSource& random,
-                              int32_t agent, CellPos currentCell, CandidateList& candidates);
+                              const Agent& who, CandidateList& candidates);
 
-    /// How many turns ahead a run asks for Prefetch, and twice that for the agent's record.
+    /// How many turns ahead a run asks for Prefetch.
     static constexpr int32_t LookAhead = 16;
-    /// Asks the processor for the field value that the next turn of `agent` will read: a hint
-    /// only. The marks and the bounds are small enough to stay in the caches, and hints for them
-    /// as well made the stay tests of a 1,000 x 1,000 world three times slower.
-    void Prefetch(const WorldState& world, int32_t agent) const {
-        const Agent& who = world.AgentTable[static_cast<std::size_t>(agent)];
+    /// Asks the processor for the field value that the next turn of the agent `who` will read: a
+    /// hint only. The marks and the bounds are small enough to stay in the caches, and hints for
+    /// them as well made the stay tests of a 1,000 x 1,000 world three times slower.
+    void Prefetch(const Agent& who) const {
         __builtin_prefetch(&FieldAt(Index({who.Row, who.Col}), static_cast<uint8_t>(who.Group)));
     }
 
-    /// Whether the turn of `agent` on `cell` must read cells: false when the bounds, or the
-    /// marks, tell that it stays without a draw. A turn makes this test first.
-    bool MustLook(const WorldState& world, const RunSettings& settings, int32_t agent, CellPos cell) const;
+    /// Whether the turn of the agent `who` must read cells: false when the bounds, or the marks,
+    /// tell that it stays without a draw. A turn makes this test first.
+    bool MustLook(const RunSettings& settings, const Agent& who) const;
 
     /// The impact exactly as ImpactAt gives it, summed from the run's terms.
     double ExactImpact(const WorldState& world, CellPos cell, uint8_t group, CellPos vacated) const;

@@ -72,6 +72,7 @@ RunDriver::RunDriver(const RunSettings& settings, WorldState& world, RandomSourc
     assert(SettingsInRange(settings_));
     world_.Reshape(RowsOf(settings_), ColsOf(settings_), AgentsOf(settings_));
     state_.VisitOrder.resize(static_cast<std::size_t>(world_.Agents) + 1);
+    state_.TurnRecords.resize(state_.VisitOrder.size());
     state_.Candidates.SizeFor(world_);
 }
 
@@ -142,6 +143,7 @@ void RunDriver::BeginRound() {
     ++state_.RoundNo;
     display_.ShowRound(state_.RoundNo);
     ShuffleOrder();
+    TakeTurnRecords();
     state_.MovesThisRound = 0;
     state_.TurnNo = 0;
     // The last round's moves have loosened the fast path's bounds.
@@ -149,6 +151,12 @@ void RunDriver::BeginRound() {
 }
 
 void RunDriver::ShuffleOrder() { ShuffleVisitOrder(random_, world_.Agents, state_.VisitOrder.data()); }
+
+void RunDriver::TakeTurnRecords() {
+    for (int32_t turn = 1; turn <= world_.Agents; ++turn) {
+        state_.TurnRecords[static_cast<std::size_t>(turn)] = world_.AgentTable[static_cast<std::size_t>(state_.VisitOrder[static_cast<std::size_t>(turn)])];
+    }
+}
 
 int32_t RunDriver::NextAgent(const MersenneSource& random) const {
     assert(started_ && !finished_);
@@ -163,23 +171,16 @@ int32_t RunDriver::NextAgent(const MersenneSource& random) const {
 
 void RunDriver::PlayTurnOfAgent() {
     display_.ShowTurn(state_.TurnNo);
-    if (fast_) {
-        // The turns ahead, in a world larger than the caches: their agents' records first, then
-        // what their stay tests read, so that those reads are on hand when their turns come.
-        const int32_t agents = world_.Agents;
-        if (state_.TurnNo + 2 * FastRelocation::LookAhead <= agents) {
-            __builtin_prefetch(&world_.AgentTable[static_cast<std::size_t>(state_.VisitOrder[state_.TurnNo + 2 * FastRelocation::LookAhead])]);
-        }
-        if (state_.TurnNo + FastRelocation::LookAhead <= agents) {
-            fast_->Prefetch(world_, state_.VisitOrder[state_.TurnNo + FastRelocation::LookAhead]);
-        }
+    // What the stay test of a turn ahead reads, asked for now, so that it is on hand when that
+    // turn comes in a world larger than the caches.
+    if (fast_ && state_.TurnNo + FastRelocation::LookAhead <= world_.Agents) {
+        fast_->Prefetch(state_.TurnRecords[static_cast<std::size_t>(state_.TurnNo + FastRelocation::LookAhead)]);
     }
     state_.TurnAgent = state_.VisitOrder[state_.TurnNo];
-    const Agent& agent = world_.AgentTable[state_.TurnAgent];
+    const Agent& agent = state_.TurnRecords[state_.TurnNo];
     state_.CurrentCell = {agent.Row, agent.Col};
     state_.Destination =
-        fast_ ? fast_->ChooseDestination(world_, settings_, random_, state_.TurnAgent, state_.CurrentCell,
-                                         state_.Candidates)
+        fast_ ? fast_->ChooseDestination(world_, settings_, random_, agent, state_.Candidates)
               : ChooseDestination(world_, settings_, random_, state_.TurnAgent, state_.CurrentCell, state_.Candidates);
     if (state_.Destination != state_.CurrentCell) {
         MoveAgent(state_.TurnAgent, state_.Destination, state_.CurrentCell);
@@ -274,6 +275,8 @@ void RunDriver::Restore(const RunSnapshot& s, MersenneSource& random) {
     state_.TurnNo = s.TurnNo;
     state_.MovesThisRound = s.MovesThisRound;
     std::copy(s.VisitOrder.begin(), s.VisitOrder.end(), state_.VisitOrder.begin() + 1);
+    // The turns still to come find their agents where the round left them.
+    TakeTurnRecords();
     state_.TurnAgent = s.TurnAgent;
     state_.CurrentCell = s.CurrentCell;
     state_.Destination = s.Destination;

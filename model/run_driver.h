@@ -42,6 +42,11 @@ struct RunState {
     int32_t RoundNo = 0;
     /// Agent numbers in the order of their turns, positions 1..Agents.
     std::vector<int32_t> VisitOrder;
+    /// Their records as the round began, in the same order. An agent's record changes only in
+    /// its own turn, so each turn finds its agent here as in the agent table; the turns read
+    /// them one after another, not all over memory, which pays where the table outgrows the
+    /// caches.
+    std::vector<Agent> TurnRecords;
     int32_t MovesThisRound = 0;
     /// Position in VisitOrder of the turn played last; Agents once the round is over.
     int32_t TurnNo = 0;
@@ -117,6 +122,7 @@ public:
     void PrepareRun();
     void BeginRound();
     void ShuffleOrder();
+    void TakeTurnRecords();
     void MoveAgent(int32_t agent, CellPos to, CellPos from);
     void RecountGroups();
     void EndRound();
