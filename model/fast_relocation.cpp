@@ -203,25 +203,36 @@ void FastRelocation::MarkLoose(int32_t row) {
 }
 
 void FastRelocation::Tighten() {
-    // Only the rows that moves raised: a late round of a large world has few.
+    // Only the rows that moves touched: a late round of a large world has few. Each row once for
+    // every group, as the groups' fields of a cell lie side by side: a large world's fields then
+    // come from memory once a round, not once for each group.
+    std::array<int64_t*, MaxGroups> spans{};
+    for (const int32_t row : looseRows_) {
+        for (int32_t g = 0; g < viewers_; ++g) {
+            spans[static_cast<std::size_t>(g)] = spanBound_[g + 1].data() + static_cast<std::ptrdiff_t>(row) * spansPerRow_;
+            std::fill(spans[static_cast<std::size_t>(g)], spans[static_cast<std::size_t>(g)] + spansPerRow_, NoEmptyCell);
+            spansBelow_[g + 1][static_cast<std::size_t>(row)] = 0;
+        }
+        const uint64_t* words = emptyCells_.Row(row);
+        const int64_t* line = &FieldAt(row * stride_ + 1, 1);
+        for (int32_t word = 0; word < emptyCells_.WordsPerRow(); ++word) {
+            for (uint64_t empty = words[word]; empty != 0; empty &= empty - 1) {
+                const int32_t col = word * 64 + std::countr_zero(empty);
+                const int64_t* values = line + static_cast<std::ptrdiff_t>(col) * viewers_;
+                for (int32_t g = 0; g < viewers_; ++g) {
+                    int64_t& bound = spans[static_cast<std::size_t>(g)][col / SpanColumns];
+                    bound = std::max(bound, values[g]);
+                }
+            }
+        }
+        for (uint8_t viewer = 1; viewer <= groupCount_; ++viewer) {
+            const int64_t* rowSpans = spans[static_cast<std::size_t>(viewer - 1)];
+            rowBound_[viewer][static_cast<std::size_t>(row)] = *std::max_element(rowSpans, rowSpans + spansPerRow_);
+        }
+    }
     for (uint8_t viewer = 1; viewer <= groupCount_; ++viewer) {
         std::vector<int64_t>& rows = rowBound_[viewer];
         std::vector<int64_t>& blocks = blockBound_[viewer];
-        for (const int32_t row : looseRows_) {
-            int64_t* spans = spanBound_[viewer].data() + static_cast<std::ptrdiff_t>(row) * spansPerRow_;
-            std::fill(spans, spans + spansPerRow_, NoEmptyCell);
-            spansBelow_[viewer][static_cast<std::size_t>(row)] = 0;
-            const uint64_t* words = emptyCells_.Row(row);
-            const int32_t line = row * stride_;
-            for (int32_t word = 0; word < emptyCells_.WordsPerRow(); ++word) {
-                for (uint64_t empty = words[word]; empty != 0; empty &= empty - 1) {
-                    const int32_t col = word * 64 + std::countr_zero(empty) + 1;
-                    int64_t& bound = spans[(col - 1) / SpanColumns];
-                    bound = std::max(bound, FieldAt(line + col, viewer));
-                }
-            }
-            rows[static_cast<std::size_t>(row)] = *std::max_element(spans, spans + spansPerRow_);
-        }
         for (const int32_t row : looseRows_) {
             const int32_t block = (row - 1) / BlockRows;
             const auto first = rows.begin() + 1 + static_cast<std::ptrdiff_t>(block) * BlockRows;
