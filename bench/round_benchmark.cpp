@@ -127,7 +127,7 @@ void FirstTwentyRounds(benchmark::State& state) {
 
 BENCHMARK(LateRound)->ArgNames({"side", "rings"})->Args({0, 9})->Args({0, 0})->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(RoundFloor)->ArgNames({"side", "rings"})->Args({0, 9})->Args({0, 0})->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(Shuffle)->ArgName("side")->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Shuffle)->ArgName("side")->Arg(110)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(LateRound)
     ->ArgNames({"side", "rings"})
     ->Args({110, 9})
