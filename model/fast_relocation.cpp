@@ -206,28 +206,26 @@ void FastRelocation::Tighten() {
     // Only the rows that moves touched: a late round of a large world has few. Each row once for
     // every group, as the groups' fields of a cell lie side by side: a large world's fields then
     // come from memory once a round, not once for each group.
-    std::array<int64_t*, MaxGroups> spans{};
+    std::array<int64_t*, MaxGroups + 1> spans{};
     for (const int32_t row : looseRows_) {
-        for (int32_t g = 0; g < viewers_; ++g) {
-            spans[static_cast<std::size_t>(g)] = spanBound_[g + 1].data() + static_cast<std::ptrdiff_t>(row) * spansPerRow_;
-            std::fill(spans[static_cast<std::size_t>(g)], spans[static_cast<std::size_t>(g)] + spansPerRow_, NoEmptyCell);
-            spansBelow_[g + 1][static_cast<std::size_t>(row)] = 0;
+        for (uint8_t viewer = 1; viewer <= groupCount_; ++viewer) {
+            spans[viewer] = spanBound_[viewer].data() + static_cast<std::ptrdiff_t>(row) * spansPerRow_;
+            std::fill(spans[viewer], spans[viewer] + spansPerRow_, NoEmptyCell);
+            spansBelow_[viewer][static_cast<std::size_t>(row)] = 0;
         }
         const uint64_t* words = emptyCells_.Row(row);
-        const int64_t* line = &FieldAt(row * stride_ + 1, 1);
         for (int32_t word = 0; word < emptyCells_.WordsPerRow(); ++word) {
             for (uint64_t empty = words[word]; empty != 0; empty &= empty - 1) {
-                const int32_t col = word * 64 + std::countr_zero(empty);
-                const int64_t* values = line + static_cast<std::ptrdiff_t>(col) * viewers_;
-                for (int32_t g = 0; g < viewers_; ++g) {
-                    int64_t& bound = spans[static_cast<std::size_t>(g)][col / SpanColumns];
-                    bound = std::max(bound, values[g]);
+                const int32_t col = word * 64 + std::countr_zero(empty) + 1;
+                const int64_t* values = &FieldAt(row * stride_ + col, 1);
+                for (uint8_t viewer = 1; viewer <= groupCount_; ++viewer) {
+                    int64_t& bound = spans[viewer][(col - 1) / SpanColumns];
+                    bound = std::max(bound, values[viewer - 1]);
                 }
             }
         }
         for (uint8_t viewer = 1; viewer <= groupCount_; ++viewer) {
-            const int64_t* rowSpans = spans[static_cast<std::size_t>(viewer - 1)];
-            rowBound_[viewer][static_cast<std::size_t>(row)] = *std::max_element(rowSpans, rowSpans + spansPerRow_);
+            rowBound_[viewer][static_cast<std::size_t>(row)] = *std::max_element(spans[viewer], spans[viewer] + spansPerRow_);
         }
     }
     for (uint8_t viewer = 1; viewer <= groupCount_; ++viewer) {
@@ -307,7 +305,7 @@ void FastRelocation::TakeIntoBounds(uint8_t viewer, CellPos cell) {
     int64_t& span = spanBound_[viewer][SpanOf(cell)];
     span = std::max(span, value);
     if (keepsTiles_) {
-        int64_t& tile = tileBound_[viewer][static_cast<std::size_t>((cell.Row - 1) / TileRows * spansPerRow_ + (cell.Col - 1) / SpanColumns)];
+        int64_t& tile = tileBound_[viewer][TileOf(cell)];
         tile = std::max(tile, value);
     }
     int64_t& row = rowBound_[viewer][static_cast<std::size_t>(cell.Row)];
@@ -515,9 +513,8 @@ bool FastRelocation::BoundsHold() const {
                 if (!emptyCells_.Test({row, col})) continue;
                 const int64_t value = FieldAt(Index({row, col}), viewer);
                 const bool spanBelow = raisesRowsOnly_ && spansBelow_[viewer][static_cast<std::size_t>(row)] != 0;
-                const std::size_t tile = static_cast<std::size_t>((row - 1) / TileRows * spansPerRow_ + (col - 1) / SpanColumns);
                 if ((!spanBelow && spanBound_[viewer][SpanOf({row, col})] < value) ||
-                    (keepsTiles_ && tileBound_[viewer][tile] < value) || rowBound_[viewer][static_cast<std::size_t>(row)] < value ||
+                    (keepsTiles_ && tileBound_[viewer][TileOf({row, col})] < value) || rowBound_[viewer][static_cast<std::size_t>(row)] < value ||
                     blockBound_[viewer][static_cast<std::size_t>((row - 1) / BlockRows)] < value || gridBound_[viewer] < value) {
                     return false;
                 }

@@ -53,8 +53,8 @@ public:
     /// How many turns ahead a run asks for Prefetch.
     static constexpr int32_t LookAhead = 16;
     /// Asks the processor for the field value that the next turn of the agent `who` will read: a
-    /// hint only. The marks and the bounds are small enough to stay in the caches, and hints for
-    /// them as well made the stay tests of a 1,000 x 1,000 world three times slower.
+    /// hint only. The marks and the bounds are small enough to stay in the caches, and a hint for
+    /// the turn's mark word as well made a late round of a 1,000 x 1,000 world a third slower.
     void Prefetch(const Agent& who) const {
         __builtin_prefetch(&FieldAt(Index({who.Row, who.Col}), static_cast<uint8_t>(who.Group)));
     }
@@ -132,6 +132,9 @@ private:
                       int64_t floor) const;
     std::size_t SpanOf(CellPos cell) const {
         return static_cast<std::size_t>(cell.Row * spansPerRow_ + (cell.Col - 1) / SpanColumns);
+    }
+    std::size_t TileOf(CellPos cell) const {
+        return static_cast<std::size_t>((cell.Row - 1) / TileRows * spansPerRow_ + (cell.Col - 1) / SpanColumns);
     }
     /// Notes that the bounds of `row` may lie above their values, for Tighten.
     void MarkLoose(int32_t row);
@@ -212,8 +215,8 @@ private:
     /// for the moves that raise only their rows' bounds.
     std::vector<int64_t> arriveRise_;
     std::vector<int64_t> leaveRise_;
-    /// [g * MatrixSize + n]: whether those rises are anything but 0, so that a move passes over
-    /// the groups whose fields it can only lower without reading their rows of rises.
+    /// [g * MatrixSize + n]: whether those rises are anything but 0: a move lifts the bounds of
+    /// only the groups whose fields its diamonds raise.
     std::array<bool, MatrixSize * MatrixSize> arriveRaises_{};
     std::array<bool, MatrixSize * MatrixSize> leaveRaises_{};
 
