@@ -59,7 +59,7 @@ void ChooseForEveryAgent(benchmark::State& state) {
             benchmark::DoNotOptimize(
                 method == ChoiceMethod::Literal
                     ? ChooseDestination(*world, settings, random, agent, current, *candidates)
-                    : fast->ChooseDestination(*world, settings, random, world->AgentTable[agent], *candidates));
+                    : fast->ChooseDestination(*world, settings, random, PackedAgent(world->AgentTable[agent]), *candidates));
         }
     }
     // Every agent's choice once: the choices of one round.

@@ -571,9 +571,9 @@ uint64_t FastRelocation::RowsToLook(uint8_t group, CellPos cell, int64_t current
     return look;
 }
 
-bool FastRelocation::MustLook(const RunSettings& settings, const Agent& who) const {
-    const auto group = static_cast<uint8_t>(who.Group);
-    const CellPos cell{who.Row, who.Col};
+bool FastRelocation::MustLook(const RunSettings& settings, PackedAgent who) const {
+    const uint8_t group = who.GroupNo();
+    const CellPos cell = who.Cell();
     if (markDistance_ > 0 && !changedCells_.Test(cell)) return false;
     const int64_t currentImpact = FieldAt(Index(cell), group);
     if (settings.Search.Global()) return gridBound_[group] >= currentImpact - 2 * bound_ - mostCorrection_[group];
@@ -581,9 +581,9 @@ bool FastRelocation::MustLook(const RunSettings& settings, const Agent& who) con
 }
 
 CellPos FastRelocation::ChooseDestination(const WorldState& world, const RunSettings& settings,
-                                          RandomSource& random, const Agent& who, CandidateList& candidates) {
-    const auto group = static_cast<uint8_t>(who.Group);
-    const CellPos currentCell{who.Row, who.Col};
+                                          RandomSource& random, PackedAgent who, CandidateList& candidates) {
+    const uint8_t group = who.GroupNo();
+    const CellPos currentCell = who.Cell();
     if (markDistance_ > 0 && !changedCells_.Test(currentCell)) {
         // Nothing near has changed since this cell's last turn stayed without a draw: it stays
         // again, and its impact, which nothing needs, is not even read.

@@ -48,20 +48,20 @@ public:
     /// The turn of the agent whose record is `who`: its cell and group, as the agent table holds
     /// them.
     CellPos ChooseDestination(const WorldState& world, const RunSettings& settings, RandomSource& random,
-                              const Agent& who, CandidateList& candidates);
+                              PackedAgent who, CandidateList& candidates);
 
     /// How many turns ahead a run asks for Prefetch.
     static constexpr int32_t LookAhead = 16;
     /// Asks the processor for the field value that the next turn of the agent `who` will read: a
     /// hint only. The marks and the bounds are small enough to stay in the caches, and a hint for
     /// the turn's mark word as well made a late round of a 1,000 x 1,000 world a third slower.
-    void Prefetch(const Agent& who) const {
-        __builtin_prefetch(&FieldAt(Index({who.Row, who.Col}), static_cast<uint8_t>(who.Group)));
+    void Prefetch(PackedAgent who) const {
+        __builtin_prefetch(&FieldAt(Index(who.Cell()), who.GroupNo()));
     }
 
     /// Whether the turn of the agent `who` must read cells: false when the bounds, or the marks,
     /// tell that it stays without a draw. A turn makes this test first.
-    bool MustLook(const RunSettings& settings, const Agent& who) const;
+    bool MustLook(const RunSettings& settings, PackedAgent who) const;
 
     /// The impact exactly as ImpactAt gives it, summed from the run's terms.
     double ExactImpact(const WorldState& world, CellPos cell, uint8_t group, CellPos vacated) const;

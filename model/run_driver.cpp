@@ -72,6 +72,7 @@ RunDriver::RunDriver(const RunSettings& settings, WorldState& world, RandomSourc
     assert(SettingsInRange(settings_));
     world_.Reshape(RowsOf(settings_), ColsOf(settings_), AgentsOf(settings_));
     state_.VisitOrder.resize(static_cast<std::size_t>(world_.Agents) + 1);
+    state_.PackedAgents.resize(state_.VisitOrder.size());
     state_.TurnRecords.resize(state_.VisitOrder.size());
     state_.Candidates.SizeFor(world_);
 }
@@ -136,6 +137,7 @@ void RunDriver::PrepareRun() {
     state_.RoundNo = 0;
     state_.TurnNo = 0;
     CountGroups();
+    PackAgents();
     if (fast_) fast_->Prepare(world_, settings_);
 }
 
@@ -154,7 +156,13 @@ void RunDriver::ShuffleOrder() { ShuffleVisitOrder(random_, world_.Agents, state
 
 void RunDriver::TakeTurnRecords() {
     for (int32_t turn = 1; turn <= world_.Agents; ++turn) {
-        state_.TurnRecords[static_cast<std::size_t>(turn)] = world_.AgentTable[static_cast<std::size_t>(state_.VisitOrder[static_cast<std::size_t>(turn)])];
+        state_.TurnRecords[static_cast<std::size_t>(turn)] = state_.PackedAgents[static_cast<std::size_t>(state_.VisitOrder[static_cast<std::size_t>(turn)])];
+    }
+}
+
+void RunDriver::PackAgents() {
+    for (int32_t a = 1; a <= world_.Agents; ++a) {
+        state_.PackedAgents[static_cast<std::size_t>(a)] = PackedAgent(world_.AgentTable[static_cast<std::size_t>(a)]);
     }
 }
 
@@ -177,8 +185,8 @@ void RunDriver::PlayTurnOfAgent() {
         fast_->Prefetch(state_.TurnRecords[static_cast<std::size_t>(state_.TurnNo + FastRelocation::LookAhead)]);
     }
     state_.TurnAgent = state_.VisitOrder[state_.TurnNo];
-    const Agent& agent = state_.TurnRecords[state_.TurnNo];
-    state_.CurrentCell = {agent.Row, agent.Col};
+    const PackedAgent agent = state_.TurnRecords[state_.TurnNo];
+    state_.CurrentCell = agent.Cell();
     state_.Destination =
         fast_ ? fast_->ChooseDestination(world_, settings_, random_, agent, state_.Candidates)
               : ChooseDestination(world_, settings_, random_, state_.TurnAgent, state_.CurrentCell, state_.Candidates);
@@ -191,6 +199,7 @@ void RunDriver::MoveAgent(int32_t agent, CellPos to, CellPos from) {
     Agent& moving = world_.AgentTable[agent];
     moving.Row = to.Row;
     moving.Col = to.Col;
+    state_.PackedAgents[static_cast<std::size_t>(agent)] = PackedAgent(moving);
     Cell& target = world_.At(to);
     target.AgentNo = agent;
     target.Group = moving.Group;
@@ -276,6 +285,7 @@ void RunDriver::Restore(const RunSnapshot& s, MersenneSource& random) {
     state_.MovesThisRound = s.MovesThisRound;
     std::copy(s.VisitOrder.begin(), s.VisitOrder.end(), state_.VisitOrder.begin() + 1);
     // The turns still to come find their agents where the round left them.
+    PackAgents();
     TakeTurnRecords();
     state_.TurnAgent = s.TurnAgent;
     state_.CurrentCell = s.CurrentCell;

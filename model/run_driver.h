@@ -42,11 +42,14 @@ struct RunState {
     int32_t RoundNo = 0;
     /// Agent numbers in the order of their turns, positions 1..Agents.
     std::vector<int32_t> VisitOrder;
+    /// [agent]: the agent table packed, kept with it by every move, for TurnRecords to be taken
+    /// from: a third of the bytes to read at random as a round begins.
+    std::vector<PackedAgent> PackedAgents;
     /// Their records as the round began, in the same order. An agent's record changes only in
     /// its own turn, so each turn finds its agent here as in the agent table; the turns read
     /// them one after another, not all over memory, which pays where the table outgrows the
     /// caches.
-    std::vector<Agent> TurnRecords;
+    std::vector<PackedAgent> TurnRecords;
     int32_t MovesThisRound = 0;
     /// Position in VisitOrder of the turn played last; Agents once the round is over.
     int32_t TurnNo = 0;
@@ -129,6 +132,8 @@ public:
 
 private:
     void PlayTurnOfAgent();
+    /// Makes PackedAgents anew from the agent table.
+    void PackAgents();
     void CountGroups();
     void Finish();
 

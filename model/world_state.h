@@ -33,6 +33,24 @@ struct Agent {
     friend bool operator==(const Agent&, const Agent&) = default;
 };
 
+/// An agent's cell and group in one word, a third of an Agent: the form in which a round's turns
+/// read their agents, since a large world's tables of them outgrow the caches.
+struct PackedAgent {
+    uint32_t Row : 12;
+    uint32_t Col : 12;
+    uint32_t Group : 8;
+
+    explicit PackedAgent(const Agent& a = {})
+        : Row(static_cast<uint32_t>(a.Row) & 0xFFFu),
+          Col(static_cast<uint32_t>(a.Col) & 0xFFFu),
+          Group(static_cast<uint32_t>(a.Group) & 0xFFu) {
+        assert(a.Row >= 0 && a.Row <= MaxSide && a.Col >= 0 && a.Col <= MaxSide && a.Group >= 0 && a.Group <= MaxGroups);
+    }
+    CellPos Cell() const { return {static_cast<int32_t>(Row), static_cast<int32_t>(Col)}; }
+    uint8_t GroupNo() const { return static_cast<uint8_t>(Group); }
+};
+static_assert(MaxSide < (1 << 12) && MaxGroups < (1 << 8) && sizeof(PackedAgent) == 4);
+
 /// A value per cell of a rows x cols grid, indexed [Row][Col] from 1 as the model's algorithms
 /// are written; row 0 and column 0 are unused.
 template <typename T>

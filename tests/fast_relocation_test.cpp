@@ -60,7 +60,7 @@ int CompareTurnByTurn(const RunSettings& settings, uint32_t seed, int turns, con
         const CellPos current{world.AgentTable[agent].Row, world.AgentTable[agent].Col};
         NotingRandom literalDraws(seed + static_cast<uint32_t>(turn)), fastDraws(seed + static_cast<uint32_t>(turn));
         const CellPos literal = ChooseDestination(world, settings, literalDraws, agent, current, literalList);
-        const CellPos quick = fast.ChooseDestination(world, settings, fastDraws, world.AgentTable[agent], fastList);
+        const CellPos quick = fast.ChooseDestination(world, settings, fastDraws, PackedAgent(world.AgentTable[agent]), fastList);
         EXPECT_EQ(quick, literal) << where << ", turn " << turn;
         EXPECT_EQ(fastDraws.Bounds, literalDraws.Bounds) << where << ", turn " << turn;
         if (quick != literal) return moves;

@@ -35,7 +35,7 @@ protected:
             return ChooseDestination(*world, settings, random, 1, mover, candidates);
         }
         fast->Prepare(*world, settings);
-        return fast->ChooseDestination(*world, settings, random, world->AgentTable[1], candidates);
+        return fast->ChooseDestination(*world, settings, random, PackedAgent(world->AgentTable[1]), candidates);
     }
     CellPos ChooseWithDraw(int32_t k) {
         random.Ints = {k};

@@ -352,6 +352,14 @@ TEST(NextAgent, IsTheAgentWhoseTurnComesNext) {
     }
 }
 
+TEST(PackedAgent, HoldsEveryCellAndGroupOfTheLargestWorld) {
+    for (const Agent& agent : {Agent{1, 1, 1}, Agent{MaxSide, MaxSide, MaxGroups}, Agent{MaxSide - 1, 2, 2}, Agent{3, MaxSide - 1, 3}}) {
+        const PackedAgent packed(agent);
+        EXPECT_EQ(packed.Cell(), (CellPos{agent.Row, agent.Col}));
+        EXPECT_EQ(packed.GroupNo(), agent.Group);
+    }
+}
+
 TEST(ShuffleOrder, VisitsEveryAgentOnceWithFiftyThousandDraws) {
     auto world = std::make_unique<WorldState>();
     testing::ScriptedRandom random;

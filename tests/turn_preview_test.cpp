@@ -39,7 +39,7 @@ TEST(TurnPreview, ListsWhatTheTurnWouldDrawFromOnEveryPath) {
 
                     testing::ScriptedRandom draws;
                     ChooseDestination(*world, settings, draws, agent, cell, *literal);
-                    fast->ChooseDestination(*world, settings, draws, world->AgentTable[agent], *quick);
+                    fast->ChooseDestination(*world, settings, draws, PackedAgent(world->AgentTable[agent]), *quick);
                     const CandidateList& list = *preview.Candidates;
                     ASSERT_EQ(list.Count, literal->Count) << search.Label << shape.Label << decay.Label;
                     ASSERT_EQ(list.Count, quick->Count);
