@@ -513,11 +513,11 @@ bool FastRelocation::BoundsHold() const {
                 if (!emptyCells_.Test({row, col})) continue;
                 const int64_t value = FieldAt(Index({row, col}), viewer);
                 const bool spanBelow = raisesRowsOnly_ && spansBelow_[viewer][static_cast<std::size_t>(row)] != 0;
-                if ((!spanBelow && spanBound_[viewer][SpanOf({row, col})] < value) ||
-                    (keepsTiles_ && tileBound_[viewer][TileOf({row, col})] < value) || rowBound_[viewer][static_cast<std::size_t>(row)] < value ||
-                    blockBound_[viewer][static_cast<std::size_t>((row - 1) / BlockRows)] < value || gridBound_[viewer] < value) {
-                    return false;
-                }
+                const bool spanHolds = spanBelow || spanBound_[viewer][SpanOf({row, col})] >= value;
+                const bool tileHolds = !keepsTiles_ || tileBound_[viewer][TileOf({row, col})] >= value;
+                const bool rowHolds = rowBound_[viewer][static_cast<std::size_t>(row)] >= value;
+                const bool blockHolds = blockBound_[viewer][static_cast<std::size_t>((row - 1) / BlockRows)] >= value;
+                if (!(spanHolds && tileHolds && rowHolds && blockHolds && gridBound_[viewer] >= value)) return false;
             }
         }
     }

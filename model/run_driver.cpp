@@ -155,8 +155,9 @@ void RunDriver::BeginRound() {
 void RunDriver::ShuffleOrder() { ShuffleVisitOrder(random_, world_.Agents, state_.VisitOrder.data()); }
 
 void RunDriver::TakeTurnRecords() {
-    for (int32_t turn = 1; turn <= world_.Agents; ++turn) {
-        state_.TurnRecords[static_cast<std::size_t>(turn)] = state_.PackedAgents[static_cast<std::size_t>(state_.VisitOrder[static_cast<std::size_t>(turn)])];
+    const std::vector<int32_t>& order = state_.VisitOrder;
+    for (std::size_t turn = 1; turn < order.size(); ++turn) {
+        state_.TurnRecords[turn] = state_.PackedAgents[static_cast<std::size_t>(order[turn])];
     }
 }
 
