@@ -105,13 +105,14 @@ constexpr int Fast = static_cast<int>(ChoiceMethod::Fast);
 
 BENCHMARK(OneImpact)->ArgName("literal")->Arg(Literal)->Arg(Fast);
 BENCHMARK(ChooseForEveryAgent)->ArgNames({"literal", "search"})->ArgsProduct({{Literal, Fast}, {3, 6, 9}})->Unit(benchmark::kMillisecond);
-BENCHMARK(ChooseForEveryAgent)->ArgNames({"literal", "global"})->Args({Literal, 0})->Args({Fast, 0})->Unit(benchmark::kMillisecond);
+// Search distance 0 is "Global".
+BENCHMARK(ChooseForEveryAgent)->ArgNames({"literal", "search"})->Args({Literal, 0})->Args({Fast, 0})->Unit(benchmark::kMillisecond);
 // Rounds 1 to 10 with search 9, rounds 1 and 2 with "Global", and a whole default run.
 BENCHMARK(Run)->ArgNames({"literal", "rounds", "global"})->Args({Literal, 10, 0})->Args({Fast, 10, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(Run)->ArgNames({"literal", "rounds", "global"})->Args({Literal, 2, 1})->Args({Fast, 2, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(Run)->ArgNames({"literal", "rounds", "global"})->Args({Literal, 100, 0})->Args({Fast, 100, 0})->Unit(benchmark::kMillisecond);
-// A whole run with "Global", seed 7: 19 rounds, about a minute on the literal path, so asked for
-// by name.
+// A whole run with "Global", seed 7: it ends after 19 rounds, well before its limit, and takes
+// about a minute on the literal path; --benchmark_filter=-WholeGlobalRun leaves it out.
 BENCHMARK(Run)->Name("WholeGlobalRun")->ArgNames({"literal", "rounds", "global"})->Args({Literal, 100, 1})
     ->Args({Fast, 100, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(LargeWorldRound)->ArgName("side")->Arg(440)->Unit(benchmark::kMillisecond)->Iterations(10);
