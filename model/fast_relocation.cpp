@@ -249,6 +249,16 @@ void FastRelocation::Tighten() {
     looseRows_.clear();
 }
 
+[[gnu::always_inline]] inline void FastRelocation::LiftRowBound(uint8_t viewer, int32_t row, int64_t value) {
+    int64_t& rowBound = rowBound_[viewer][static_cast<std::size_t>(row)];
+    // A block's bound lies at or above its rows', the grid's at or above its blocks'.
+    if (value <= rowBound) return;
+    rowBound = value;
+    int64_t& block = blockBound_[viewer][static_cast<std::size_t>((row - 1) / BlockRows)];
+    block = std::max(block, value);
+    gridBound_[viewer] = std::max(gridBound_[viewer], value);
+}
+
 void FastRelocation::RaiseToDiamond(uint8_t viewer, CellPos centre) {
     // The cells outside the diamond kept their values, which the bounds held before; those inside
     // rose, and their new values are on hand: bounds that were exact stay exact.
@@ -273,12 +283,7 @@ void FastRelocation::RaiseToDiamond(uint8_t viewer, CellPos centre) {
             span = value;
             if (keepsTiles_) tiles[col / SpanColumns] = std::max(tiles[col / SpanColumns], value);
         }
-        int64_t& rowBound = rowBound_[viewer][static_cast<std::size_t>(row)];
-        if (highest <= rowBound) continue;
-        rowBound = highest;
-        int64_t& block = blockBound_[viewer][static_cast<std::size_t>((row - 1) / BlockRows)];
-        block = std::max(block, highest);
-        gridBound_[viewer] = std::max(gridBound_[viewer], highest);
+        LiftRowBound(viewer, row, highest);
     }
 }
 
@@ -308,11 +313,7 @@ void FastRelocation::TakeIntoBounds(uint8_t viewer, CellPos cell) {
         int64_t& tile = tileBound_[viewer][TileOf(cell)];
         tile = std::max(tile, value);
     }
-    int64_t& row = rowBound_[viewer][static_cast<std::size_t>(cell.Row)];
-    row = std::max(row, value);
-    int64_t& block = blockBound_[viewer][static_cast<std::size_t>((cell.Row - 1) / BlockRows)];
-    block = std::max(block, value);
-    gridBound_[viewer] = std::max(gridBound_[viewer], value);
+    LiftRowBound(viewer, cell.Row, value);
 }
 
 void FastRelocation::RemakeTiles(uint8_t viewer, int32_t row) {
@@ -544,7 +545,7 @@ double FastRelocation::ExactImpact(const WorldState& world, CellPos cell, uint8_
 uint64_t FastRelocation::RowsToLook(uint8_t group, CellPos cell, int64_t currentImpact, int32_t rings) const {
     // Nothing near has changed since this cell's last turn stayed without a draw.
     if (markDistance_ > 0 && !changedCells_.Test(cell)) return 0;
-    const int64_t lowestThatMatters = currentImpact - 2 * bound_ - mostCorrection_[group];
+    const int64_t lowestThatMatters = LowestThatMatters(group, currentImpact);
     const int64_t* spanBounds = spanBound_[group].data();
     const int64_t* rowBounds = rowBound_[group].data();
     // Most turns find every row, or on a wide grid every tile, that their diamond lies in below
@@ -576,7 +577,7 @@ bool FastRelocation::MustLook(const RunSettings& settings, PackedAgent who) cons
     const CellPos cell = who.Cell();
     if (markDistance_ > 0 && !changedCells_.Test(cell)) return false;
     const int64_t currentImpact = FieldAt(Index(cell), group);
-    if (settings.Search.Global()) return gridBound_[group] >= currentImpact - 2 * bound_ - mostCorrection_[group];
+    if (settings.Search.Global()) return gridBound_[group] >= LowestThatMatters(group, currentImpact);
     return RowsToLook(group, cell, currentImpact, settings.Search.Rings) != 0;
 }
 
@@ -594,7 +595,7 @@ CellPos FastRelocation::ChooseDestination(const WorldState& world, const RunSett
     // Most turns end here: no cell in reach could beat or tie staying.
     const uint64_t look =
         settings.Search.Global() ? 0 : RowsToLook(group, currentCell, currentImpact, settings.Search.Rings);
-    if (settings.Search.Global() ? gridBound_[group] < currentImpact - 2 * bound_ - mostCorrection_[group] : look == 0) {
+    if (settings.Search.Global() ? gridBound_[group] < LowestThatMatters(group, currentImpact) : look == 0) {
         if (markDistance_ > 0) changedCells_.Set(currentCell, false);
         candidates.Start(Estimate(currentImpact), currentCell);
         return currentCell;
@@ -617,9 +618,7 @@ CellPos FastRelocation::ChooseAmongReachable(const WorldState& world, const RunS
     int32_t* examinedCells = examined_.data();
     int64_t* examinedImpacts = examinedImpact_.data();
     const int32_t rows = rows_, cols = cols_, stride = stride_;
-    // A cell whose field lies below this can be neither the best nor within 2 Bound() of it,
-    // whatever the vacated cell adds: the cells under lower bounds need not be read.
-    const int64_t lowestThatMatters = currentImpact - 2 * bound_ - mostCorrection_[group];
+    const int64_t lowestThatMatters = LowestThatMatters(group, currentImpact);
     if (!settings.Search.Global()) {
         // Row by row through the rows of the diamond that may matter, taking the empty columns
         // of each from its bits.
@@ -671,7 +670,7 @@ CellPos FastRelocation::ChooseAmongReachable(const WorldState& world, const RunS
                 examinedImpacts[examined++] = impact;
                 best = std::max(best, impact);
             }
-            matters = std::max(matters, best - 2 * bound_ - mostCorrection_[group]);
+            matters = std::max(matters, LowestThatMatters(group, best));
             const bool tightened = highest != spanBound;
             spanBound = highest;
             return tightened;

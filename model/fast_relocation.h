@@ -138,6 +138,12 @@ private:
     }
     /// Notes that the bounds of `row` may lie above their values, for Tighten.
     void MarkLoose(int32_t row);
+    /// Lifts the bound of `row`, and those above it, to `value` where it passes them.
+    void LiftRowBound(uint8_t viewer, int32_t row, int64_t value);
+    /// The field value below which a cell can be neither the best for a member of `group` whose
+    /// best so far is `best`, nor within 2 Bound() of it, whatever the vacated cell adds: the
+    /// cells under lower bounds need not be read.
+    int64_t LowestThatMatters(uint8_t group, int64_t best) const { return best - 2 * bound_ - mostCorrection_[group]; }
     int32_t rows_;
     int32_t cols_;
     int32_t stride_;
