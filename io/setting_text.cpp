@@ -213,8 +213,12 @@ std::shared_ptr<const StartMap> ParseStartMap(std::string_view text, const std::
     return Finish(std::move(map), "line", error);
 }
 
-std::shared_ptr<const StartMap> ReadStartMap(const std::string& path, std::string& error, std::string* bytes) {
-    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
+std::shared_ptr<const StartMap> ReadStartMap(const std::string& path, std::string& error, std::string* bytes,
+                                             MapFiles files) {
+    // Opening a named pipe waits for a writer unless told not to; a regular file reads the same
+    // either way.
+    const int wait = files == MapFiles::Regular ? O_NONBLOCK : 0;
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | wait));
     struct stat status {};
     if (!file.IsOpen() || ::fstat(file.Get(), &status) != 0) {
         error = CannotText("read", path, errno);
@@ -222,6 +226,11 @@ std::shared_ptr<const StartMap> ReadStartMap(const std::string& path, std::strin
     }
     if (S_ISDIR(status.st_mode)) {
         error = ErrorText({"'", path, "' is a folder; name a start map's file"});
+        return nullptr;
+    }
+    if (files == MapFiles::Regular && !S_ISREG(status.st_mode)) {
+        error = ErrorText({"'", path, "' is ", S_ISFIFO(status.st_mode) ? "a named pipe" : "a device",
+                           ", not a file; save the map to a file and name that"});
         return nullptr;
     }
     // One byte more than any map may hold tells a file that is too large without reading it all.

@@ -49,9 +49,20 @@ std::optional<int32_t> ParseRadius(std::string_view text, std::string& error);
 /// MaxSide. `source` becomes the map's Source.
 std::shared_ptr<const StartMap> ParseStartMap(std::string_view text, const std::string& source, std::string& error);
 
-/// The start map in the file `path`, read whole (a named pipe too) and parsed as above; the
-/// file is named in `error` when it cannot be read. `bytes`, when given, receives what was read.
-std::shared_ptr<const StartMap> ReadStartMap(const std::string& path, std::string& error, std::string* bytes = nullptr);
+/// The files a start map is read from.
+enum class MapFiles {
+    /// A named pipe or a device too, read to its end and waited on as it writes: the command
+    /// line's `--start <(make-map)`.
+    Any,
+    /// A regular file only, opened without waiting: a named pipe or a device is refused before
+    /// anything is read from it, since a window must never wait on a writer that may not come.
+    Regular,
+};
+
+/// The start map in the file `path`, read whole and parsed as above; the file is named in
+/// `error` when it cannot be read. `bytes`, when given, receives what was read.
+std::shared_ptr<const StartMap> ReadStartMap(const std::string& path, std::string& error, std::string* bytes = nullptr,
+                                             MapFiles files = MapFiles::Any);
 
 /// The same for a map given as `rows` x `cols` groups in reading order (the Python module's
 /// array); messages name a cell by its row and column.

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -155,6 +156,27 @@ INSTANTIATE_TEST_SUITE_P(
                       BadInput{{"--start", "/nonexistent-folder/map.txt"}, "--start: cannot read"},
                       BadInput{{"--start", "/"}, "--start: '/' is a folder"}),
     [](const auto& test) { return std::to_string(test.index) + "_" + testing::ArgumentsName(test.param.args); });
+
+TEST_F(ScratchFolder, StartReadsANamedPipeAsItsWriterWritesIt) {
+    // On purpose, unlike the window: `--start <(make-map)` hands the runner a pipe, and the
+    // runner waits for what the command writes, as any program reading a pipe does.
+    const std::string map = "0120\n1000\n0021\n";
+    const fs::path file = folder / "map.txt", pipe = folder / "pipe";
+    std::ofstream(file) << map;
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::thread writer([&] { std::ofstream(pipe) << map; });
+    const std::vector<std::string> options{"--search", "1", "--radius", "1", "--rounds", "2", "--seed", "5"};
+    std::vector<std::string> fromPipe{"--start", pipe.string()}, fromFile{"--start", file.string()};
+    fromPipe.insert(fromPipe.end(), options.begin(), options.end());
+    fromFile.insert(fromFile.end(), options.begin(), options.end());
+    const Result piped = RunRunner(fromPipe);
+    // A runner that never opened the pipe leaves the writer waiting for a reader: let it go.
+    const int release = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    writer.join();
+    if (release >= 0) ::close(release);
+    EXPECT_EQ(piped.Status, 0) << piped.Err;
+    EXPECT_EQ(piped.Out, RunRunner(fromFile).Out);
+}
 
 TEST_F(ScratchFolder, GridOutWritesOneDigitPerCellRowByRow) {
     const fs::path grid = folder / "grid.txt";

@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QSlider>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -54,8 +55,9 @@ std::optional<int64_t> Whole(const QSettings& store, const QString& key, int64_t
 }
 
 /// The world kept in `store`, if it is one: the sizes within their ranges, the shares well
-/// formed, the start map still readable. Whether it suits the options is the window's to say.
-std::optional<WorldSettings> KeptWorld(const QSettings& store) {
+/// formed, the start map still readable (else why not, in `mapProblem`). Whether it suits the
+/// options is the window's to say.
+std::optional<WorldSettings> KeptWorld(const QSettings& store, std::string& mapProblem) {
     const auto rows = Whole(store, QStringLiteral("world/rows"), 1, MaxSide);
     const auto cols = Whole(store, QStringLiteral("world/cols"), 1, MaxSide);
     const auto agents = Whole(store, QStringLiteral("world/agents"), 0, int64_t{MaxSide} * MaxSide);
@@ -75,9 +77,13 @@ std::optional<WorldSettings> KeptWorld(const QSettings& store) {
     }
     if (const std::string start = store.value(QStringLiteral("world/start")).toString().toStdString(); !start.empty()) {
         // Read again: the map is what the file holds now, and a file that has gone takes the
-        // kept world with it.
-        world.Start = ReadStartMap(start, error);
-        if (!world.Start) return std::nullopt;
+        // kept world with it. Only a regular file: the window must open even when a named
+        // pipe has taken the map's place.
+        world.Start = ReadStartMap(start, error, nullptr, MapFiles::Regular);
+        if (!world.Start) {
+            mapProblem = error;
+            return std::nullopt;
+        }
     }
     return world;
 }
@@ -131,7 +137,15 @@ void RecallWindow(MainWindow& window, const QSettings& store) {
         form.variableThresholdBox->setChecked(thresholds == QStringLiteral("true"));
     }
 
-    if (const auto world = KeptWorld(store); world && !window.WorldProblem(*world)) window.SetWorld(*world);
+    std::string mapProblem;
+    if (const auto world = KeptWorld(store, mapProblem); world && !window.WorldProblem(*world)) window.SetWorld(*world);
+    if (!mapProblem.empty()) {
+        // Once the window is open, over it: the user sees why the world is the default one.
+        const QString message = QStringLiteral("The world kept from the last time is not taken up: %1. Run > World... "
+                                               "chooses another.")
+                                    .arg(QString::fromStdString(mapProblem));
+        QTimer::singleShot(0, &window, [&window, message] { window.Warn(message); });
+    }
 
     // Kept as the slider's position, which the menu's paces are points of.
     if (const auto pace = Whole(store, QStringLiteral("pace"), 0, FullSpeedPosition)) {

@@ -182,7 +182,7 @@ void WorldDialog::accept() {
                                                                               : nullptr;
     if (unread != nullptr) return Refuse(unread, nameOf(unread), error);
     if (!StartField->text().isEmpty()) {
-        request.Start = ReadStartMap(TextOf(StartField), error);
+        request.Start = ReadStartMap(TextOf(StartField), error, nullptr, MapFiles::Regular);
         if (!request.Start) return Refuse(StartField, nameOf(StartField), error);
     }
 

@@ -8,8 +8,12 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include "measures_window.h"
+#include "pipe_watchdog.h"
 #include "scratch_folder.h"
 #include "setting_text.h"
 #include "window_fixture.h"
@@ -28,6 +32,7 @@ protected:
     /// A window as the program opens one, that has taken up the store.
     std::unique_ptr<MainWindow> Reopened() {
         auto reopened = std::make_unique<MainWindow>(clock);
+        reopened->Warn = [this](const QString& message) { warnings.push_back(message.toStdString()); };
         QSettings store(StorePath(), QSettings::IniFormat);
         RecallWindow(*reopened, store);
         return reopened;
@@ -109,6 +114,46 @@ TEST_F(WindowMemoryTest, AStartMapIsReadAgainAndAGoneOneTakesTheWorldWithIt) {
     EXPECT_EQ(GridText(reopened->Player().World()), GridText(window.Player().World()));
     std::filesystem::remove(scratch / "start.txt");
     EXPECT_EQ(Reopened()->World(), WorldSettings{});
+}
+
+TEST_F(WindowMemoryTest, AKeptStartMapThatNoLongerReadsAsAFileIsDroppedAndTheWindowSaysWhy) {
+    std::ofstream(scratch / "start.txt") << "1200000\n0000000\n0021000\n0000000\n0100000\n0000020\n0000000\n";
+    // Where a map was, a named pipe that no one writes: opening it to read would wait for ever.
+    ASSERT_EQ(::mkfifo((scratch / "pipe").c_str(), 0600), 0);
+    WorldSettings world;
+    std::string error;
+    world.Start = ReadStartMap((scratch / "start.txt").string(), error);
+    world.Radius = 3;
+    window.SetWorld(world);
+    struct Case {
+        const char* what;
+        std::string path;
+        std::string reason;
+    };
+    const std::string gone = (scratch / "gone.txt").string(), pipe = (scratch / "pipe").string();
+    const Case cases[] = {
+        {"gone", gone, "cannot read '" + gone + "': No such file or directory"},
+        {"a named pipe", pipe, "'" + pipe + "' is a named pipe, not a file; save the map to a file and name that"},
+        {"a device", "/dev/null", "'/dev/null' is a device, not a file; save the map to a file and name that"},
+    };
+    for (const Case& c : cases) {
+        {
+            QSettings store(StorePath(), QSettings::IniFormat);
+            RememberWindow(window, store);
+            store.setValue("world/start", QString::fromStdString(c.path));
+        }
+        warnings.clear();
+        const testing::PipeWatchdog watchdog(scratch / "pipe");
+        const auto reopened = Reopened();
+        EXPECT_FALSE(watchdog.Fired()) << c.what << ": the window waited for the pipe's writer";
+        EXPECT_EQ(reopened->World(), WorldSettings{}) << c.what;
+        // Said over the window once it is open, not before.
+        EXPECT_TRUE(warnings.empty()) << c.what;
+        Settle();
+        EXPECT_EQ(warnings, std::vector<std::string>{"The world kept from the last time is not taken up: " + c.reason +
+                                                     ". Run > World... chooses another."})
+            << c.what;
+    }
 }
 
 TEST_F(WindowMemoryTest, APlaceKeptOnALargerScreenIsFittedToThisOne) {

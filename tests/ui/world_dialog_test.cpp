@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "command_line.h"
 #include "form.h"
 #include "group_colour.h"
@@ -26,6 +28,7 @@
 #include "main_window.h"
 #include "map_view.h"
 #include "paint_box.h"
+#include "pipe_watchdog.h"
 #include "radio_group.h"
 #include "random_source.h"
 #include "run_command.h"
@@ -79,11 +82,12 @@ std::string MapText(int32_t rows, int32_t cols) {
     return text;
 }
 
-/// The start maps the cases name.
+/// The start maps the cases name, and a named pipe that no one writes.
 void WriteMaps(const testing::ScratchFolder& folder) {
     WriteFile(folder / "start.txt", MapText(31, 23));
     WriteFile(folder / "small.txt", MapText(5, 7));
     WriteFile(folder / "ragged.txt", "1020\n120\n");
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
 }
 
 struct Refusal {
@@ -109,7 +113,11 @@ TEST_P(WorldDialogRefusalTest, SaysWhichFieldWhatValueAndWhatIsAllowed) {
     WorldDialog dialog(next, nullptr);
     EXPECT_EQ(dialog.windowTitle(), "Vantiro 2021: World");
     Fill(dialog, c.texts, folder);
-    dialog.accept();
+    {
+        const testing::PipeWatchdog watchdog(folder / "pipe");
+        dialog.accept();
+        EXPECT_FALSE(watchdog.Fired()) << "OK waited for the pipe's writer";
+    }
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     EXPECT_FALSE(dialog.Message->isHidden());
     EXPECT_EQ(dialog.Message->text().toStdString(), InFolder(c.message, folder));
@@ -151,6 +159,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "SearchDist on the form first, or a larger world."},
         Refusal{"StartMapMissing", {{"start", "{dir}/missing.txt"}}, {9}, "start",
                 "Start map: cannot read '{dir}/missing.txt': No such file or directory."},
+        Refusal{"StartMapANamedPipe", {{"start", "{dir}/pipe"}}, {9}, "start",
+                "Start map: '{dir}/pipe' is a named pipe, not a file; save the map to a file and name that."},
+        Refusal{"StartMapADevice", {{"start", "/dev/null"}}, {9}, "start",
+                "Start map: '/dev/null' is a device, not a file; save the map to a file and name that."},
         Refusal{"StartMapRagged", {{"start", "{dir}/ragged.txt"}}, {9}, "start",
                 "Start map: '{dir}/ragged.txt': line 2 has 3 cells and line 1 has 4; every line needs the same "
                 "number."},
