@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "decimal_number.h"
+#include "typed_number.h"
 
 namespace vantiro {
 
@@ -46,7 +47,8 @@ void RoundDialog::Refuse(const QString& message, QLineEdit* field) {
 
 void RoundDialog::accept() {
     // Decimal digits only, surrounding spaces aside, as the seed dialog takes them.
-    const auto round = ParseDecimal(roundField_->text().trimmed().toStdString(), 0, static_cast<uint64_t>(latest_.Round));
+    const auto round = ParseDecimal(CFormOf(roundField_->text().trimmed(), roundField_->locale()), 0,
+                                    static_cast<uint64_t>(latest_.Round));
     if (!round) {
         Refuse(QStringLiteral("'%1' is no round of this run: give a whole number from 0 to %2.")
                    .arg(roundField_->text())
@@ -57,7 +59,7 @@ void RoundDialog::accept() {
     RunMoment moment{static_cast<int32_t>(*round), *round == 0 ? 0 : agents_};
     const QString turnText = turnField_->text().trimmed();
     if (!turnText.isEmpty()) {
-        const auto turn = ParseDecimal(turnText.toStdString(), 1, static_cast<uint64_t>(agents_));
+        const auto turn = ParseDecimal(CFormOf(turnText, turnField_->locale()), 1, static_cast<uint64_t>(agents_));
         if (moment.Round == 0 || !turn) {
             Refuse(moment.Round == 0 ? QStringLiteral("Round 0 is the start: it has no turns. Leave the turn empty.")
                                      : QStringLiteral("'%1' is no turn: give a whole number from 1 to %2, or nothing.")

@@ -14,7 +14,7 @@ namespace vantiro {
 
 /// Run > Go to round...: asks for a moment of the run, up to `latest` in a world of `agents`:
 /// a round from 0, and optionally a turn of it from 1 to the agents (empty for the round's
-/// end). Anything else, or a moment the run has not reached, keeps it open with a message.
+/// end), each in digits 0 to 9 or the user's locale's. Anything else, or a moment the run has not reached, keeps it open with a message.
 class RoundDialog : public QDialog {
 public:
     RoundDialog(RunMoment shown, RunMoment latest, int32_t agents, QWidget* parent);

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "decimal_number.h"
+#include "typed_number.h"
 
 namespace vantiro {
 
@@ -31,13 +32,13 @@ SeedDialog::SeedDialog(std::optional<uint32_t> seed, QWidget* parent)
 
 void SeedDialog::accept() {
     // Spaces round a pasted number are no part of it.
-    const std::string text = field_->text().trimmed().toStdString();
+    const std::string text = CFormOf(field_->text().trimmed(), field_->locale());
     if (text.empty()) {
         seed_.reset();
         QDialog::accept();
         return;
     }
-    // The same rule as the command line's: decimal digits only.
+    // The same rule as the command line's: decimal digits only, the user's locale's too.
     const auto seed = ParseDecimal(text, 0, std::numeric_limits<uint32_t>::max());
     if (!seed) {
         message_->setText(QStringLiteral("'%1' is not a seed: give a whole number from 0 to 4294967295 in decimal "

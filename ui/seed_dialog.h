@@ -11,7 +11,7 @@ class QLineEdit;
 namespace vantiro {
 
 /// Asks for the seed of every later run: a whole number from 0 to 4294967295 in decimal
-/// digits, or nothing for a new seed from the clock at each run. Anything else keeps it open
+/// digits (0 to 9, or the user's locale's), or nothing for a new seed from the clock at each run. Anything else keeps it open
 /// with a message.
 class SeedDialog : public QDialog {
 public:

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "setting_text.h"
+#include "typed_number.h"
 #include "world_caption.h"
 #include "world_request.h"
 
@@ -24,6 +25,9 @@ QString Number(int64_t value) { return QString::number(value); }
 
 /// A field's text as the readers take it.
 std::string TextOf(const QLineEdit* field) { return field->text().toStdString(); }
+
+/// A number field's text as the readers take it: typed in the user's locale or in the C form.
+std::string NumberOf(const QLineEdit* field) { return CFormOf(field->text(), field->locale()); }
 
 }  // namespace
 
@@ -137,8 +141,8 @@ void WorldDialog::FollowStartField() {
 
 void WorldDialog::ShowDefaultsInPlaceholders() {
     std::string ignored;
-    const auto rows = ParseSide(TextOf(RowsField), ignored);
-    const auto cols = ParseSide(TextOf(ColsField), ignored);
+    const auto rows = ParseSide(NumberOf(RowsField), ignored);
+    const auto cols = ParseSide(NumberOf(ColsField), ignored);
     AgentsField->setPlaceholderText(rows && cols ? Number(DefaultAgents(*rows, *cols)) : QString());
     SharesField->setPlaceholderText(QString::fromStdString(SharesText(DefaultShares(next_.GroupCount), next_.GroupCount)));
 }
@@ -158,7 +162,9 @@ void WorldDialog::accept() {
     std::string error;
     const auto read = [&error](QLineEdit* field, auto parse, auto& into) {
         if (!field->isEnabled() || field->text().isEmpty()) return true;
-        into = parse(TextOf(field), error);
+        const std::string number = NumberOf(field);
+        into = parse(number, error);
+        if (!into) error = QuotingTyped(error, number, field->text());
         return into.has_value();
     };
     const std::pair<QLineEdit*, QString> names[] = {

@@ -16,9 +16,10 @@ namespace vantiro {
 /// "Vantiro 2021: World": the world of every later run. Its size in rows and columns, its agents
 /// as a number or as a density (one of the two, or neither for the default), its groups' shares
 /// (whose count fixes the groups), the field radius, or a start map from a file, which fixes the
-/// size, the agents and the groups. Each value is read as vantiro-run reads it and the whole is
-/// checked with the form's options; anything not allowed keeps the dialog open with one message
-/// that names the field, the value and what is allowed.
+/// size, the agents and the groups. Each value is read as vantiro-run reads it (numbers typed in
+/// the user's locale too: typed_number.h) and the whole is checked with the form's options;
+/// anything not allowed keeps the dialog open with one message that names the field, the value
+/// and what is allowed.
 class WorldDialog : public QDialog {
 public:
     /// Shows the world of `next`, the settings of the next run, whose options the world must fit.

@@ -685,6 +685,37 @@ TEST_F(WindowTest, TheSeedDialogTakesDecimalDigitsOnly) {
     }
 }
 
+TEST_F(WindowTest, TheSeedDialogTakesTheDigitsOfTheUsersLocaleButNoGroupSeparator) {
+    struct Case {
+        QLocale locale;
+        const char* text;
+        std::optional<uint32_t> seed;  // none when refused
+    };
+    const Case cases[] = {
+        {QLocale(QLocale::Arabic, QLocale::Egypt), "\u0661\u0662", 12},
+        {QLocale(QLocale::Persian, QLocale::Iran), "\u06F4\u06F2", 42},
+        {QLocale(QLocale::Arabic, QLocale::Egypt), "12", 12},
+        {QLocale(QLocale::German, QLocale::Germany), "1.000", std::nullopt},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "1,000", std::nullopt},
+        {QLocale(QLocale::Arabic, QLocale::Egypt), "\u0661\u066C\u0660\u0660\u0660", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SeedDialog dialog(7, &window);
+        dialog.setLocale(c.locale);
+        dialog.Field()->setText(QString::fromUtf8(c.text));
+        dialog.accept();
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, c.seed.has_value()) << c.text;
+        if (c.seed) {
+            EXPECT_EQ(dialog.Seed(), c.seed) << c.text;
+        } else {
+            EXPECT_EQ(dialog.Message()->text(),
+                      QStringLiteral("'%1' is not a seed: give a whole number from 0 to 4294967295 in decimal digits, or "
+                                     "nothing.")
+                          .arg(QString::fromUtf8(c.text)));
+        }
+    }
+}
+
 TEST_F(WindowTest, TheMenusItemsAreThereWhenTheyApply) {
     const auto enabled = [this] {
         std::string shown;

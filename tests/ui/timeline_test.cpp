@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -357,6 +358,32 @@ INSTANTIATE_TEST_SUITE_P(Timeline, RoundDialogTest,
                                            DialogCase{"5", "0", false, {}},
                                            DialogCase{"5", "2501", false, {}},
                                            DialogCase{"0", "1", false, {}}));
+
+TEST(RoundDialog, TakesTheDigitsOfTheUsersLocaleButNoGroupSeparator) {
+    struct Case {
+        QLocale locale;
+        const char* round;
+        const char* turn;
+        std::optional<RunMoment> moment;  // none when refused
+    };
+    const Case cases[] = {
+        {QLocale(QLocale::Arabic, QLocale::Egypt), "\u0661\u0662", "\u0667", RunMoment{12, 7}},
+        {QLocale(QLocale::Arabic, QLocale::Egypt), "\u0661\u0662", "", RunMoment{12, 2500}},
+        {QLocale(QLocale::German, QLocale::Germany), "12", "1.000", std::nullopt},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "12", "1,000", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        RoundDialog dialog({3, 2500}, {20, 100}, 2500, nullptr);
+        dialog.setLocale(c.locale);
+        dialog.RoundField()->setText(QString::fromUtf8(c.round));
+        dialog.TurnField()->setText(QString::fromUtf8(c.turn));
+        dialog.accept();
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, c.moment.has_value()) << c.round << " " << c.turn;
+        if (c.moment) {
+            EXPECT_EQ(dialog.Moment(), *c.moment) << c.round << " " << c.turn;
+        }
+    }
+}
 
 /// A busy default run, played headlessly and heard by `timeline` at every round's end.
 struct TimelineRun {

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -172,6 +173,59 @@ INSTANTIATE_TEST_SUITE_P(
                 "SearchDist: 3 rings is outside 1 to 2 (at most (the smaller side - 1) / 2 and 30); choose a smaller "
                 "SearchDist on the form first, or a larger world."}),
     [](const ::testing::TestParamInfo<Refusal>& param) { return std::string(param.param.name); });
+
+/// A world typed in the user's locale: the agents it gives, or what is said.
+struct LocaleCase {
+    const char* name;
+    QLocale::Language language;
+    QLocale::Territory territory;
+    FieldTexts texts;
+    int32_t agents;  // 0 when refused
+    std::string message;
+};
+
+void PrintTo(const LocaleCase& c, std::ostream* os) { *os << c.name; }
+
+class WorldDialogLocaleTest : public ::testing::TestWithParam<LocaleCase> {};
+
+TEST_P(WorldDialogLocaleTest, NumbersReadInTheUsersLocaleAndInTheCFormButNeverGrouped) {
+    const LocaleCase& c = GetParam();
+    testing::ScratchFolder folder;
+    WorldDialog dialog(RunSettings{}, nullptr);
+    // As the user's locale reaches it; its data are Qt's own, whatever the machine has installed.
+    dialog.setLocale(QLocale(c.language, c.territory));
+    Fill(dialog, c.texts, folder);
+    dialog.accept();
+    EXPECT_EQ(dialog.result() == QDialog::Accepted, c.agents != 0) << dialog.Message->text().toStdString();
+    if (c.agents != 0) {
+        EXPECT_EQ(AgentsOf(dialog.Settings()), c.agents);
+    } else {
+        EXPECT_EQ(dialog.Message->text().toStdString(), c.message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, WorldDialogLocaleTest,
+    ::testing::Values(
+        // 3,025 cells: half of them, rounded half up.
+        LocaleCase{"GermanDecimalComma", QLocale::German, QLocale::Germany, {{"density", "0,5"}}, 1513, ""},
+        LocaleCase{"GermanCForm", QLocale::German, QLocale::Germany, {{"density", "0.5"}}, 1513, ""},
+        LocaleCase{"GermanAboveOne", QLocale::German, QLocale::Germany, {{"density", "1,5"}}, 0,
+                   "Density: '1,5' is not a decimal between 0 and 1 such as 0.8."},
+        LocaleCase{"GermanGroupedAgents", QLocale::German, QLocale::Germany, {{"agents", "1.000"}}, 0,
+                   "Agents: '1.000' is not a whole number from 1 to 4194303 in decimal digits."},
+        LocaleCase{"GermanGroupedRows", QLocale::German, QLocale::Germany, {{"rows", "1.000"}}, 0,
+                   "Rows: '1.000' is not a whole number from 3 to 2048 in decimal digits."},
+        LocaleCase{"EnglishGroupedAgents", QLocale::English, QLocale::UnitedStates, {{"agents", "1,000"}}, 0,
+                   "Agents: '1,000' is not a whole number from 1 to 4194303 in decimal digits."},
+        LocaleCase{"EnglishComma", QLocale::English, QLocale::UnitedStates, {{"density", "0,5"}}, 0,
+                   "Density: '0,5' is not a decimal between 0 and 1 such as 0.8."},
+        // Arabic digits and decimal point: 40 x 60 cells, half of them.
+        LocaleCase{"ArabicDigits", QLocale::Arabic, QLocale::Egypt,
+                   {{"rows", "\u0664\u0660"}, {"cols", "\u0666\u0660"}, {"density", "\u0660\u066B\u0665"}}, 1200, ""},
+        LocaleCase{"ArabicGroupedAgents", QLocale::Arabic, QLocale::Egypt, {{"agents", "\u0661\u066C\u0660\u0660\u0660"}}, 0,
+                   "Agents: '\u0661\u066C\u0660\u0660\u0660' is not a whole number from 1 to 4194303 in decimal digits."}),
+    [](const ::testing::TestParamInfo<LocaleCase>& param) { return std::string(param.param.name); });
 
 TEST(WorldDialog, DefaultsAndAStartMapDecideWhichFieldsCount) {
     testing::ScratchFolder folder;
