@@ -915,15 +915,15 @@ bool MainWindow::WriteFile(const QString& path, const std::string& content, cons
 }
 
 void MainWindow::SaveTo(const QString& title, const QString& suggestedName, bool (MainWindow::*save)(const QString&)) {
-    QString path = ChooseFile(title, suggestedName);
+    QString path = ChooseFile(title, saves_.Proposal(suggestedName));
     if (path.isEmpty()) return;
     // A name typed without an extension gets the one of its type, as the filter offered it.
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".") + QFileInfo(suggestedName).suffix();
-    (this->*save)(path);
+    if ((this->*save)(path)) saves_.Saved(path);
 }
 
 void MainWindow::ChooseMovie() {
-    QString path = ChooseFile(QStringLiteral("Export movie"), SuggestedName(QStringLiteral(".mp4")));
+    QString path = ChooseFile(QStringLiteral("Export movie"), saves_.Proposal(SuggestedName(QStringLiteral(".mp4"))));
     if (path.isEmpty()) return;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".mp4");
     const std::optional<MovieExportOptions> options = AskMovieOptions(AgentsOf(lastRun_->Settings));
@@ -932,10 +932,11 @@ void MainWindow::ChooseMovie() {
     progress.setWindowTitle(QStringLiteral("Export movie"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(0);
-    ExportMovie(path, *options, [&progress](double done) {
+    const bool saved = ExportMovie(path, *options, [&progress](double done) {
         progress.setValue(static_cast<int>(done * 1000));
         return !progress.wasCanceled();
     });
+    if (saved) saves_.Saved(path);
 }
 
 bool MainWindow::ExportMovie(const QString& path, const MovieExportOptions& options,

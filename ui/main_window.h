@@ -17,6 +17,7 @@
 #include "run_player.h"
 #include "run_settings.h"
 #include "run_timeline.h"
+#include "save_folder.h"
 #include "zoom_choice.h"
 
 class QAction;
@@ -93,6 +94,9 @@ public:
     bool ExportMovie(const QString& path, const MovieExportOptions& options, const std::function<bool(double done)>& carryOn);
     /// The name a save proposes: the run's (RunFileStem), or "vantiro" before any, and `ending`.
     QString SuggestedName(const QString& ending) const;
+    /// The folder the save dialogs open in, the last save's: the file it proposes is
+    /// SuggestedName there.
+    SaveFolder& Saves() { return saves_; }
 
     /// Asks for the file to save to ("" for none); tests answer in its place.
     std::function<QString(const QString& title, const QString& suggestedName)> ChooseFile;
@@ -235,6 +239,7 @@ private:
     std::vector<CellPos> followPath_;
     int32_t followFrom_ = 0;
     std::optional<uint32_t> seed_;
+    SaveFolder saves_;
     WorldSettings world_;
     Zoom zoom_ = Zoom::Natural;
     double zoomFactor_ = 1.0;

@@ -111,6 +111,7 @@ void RememberWindow(MainWindow& window, QSettings& store) {
     store.setValue(QStringLiteral("world/start"),
                    world.Start ? QFileInfo(QString::fromStdString(world.Start->Source)).absoluteFilePath() : QString());
 
+    store.setValue(QStringLiteral("saves/folder"), window.Saves().Folder());
     store.setValue(QStringLiteral("pace"), PositionOf(window.Player().Rate()));
     store.setValue(QStringLiteral("seed"), window.Seed() ? QString::number(*window.Seed()) : QStringLiteral("clock"));
     const std::string_view zoom = ChoiceOf(window.ZoomChosen()).Key;
@@ -147,6 +148,7 @@ void RecallWindow(MainWindow& window, const QSettings& store) {
         QTimer::singleShot(0, &window, [&window, message] { window.Warn(message); });
     }
 
+    window.Saves().Recall(store.value(QStringLiteral("saves/folder")).toString());
     // Kept as the slider's position, which the menu's paces are points of.
     if (const auto pace = Whole(store, QStringLiteral("pace"), 0, FullSpeedPosition)) {
         window.PaceSlider->setValue(static_cast<int>(*pace));

@@ -572,8 +572,11 @@ TEST_F(WindowTest, SavesProposeTheRunsNameAndPicturesSayWhatTheyShow) {
     window.SaveMapPictureAction->trigger();
     window.Inspector().SavePictureButton->click();
     EXPECT_TRUE(warnings.empty()) << ::testing::PrintToString(warnings);
-    EXPECT_EQ(proposed, (std::vector<std::string>{"vantiro.png", stem + ".png", stem + "-log.txt", stem + "-measures.csv",
-                                                  stem + "-measures.png", stem + "-map.png", stem + "-impact.png"}));
+    // In the folder of the save before each.
+    const std::string in = scratch.Path().string() + "/";
+    EXPECT_EQ(proposed, (std::vector<std::string>{"vantiro.png", in + stem + ".png", in + stem + "-log.txt",
+                                                  in + stem + "-measures.csv", in + stem + "-measures.png",
+                                                  in + stem + "-map.png", in + stem + "-impact.png"}));
     // Names typed without an extension get their type's.
     for (const char* saved : {"2.png", "3.txt", "4.csv", "5.png", "6.png", "7.png"}) {
         EXPECT_TRUE(std::filesystem::exists(scratch / (std::string("typed") + saved))) << saved;
@@ -592,6 +595,45 @@ TEST_F(WindowTest, SavesProposeTheRunsNameAndPicturesSayWhatTheyShow) {
     window.ChooseFile = [&](const QString&, const QString&) { return typed + ".picture"; };
     window.SavePictureAction->trigger();
     EXPECT_TRUE(std::filesystem::exists(scratch / "typed.picture"));
+}
+
+TEST_F(WindowTest, SaveDialogsOpenInTheFolderOfTheLastSaveWhicheverItWas) {
+    testing::ScratchFolder scratch;
+    const std::filesystem::path first = scratch / "first", second = scratch / "second";
+    std::filesystem::create_directories(first);
+    std::filesystem::create_directories(second);
+    std::vector<std::string> proposed;
+    std::filesystem::path answer;
+    window.ChooseFile = [&](const QString&, const QString& suggestedName) {
+        proposed.push_back(suggestedName.toStdString());
+        return QString::fromStdString(answer.string());
+    };
+    window.StartAction->trigger();
+    PlayToTheEnd();
+    const auto named = [this](const char* ending) { return window.SuggestedName(ending).toStdString(); };
+    // The first in the folder the program was started in, as before.
+    answer = first / "log.txt";
+    window.SaveLogAction->trigger();
+    EXPECT_EQ(proposed.back(), named("-log.txt"));
+    // Every other save then where that one went, under its own name; a cancel moves nothing.
+    answer.clear();
+    window.SavePictureAction->trigger();
+    EXPECT_EQ(proposed.back(), (first / named(".png")).string());
+    // Nor does a save that failed.
+    answer = "/no-such-folder/map.png";
+    window.SaveMapPictureAction->trigger();
+    EXPECT_EQ(proposed.back(), (first / named("-map.png")).string());
+    EXPECT_EQ(warnings.size(), 1u);
+    answer = second / "chart.png";
+    window.Measures().SavePictureButton->click();
+    EXPECT_EQ(proposed.back(), (first / named("-measures.png")).string());
+    answer.clear();
+    window.Inspector().SavePictureButton->click();
+    EXPECT_EQ(proposed.back(), (second / named("-impact.png")).string());
+    // A folder that has gone since: the working folder again.
+    std::filesystem::remove_all(second);
+    window.SaveMeasuresAction->trigger();
+    EXPECT_EQ(proposed.back(), named("-measures.csv"));
 }
 
 TEST_F(WindowTest, AFailedSaveSaysWhichFileAndWhy) {

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,33 @@ TEST_F(MovieExportTest, ACancelledExportLeavesNothingAndWarnsOfNothing) {
     }
     EXPECT_TRUE(warnings.empty());
     EXPECT_TRUE(fs::is_empty(scratch.Path()));
+}
+
+TEST_F(MovieExportTest, AMovieIsProposedWhereTheLastSaveWentAndIsItselfASave) {
+    VANTIRO_REQUIRE_FFMPEG();
+    testing::ScratchFolder scratch;
+    const fs::path first = scratch / "first", second = scratch / "second";
+    fs::create_directories(first);
+    fs::create_directories(second);
+    std::vector<std::string> proposed;
+    fs::path answer;
+    window.ChooseFile = [&](const QString&, const QString& suggestedName) {
+        proposed.push_back(suggestedName.toStdString());
+        return QString::fromStdString(answer.string());
+    };
+    window.AskMovieOptions = [](int32_t) { return std::optional<MovieExportOptions>(MovieExportOptions{}); };
+    window.StartAction->trigger();
+    PlayToTheEnd();
+    answer = first / "log.txt";
+    window.SaveLogAction->trigger();
+    answer = second / "run.gif";
+    window.ExportMovieAction->trigger();
+    EXPECT_EQ(proposed.back(), (first / window.SuggestedName(".mp4").toStdString()).string());
+    EXPECT_TRUE(fs::exists(second / "run.gif"));
+    answer.clear();
+    window.SaveLogAction->trigger();
+    EXPECT_EQ(proposed.back(), (second / window.SuggestedName("-log.txt").toStdString()).string());
+    EXPECT_TRUE(warnings.empty());
 }
 
 TEST(MovieExportWithoutFfmpeg, TheItemIsOffAndSaysWhy) {

@@ -156,6 +156,30 @@ TEST_F(WindowMemoryTest, AKeptStartMapThatNoLongerReadsAsAFileIsDroppedAndTheWin
     }
 }
 
+TEST_F(WindowMemoryTest, TheSaveDialogsOpenWhereTheLastSaveWentUnlessThatFolderHasGone) {
+    const std::filesystem::path saves = scratch / "saves";
+    std::filesystem::create_directories(saves);
+    chosenFile = QString::fromStdString((saves / "start.png").string());
+    window.SavePictureAction->trigger();
+    ASSERT_TRUE(warnings.empty());
+    {
+        QSettings store(StorePath(), QSettings::IniFormat);
+        RememberWindow(window, store);
+    }
+    const auto proposal = [](MainWindow& reopened) {
+        QString proposed;
+        reopened.ChooseFile = [&proposed](const QString&, const QString& suggestedName) {
+            proposed = suggestedName;
+            return QString();
+        };
+        reopened.SavePictureAction->trigger();
+        return proposed.toStdString();
+    };
+    EXPECT_EQ(proposal(*Reopened()), (saves / "vantiro.png").string());
+    std::filesystem::remove_all(saves);
+    EXPECT_EQ(proposal(*Reopened()), "vantiro.png");
+}
+
 TEST_F(WindowMemoryTest, APlaceKeptOnALargerScreenIsFittedToThisOne) {
     // As a window 200 % large on a large screen keeps it, reopened on this one.
     QWidget elsewhere;
