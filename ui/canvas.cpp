@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "fonts.h"
+
 namespace vantiro {
 
 void Canvas::SetPixel(int x, int y, QRgb colour) {
@@ -65,9 +67,8 @@ void Canvas::LineTo(int x, int y) {
 }
 
 QFont Canvas::CurrentFont() const {
-    QFont font(Font.Name);
+    QFont font = NamedFace(Font.Name, Font.Bold);
     font.setPointSize(Font.Size);
-    font.setBold(Font.Bold);
     return font;
 }
 

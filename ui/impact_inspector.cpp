@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,6 +12,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "fonts.h"
 #include "group_colour.h"
 #include "heat_scale.h"
 #include "map_view.h"
@@ -58,7 +58,7 @@ ImpactInspector::ImpactInspector(QWidget* parent)
     ScaleHigh = new QLabel(this);
     ScaleHigh->setAlignment(Qt::AlignRight);
     Panel = new QLabel(this);
-    Panel->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    Panel->setFont(FixedWidthFont());
     Panel->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     Panel->setMinimumWidth(WidestLine(QFontMetrics(Panel->font())) + 2 * Panel->margin());
     Panel->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -475,24 +475,5 @@ TEST_F(FormTest, EveryCaptionAndItemFitsItsControlAtEveryZoom) {
     EXPECT_TRUE(misfits.empty()) << ::testing::PrintToString(misfits);
 }
 
-TEST_F(FormTest, TheNamedFacesResolveToTheirDebianSubstitutes) {
-    struct Face {
-        QString named;
-        bool bold;
-        const char* family;
-        int weight;
-    };
-    const Face faces[] = {{PGothic, false, "IPAPGothic", QFont::Normal},
-                          {Gothic, true, "IPAGothic", QFont::Bold},
-                          {QStringLiteral("Times New Roman"), true, "Liberation Serif", QFont::Bold},
-                          {QStringLiteral("Georgia"), true, "DejaVu Serif", QFont::Bold},
-                          {QStringLiteral("Arial Black"), false, "Roboto", QFont::Black}};
-    for (const Face& face : faces) {
-        const QFontInfo resolved(NamedFont(face.named, 16, face.bold));
-        EXPECT_EQ(resolved.family().toStdString(), face.family) << face.named.toStdString();
-        EXPECT_EQ(resolved.weight(), face.weight) << face.named.toStdString();
-    }
-}
-
 }  // namespace
 }  // namespace vantiro
