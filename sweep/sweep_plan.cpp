@@ -1,5 +1,9 @@
 #include "sweep_plan.h"
 
+#include <array>
+#include <string_view>
+#include <tuple>
+
 #include "setting_choices.h"
 #include "setting_text.h"
 
@@ -20,6 +24,57 @@ T Take(const std::vector<T>& values, int64_t& rest) {
 std::string SizeText(const std::pair<int32_t, int32_t>& size) {
     return size.first == size.second ? std::to_string(size.first)
                                      : std::to_string(size.first) + "x" + std::to_string(size.second);
+}
+
+/// "--option a,b", each value as `label` writes it.
+template <typename T, typename Label>
+std::string ListText(std::string_view option, const std::vector<T>& values, Label label) {
+    std::string text = "--" + std::string(option) + " ";
+    for (std::size_t i = 0; i < values.size(); ++i) text.append(i > 0 ? "," : "").append(label(values[i]));
+    return text;
+}
+
+template <typename T, std::size_t N>
+auto LabelsOf(const std::array<Choice<T>, N>& table) {
+    return [&table](T value) { return std::string(LabelOf(table, value)); };
+}
+
+std::string NumberText(int32_t value) { return std::to_string(value); }
+
+std::string AgentsText(const std::vector<AgentAmount>& agents) {
+    if (agents.front().Density) {
+        return ListText("density", agents, [](const AgentAmount& amount) { return DensityText(*amount.Density); });
+    }
+    if (agents.front().Count == 0) return "the default agents";
+    return ListText("agents", agents, [](const AgentAmount& amount) { return std::to_string(amount.Count); });
+}
+
+std::string SharesListText(const std::vector<GroupShares>& shares, int groups) {
+    if (shares.front() == GroupShares{}) return "the default shares";
+    return ListText("shares", shares, [groups](const GroupShares& item) { return SharesText(item, groups); });
+}
+
+std::string StartText(const std::optional<StartMapFile>& start) {
+    return start ? "--start '" + start->Name + "'" : "no start map";
+}
+
+/// The agents that `amount` gives a world of `size`, as its runs take them.
+int32_t AgentsAt(const AgentAmount& amount, const std::pair<int32_t, int32_t>& size) {
+    RunSettings settings;
+    std::tie(settings.World.Rows, settings.World.Cols) = size;
+    settings.World.Agents = amount.Count;
+    if (amount.Density) {
+        settings.World.Agents = static_cast<int32_t>(AgentsOfDensity(*amount.Density, int64_t{size.first} * size.second).value_or(0));
+    }
+    return AgentsOf(settings);
+}
+
+/// The shares that `shares` gives a run of `groups` groups.
+GroupShares SharesAt(const GroupShares& shares, uint8_t groups) {
+    RunSettings settings;
+    settings.GroupCount = groups;
+    settings.World.Shares = shares;
+    return SharesOf(settings);
 }
 
 }  // namespace
@@ -84,6 +139,41 @@ std::string SweepPlan::Run::WorldColumns() const {
     columns.append(",").append(Settings.World.Start ? "" : SharesText(SharesOf(Settings), Settings.GroupCount));
     columns.append(",").append(std::to_string(Settings.World.Radius));
     return columns;
+}
+
+std::optional<PlanDifference> SweepPlan::DifferenceFrom(const SweepPlan& other) const {
+    const auto differ = [](std::string setting, std::string here, std::string there) {
+        return std::optional<PlanDifference>(PlanDifference{std::move(setting), std::move(here), std::move(there)});
+    };
+    const auto list = [&](const char* option, const auto& mine, const auto& theirs, auto label) {
+        return mine == theirs ? std::nullopt : differ(option, ListText(option, mine, label), ListText(option, theirs, label));
+    };
+    // The lists that a run takes as they are, in the order of the fields.
+    if (auto d = list("groups", Groups, other.Groups, LabelsOf(GroupChoices))) return d;
+    if (auto d = list("discrimination", Discrimination, other.Discrimination, LabelsOf(DiscriminationChoices))) return d;
+    if (auto d = list("rounds", Rounds, other.Rounds, NumberText)) return d;
+    if (auto d = list("search", Search, other.Search, SearchLabel)) return d;
+    if (auto d = list("decay", Decays, other.Decays, LabelsOf(DecayChoices))) return d;
+    if (auto d = list("shape", Shapes, other.Shapes, LabelsOf(ShapeChoices))) return d;
+    if (auto d = list("size", Sizes, other.Sizes, SizeText)) return d;
+    // The agents and the shares as the runs of every size and number of groups take them.
+    bool sameAgents = Agents.size() == other.Agents.size();
+    for (std::size_t i = 0; sameAgents && i < Agents.size(); ++i) {
+        for (const auto& size : Sizes) sameAgents = sameAgents && AgentsAt(Agents[i], size) == AgentsAt(other.Agents[i], size);
+    }
+    if (!sameAgents) return differ("agents", AgentsText(Agents), AgentsText(other.Agents));
+    bool sameShares = Shares.size() == other.Shares.size();
+    for (std::size_t i = 0; sameShares && i < Shares.size(); ++i) {
+        for (const uint8_t groups : Groups) sameShares = sameShares && SharesAt(Shares[i], groups) == SharesAt(other.Shares[i], groups);
+    }
+    if (!sameShares) return differ("shares", SharesListText(Shares, Groups.front()), SharesListText(other.Shares, other.Groups.front()));
+    if (auto d = list("radius", Radii, other.Radii, NumberText)) return d;
+    if (Start != other.Start) return differ("start", StartText(Start), StartText(other.Start));
+    if (Replicates != other.Replicates) {
+        return differ("replicates", "--replicates " + std::to_string(Replicates), "--replicates " + std::to_string(other.Replicates));
+    }
+    if (Seed != other.Seed) return differ("seed", "--seed " + std::to_string(Seed), "--seed " + std::to_string(other.Seed));
+    return std::nullopt;
 }
 
 std::optional<SettingProblem> SweepPlan::Problem() const {

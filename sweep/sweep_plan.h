@@ -36,6 +36,14 @@ struct StartMapFile {
     friend bool operator==(const StartMapFile& a, const StartMapFile& b) { return a.Sum == b.Sum; }
 };
 
+/// An option by which two sweeps make other runs: its name ("rounds", "agents" ...) and each
+/// sweep's value of it as a command line gives it ("--rounds 8,9", "the default shares").
+struct PlanDifference {
+    std::string Setting;
+    std::string Here;
+    std::string There;
+};
+
 /// A parameter sweep: every combination of the value lists (in the order of the fields, the
 /// last varying fastest) is a point, and every point is run Replicates times. Replicate k of
 /// every point uses the seed (Seed + k) mod 2^32. The world's lists come after the others, so
@@ -80,6 +88,11 @@ struct SweepPlan {
         std::string WorldColumns() const;
     };
     Run RunAt(int64_t id) const;
+
+    /// The first option, in the order of the fields, by which `other` makes other runs than this
+    /// plan; nothing when both make the same runs with the same seeds. Agents or shares given
+    /// as the defaults of their world make the runs that the defaults make.
+    std::optional<PlanDifference> DifferenceFrom(const SweepPlan& other) const;
 
     /// The first point whose settings do not fit together, as the option to change and why,
     /// naming the values of the other lists it met.

@@ -34,9 +34,10 @@ struct SweepRecord {
     static std::optional<SweepRecord> FromJson(const std::string& json);
     std::string ToJson() const;
 
-    /// Whether both describe the same sweep: the plan and the generator, compared by value.
+    /// Whether both describe the same sweep: the same generator, and plans that make the same
+    /// runs (SweepPlan::DifferenceFrom), however their lists were given.
     bool SameSweep(const SweepRecord& other) const {
-        return Plan == other.Plan && Generator == other.Generator;
+        return !Plan.DifferenceFrom(other.Plan) && Generator == other.Generator;
     }
 };
 

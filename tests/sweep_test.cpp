@@ -723,6 +723,97 @@ TEST_F(SweepTest, ADifferentSweepIsRefusedAndTheFolderLeftAsItWas) {
     EXPECT_EQ(Snapshot(scratch / "other").size(), 1u);
 }
 
+/// A sweep begun with some options and resumed with others that make the same runs.
+struct SameRuns {
+    const char* name;
+    std::vector<std::string> begun;
+    std::vector<std::string> resumed;
+};
+
+void PrintTo(const SameRuns& same, std::ostream* os) { *os << same.name; }
+
+class ResumedWithOptionsOfTheSameRuns : public SweepTest, public ::testing::WithParamInterface<SameRuns> {};
+
+TEST_P(ResumedWithOptionsOfTheSameRuns, EndsWithTheFilesOfTheSweepThatBeganIt) {
+    const auto with = [](const std::vector<std::string>& extra) {
+        std::vector<std::string> args{"--search", "3", "--rounds", "6", "--replicates", "3", "--seed", "9", "--jobs", "1"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return args;
+    };
+    ASSERT_EQ(Sweep(with(GetParam().begun), scratch / "whole"), 0) << messages;
+    const auto whole = Snapshot(scratch / "whole");
+    const fs::path out = scratch / "resumed";
+    const auto firstSaved = [&out] {
+        std::error_code ec;
+        return fs::exists(out / ".vantiro-sweep" / "run-0.part", ec);
+    };
+    ASSERT_EQ(Sweep(with(GetParam().begun), out, firstSaved), 1) << messages;
+    ASSERT_EQ(Sweep(with(GetParam().resumed), out), 0) << messages;
+    EXPECT_EQ(Snapshot(out), whole);
+    // Repeated once finished, the folder is verified and left as it is.
+    ASSERT_EQ(Sweep(with(GetParam().resumed), out), 0) << messages;
+    EXPECT_EQ(Snapshot(out), whole);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ResumedWithOptionsOfTheSameRuns,
+    ::testing::Values(SameRuns{"DefaultSharesGiven", {}, {"--shares", "90/10"}},
+                      SameRuns{"DefaultSharesLeftOut", {"--shares", "90/10"}, {}},
+                      SameRuns{"DefaultSharesOfThreeGroups", {"--groups", "3"}, {"--shares", "70/15/15"}},
+                      SameRuns{"DefaultAgentsGiven", {}, {"--agents", "2500"}},
+                      SameRuns{"DefaultAgentsOfASizeLeftOut", {"--size", "40", "--agents", "1322"}, {"--size", "40"}},
+                      SameRuns{"ADensityOfTheDefaultAgents", {}, {"--density", "0.8264"}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+/// Two plans that differ where `change` changes the second, and how they differ.
+struct PlanChange {
+    const char* name;
+    std::function<void(SweepPlan& both)> common;
+    std::function<void(SweepPlan& other)> change;
+    std::optional<std::vector<std::string>> difference;  ///< setting, here, there
+};
+
+void PrintTo(const PlanChange& change, std::ostream* os) { *os << change.name; }
+
+class PlansCompared : public ::testing::TestWithParam<PlanChange> {};
+
+TEST_P(PlansCompared, DifferOnlyInTheRunsTheyMake) {
+    SweepPlan plan;
+    if (GetParam().common) GetParam().common(plan);
+    SweepPlan other = plan;
+    GetParam().change(other);
+    const std::optional<PlanDifference> difference = plan.DifferenceFrom(other);
+    ASSERT_EQ(difference.has_value(), GetParam().difference.has_value());
+    if (!difference) return;
+    EXPECT_EQ((std::vector<std::string>{difference->Setting, difference->Here, difference->There}), *GetParam().difference);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlansCompared,
+    ::testing::Values(
+        PlanChange{"DefaultSharesGiven", {}, [](SweepPlan& p) { p.Shares = {GroupShares{0, 90, 10, 0, 0}}; }, std::nullopt},
+        PlanChange{"DefaultAgentsGiven", {}, [](SweepPlan& p) { p.Agents = {AgentAmount{2500, std::nullopt}}; }, std::nullopt},
+        PlanChange{"ADensityOfTheDefaultAgents", {},
+                   [](SweepPlan& p) { p.Agents = {AgentAmount{0, DecimalFraction{8264, 4}}}; }, std::nullopt},
+        PlanChange{"TheDefaultAgentsOfOneSizeOnly", [](SweepPlan& p) { p.Sizes = {{40, 40}, {55, 55}}; },
+                   [](SweepPlan& p) { p.Agents = {AgentAmount{2500, std::nullopt}}; },
+                   std::vector<std::string>{"agents", "the default agents", "--agents 2500"}},
+        PlanChange{"OtherShares", {}, [](SweepPlan& p) { p.Shares = {GroupShares{0, 60, 40, 0, 0}}; },
+                   std::vector<std::string>{"shares", "the default shares", "--shares 60/40"}},
+        PlanChange{"TheFirstOfTwoDifferences", {},
+                   [](SweepPlan& p) {
+                       p.Radii = {5};
+                       p.Rounds = {8, 9};
+                   },
+                   std::vector<std::string>{"rounds", "--rounds 100", "--rounds 8,9"}},
+        PlanChange{"OtherSearch", {}, [](SweepPlan& p) { p.Search = {SearchArea{3}, GlobalSearch}; },
+                   std::vector<std::string>{"search", "--search 9", "--search 3,global"}},
+        PlanChange{"OtherReplicates", {}, [](SweepPlan& p) { p.Replicates = 3; },
+                   std::vector<std::string>{"replicates", "--replicates 10", "--replicates 3"}},
+        PlanChange{"OtherSeed", {}, [](SweepPlan& p) { p.Seed = 1; },
+                   std::vector<std::string>{"seed", "--seed 0", "--seed 1"}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 TEST_F(SweepTest, TheUsersFilesBesideASweepAreLeftAlone) {
     const auto& whole = Whole();
     const fs::path out = scratch / "shared";
