@@ -1,8 +1,11 @@
 #include "world_options.h"
 
 #include <algorithm>
+#include <limits>
+#include <string_view>
 
 #include "command_options.h"
+#include "decimal_number.h"
 #include "setting_text.h"
 
 namespace vantiro {
@@ -24,6 +27,14 @@ void AddParsed(CLI::App& app, const std::string& name, std::optional<T>& into, P
         ->type_name(type);
 }
 
+/// Agents as a command line reads them: any count that fits, 0 too, so that one that the world
+/// cannot hold is refused once the world is known, naming that world's range; otherwise as
+/// ParseAgents.
+std::optional<int32_t> ParseAgentsOption(std::string_view text, std::string& error) {
+    if (const auto count = ParseDecimal(text, 0, std::numeric_limits<int32_t>::max())) return static_cast<int32_t>(*count);
+    return ParseAgents(text, error);
+}
+
 /// The default shares of every number of groups: "90/10, 70/15/15, 70/10/10/10".
 std::string DefaultSharesText() {
     std::string text;
@@ -43,7 +54,7 @@ void AddWorldOptions(CLI::App& app, WorldOptions& options) {
                   " [" + std::to_string(defaults.Rows) + "]");
     AddParsed(app, "--rows", request.Rows, ParseSide, "NUMBER", "rows of the grid, as --size");
     AddParsed(app, "--cols", request.Cols, ParseSide, "NUMBER", "columns of the grid, as --size");
-    AddParsed(app, "--agents", request.Agents, ParseAgents, "NUMBER",
+    AddParsed(app, "--agents", request.Agents, ParseAgentsOption, "NUMBER",
               "agents, 1 to the cells less one [cells x 100 / 121, rounded half up]");
     AddParsed(app, "--density", request.Density, ParseDensity, "DECIMAL",
               "the agents as a share of the cells, a decimal between 0 and 1 (rounded half up); instead of --agents");
@@ -77,7 +88,7 @@ void AddWorldListOptions(CLI::App& app, WorldListOptions& options) {
                             std::to_string(defaults.Rows) + "]");
     AddParsedListOption(app, "--rows", options.Rows, ParseSide, "LIST", "rows, as --size; every one with every --cols");
     AddParsedListOption(app, "--cols", options.Cols, ParseSide, "LIST", "columns, as --size");
-    AddParsedListOption(app, "--agents", options.Agents, ParseAgents, "LIST",
+    AddParsedListOption(app, "--agents", options.Agents, ParseAgentsOption, "LIST",
                         "agents, 1 to the cells less one [cells x 100 / 121, rounded half up]");
     AddParsedListOption(app, "--density", options.Densities, ParseDensity, "LIST",
                         "the agents as shares of the cells, decimals between 0 and 1; instead of --agents");

@@ -66,6 +66,8 @@ std::optional<SettingProblem> ApplyWorld(const WorldRequest& request, bool group
         if (problem->Setting == "agents" && request.Density) problem->Setting = "density";
         return problem;
     }
+    // In the settings 0 agents are the default: given, they are refused with this world's range.
+    if (request.Agents == 0) return AgentCountProblem(0, int64_t{world.Rows} * world.Cols);
     return std::nullopt;
 }
 

@@ -29,6 +29,12 @@ GroupShares SharesOf(const RunSettings& settings) {
                : shares;
 }
 
+std::optional<SettingProblem> AgentCountProblem(int64_t agents, int64_t cells) {
+    if (agents >= 1 && agents < cells) return std::nullopt;
+    return SettingProblem{"agents", Number(agents) + " is outside 1 to " + Number(cells - 1) +
+                                        " (the grid's cells less one, which must stay empty)"};
+}
+
 std::optional<SettingProblem> SettingsProblem(const RunSettings& settings) {
     const WorldSettings& world = settings.World;
     const int32_t radius = world.Radius;
@@ -56,9 +62,8 @@ std::optional<SettingProblem> SettingsProblem(const RunSettings& settings) {
             return SettingProblem{"groups", Number(settings.GroupCount) + " does not match the start map, whose highest group is " +
                                                 Number(map.HighestGroup)};
         }
-    } else if (world.Agents != 0 && (world.Agents < 1 || world.Agents >= cells)) {
-        return SettingProblem{"agents", Number(world.Agents) + " is outside 1 to " + Number(cells - 1) +
-                                            " (the grid's cells less one, which must stay empty)"};
+    } else if (world.Agents != 0) {
+        if (auto problem = AgentCountProblem(world.Agents, cells)) return problem;
     }
     if (settings.GroupCount < MinGroups || settings.GroupCount > MaxGroups) {
         return SettingProblem{"groups", Number(settings.GroupCount) + " is outside " + Number(MinGroups) + " to " +

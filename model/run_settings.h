@@ -75,6 +75,9 @@ struct SettingProblem {
     std::string Reason;
 };
 std::optional<SettingProblem> SettingsProblem(const RunSettings& settings);
+/// The problem of `agents` agents given for a grid of `cells` cells, 0 among them, when a run
+/// cannot take that many.
+std::optional<SettingProblem> AgentCountProblem(int64_t agents, int64_t cells);
 
 /// Whether every field lies in its range and they agree, as a run needs.
 bool SettingsInRange(const RunSettings& settings);

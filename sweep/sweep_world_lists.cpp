@@ -31,6 +31,14 @@ std::optional<std::string> ApplyWorldListOptions(const WorldListOptions& options
         }
     }
     if (!options.Agents.empty()) {
+        // In the plan 0 agents are the default of each size: given, they are refused with the
+        // range of the first size, where the sweep would begin.
+        if (std::find(options.Agents.begin(), options.Agents.end(), 0) != options.Agents.end()) {
+            const auto [rows, cols] = plan.Sizes.front();
+            const SettingProblem problem = *AgentCountProblem(0, int64_t{rows} * cols);
+            return "--agents: " + problem.Reason + " (with size " +
+                   (rows == cols ? std::to_string(rows) : std::to_string(rows) + "x" + std::to_string(cols)) + ")";
+        }
         plan.Agents.clear();
         for (const int32_t count : options.Agents) plan.Agents.push_back({count, std::nullopt});
     }
