@@ -145,22 +145,26 @@ std::optional<int> ParseRequest(int argc, const char* const* argv, std::ostream&
 }
 
 /// How one process's parse of the command line ended: with a sweep to run (no status), or with
-/// the exit status and what it would have said on standard error.
+/// the exit status and what it would have said on standard error; and whether it was given a
+/// start map, which only process 0 reads and sends to those that wait for it.
 struct ParseEnd {
     std::optional<int> Status;
     std::string Said;
+    bool StartGiven = false;
 };
 
 std::string EncodeParseEnd(const ParseEnd& end) {
-    return EncodeFrame({"parsed", {{"status", end.Status ? std::to_string(*end.Status) : "run"}}, end.Said});
+    return EncodeFrame({"parsed",
+                        {{"status", end.Status ? std::to_string(*end.Status) : "run"}, {"start", end.StartGiven ? "1" : "0"}},
+                        end.Said});
 }
 
 std::optional<ParseEnd> DecodeParseEnd(const std::string& bytes) {
     const auto frame = DecodeFrame(bytes);
     if (!frame || frame->Kind != "parsed") return std::nullopt;
-    const auto status = frame->Field("status");
-    if (!status) return std::nullopt;
-    ParseEnd end{std::nullopt, frame->Payload};
+    const auto status = frame->Field("status"), start = frame->Field("start");
+    if (!status || !start || (*start != "0" && *start != "1")) return std::nullopt;
+    ParseEnd end{std::nullopt, frame->Payload, *start == "1"};
     if (*status == "run") return end;
     const auto value = ParseDecimal(*status, 0, 2);
     if (!value) return std::nullopt;
@@ -168,9 +172,20 @@ std::optional<ParseEnd> DecodeParseEnd(const std::string& bytes) {
     return end;
 }
 
+/// That process `rank` (named with `where`, " of N") was given `what` and process 0 was not,
+/// or the other way round.
+std::string GivenOnOneSide(std::string_view what, std::size_t rank, const std::string& where, bool givenThere) {
+    const std::string there = "process " + std::to_string(rank) + where;
+    return "vantiro-sweep: " + (givenThere ? there : "process 0") + " was given " + std::string(what) + " and " +
+           (givenThere ? "process 0" : there) + " was not; give every process the same options\n";
+}
+
 /// On process 0, from every process's ParseEnd in rank order: the status that ends them all,
 /// or none when every process has a sweep to run. A command line refused anywhere refuses the
-/// sweep everywhere; process 0 has said why for its own, and says it here for another's.
+/// sweep everywhere; process 0 has said why for its own, and says it here for another's. So do
+/// command lines that ask for different things: a sweep on some processes and --help or
+/// --version on others, or a start map on some only. All of this is settled before any process
+/// waits for another, since each waits only where all of them do.
 std::optional<int> AgreedEnd(const std::vector<std::string>& reports, std::ostream& err) {
     std::vector<ParseEnd> ends;
     for (std::size_t rank = 0; rank < reports.size(); ++rank) {
@@ -192,11 +207,16 @@ std::optional<int> AgreedEnd(const std::vector<std::string>& reports, std::ostre
         }
         return Refused;
     }
+    for (std::size_t rank = 1; rank < ends.size(); ++rank) {
+        if (ends[rank].Status.has_value() != ends.front().Status.has_value()) {
+            err << GivenOnOneSide("--help or --version", rank, where, ends[rank].Status.has_value());
+            return Refused;
+        }
+    }
     if (ends.front().Status) return ends.front().Status;
     for (std::size_t rank = 1; rank < ends.size(); ++rank) {
-        if (ends[rank].Status) {
-            err << "vantiro-sweep: process " << rank << where
-                << " was given --help or --version and process 0 was not; give every process the same options\n";
+        if (ends[rank].StartGiven != ends.front().StartGiven) {
+            err << GivenOnOneSide("--start", rank, where, ends[rank].StartGiven);
             return Refused;
         }
     }
@@ -208,18 +228,27 @@ std::optional<int> AgreedEnd(const std::vector<std::string>& reports, std::ostre
 int SweepCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err, SweepCluster& cluster,
                  const std::function<bool()>& stopRequested, const SweepSystem& system) {
     const bool leader = cluster.Rank() == 0;
-    // Only process 0 speaks; the others parse the same command line in silence.
-    std::ostringstream silentOut, silent;
-    std::ostream& shownOut = leader ? out : silentOut;
+    // Only process 0 speaks; the others parse the same command line in silence. Its --help or
+    // --version waits for the others' agreement: alone, it is refused.
+    std::ostringstream asked, silent;
     std::ostream& shownErr = leader ? err : silent;
     SweepRequest request;
-    const std::optional<int> parsed = ParseRequest(argc, argv, shownOut, shownErr, request);
+    const std::optional<int> parsed = ParseRequest(argc, argv, asked, shownErr, request);
     // Every process reports its parse before any goes on: one that stopped at its command line
     // while the others waited for it would hold them for ever.
-    const std::vector<std::string> reports = cluster.Gather(EncodeParseEnd({parsed, silent.str()}));
+    const std::vector<std::string> reports =
+        cluster.Gather(EncodeParseEnd({parsed, silent.str(), request.Job.StartFile.has_value()}));
     std::optional<ExitStatus> refusal;
     if (leader) {
         if (const std::optional<int> end = AgreedEnd(reports, err)) refusal = static_cast<ExitStatus>(*end);
+        if (refusal == Success) {
+            out << asked.str();
+            out.flush();
+            if (!out) {
+                err << "vantiro-sweep: cannot write to standard output\n";
+                refusal = Failed;
+            }
+        }
     }
 
     Progress progress(leader);

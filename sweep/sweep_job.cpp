@@ -25,6 +25,7 @@
 #include "setting_text.h"
 #include "sweep_folder.h"
 #include "sweep_frame.h"
+#include "sweep_record.h"
 
 namespace vantiro {
 namespace {
@@ -84,6 +85,68 @@ std::optional<Decision> DecodeDecision(const std::string& bytes) {
     decision.Finished = *finishedValue == 1;
     decision.Seed = static_cast<uint32_t>(*seedValue);
     return decision;
+}
+
+/// What process 0 tells the others first: the start map's bytes, or that the sweep ends here
+/// with `Verdict`.
+struct StartNews {
+    bool Ends = false;
+    ExitStatus Verdict = Success;
+    std::string MapBytes;
+};
+
+std::string EncodeStartNews(const StartNews& news) {
+    return EncodeFrame({"start", {{"ends", news.Ends ? "1" : "0"}, {"verdict", std::to_string(news.Verdict)}}, news.MapBytes});
+}
+
+std::optional<StartNews> DecodeStartNews(const std::string& bytes) {
+    const auto frame = DecodeFrame(bytes);
+    if (!frame || frame->Kind != "start") return std::nullopt;
+    const auto ends = frame->Field("ends"), verdict = frame->Field("verdict");
+    const auto endsValue = ends ? ParseDecimal(*ends, 0, 1) : std::nullopt;
+    const auto verdictValue = verdict ? ParseDecimal(*verdict, 0, 2) : std::nullopt;
+    if (!endsValue || !verdictValue) return std::nullopt;
+    return StartNews{*endsValue == 1, static_cast<ExitStatus>(*verdictValue), frame->Payload};
+}
+
+/// What a process tells process 0 once it has the start map: why its options do not fit it,
+/// or the runs they make (its plan as sweep.json records it), when there are others to compare.
+std::string EncodeReadiness(const std::optional<std::string>& problem, const SweepPlan& plan, bool compared) {
+    if (problem) return EncodeFrame({"ready", {{"fits", "0"}}, *problem});
+    return EncodeFrame({"ready", {{"fits", "1"}}, compared ? SweepRecord::Of(plan).ToJson() : std::string()});
+}
+
+/// On process 0, from every process's readiness in rank order: Refused when another's options
+/// do not fit the start map, saying why and for which. Options that fit but make other runs
+/// than process 0's are named in a note: process 0 makes those runs itself.
+std::optional<ExitStatus> DisagreementOf(const std::vector<std::string>& reports, const SweepPlan& plan,
+                                         const std::string& speaker, std::ostream& notes) {
+    const std::string where = " of " + std::to_string(reports.size());
+    std::vector<std::string> differences;
+    for (std::size_t rank = 1; rank < reports.size(); ++rank) {
+        const auto frame = DecodeFrame(reports[rank]);
+        const auto fits = frame && frame->Kind == "ready" ? frame->Field("fits") : std::nullopt;
+        std::optional<SweepRecord> theirs;
+        if (fits == "1") theirs = SweepRecord::FromJson(frame->Payload);
+        if (fits != "0" && !theirs) {
+            notes << speaker << ": process " << rank << " sent a damaged message about its options\n";
+            return Refused;
+        }
+        if (fits == "0") {
+            notes << speaker << ": process " << rank << where << ": " << frame->Payload << "\n";
+            return Refused;
+        }
+        // Every process takes process 0's seed.
+        theirs->Plan.Seed = plan.Seed;
+        if (const auto difference = plan.DifferenceFrom(theirs->Plan)) {
+            differences.push_back(speaker + ": the options differ: process " + std::to_string(rank) + where + " has " +
+                                  difference->There + ", process 0 " + difference->Here +
+                                  "; the sweep is process 0's, and process 0 makes again each run of another sweep that "
+                                  "process sends (give every process the same options)\n");
+        }
+    }
+    for (const std::string& note : differences) notes << note;
+    return std::nullopt;
 }
 
 /// Hands out one process's share of the runs not saved yet: every Size()-th of them in run
@@ -234,6 +297,8 @@ ShareEnd RunShare(const SweepPlan& plan, const RunSet& saved, int jobs, SweepClu
 
     const int64_t fromOthers = leader ? saved.Count() - saved.Size() - share.Count() : 0;
     int64_t received = 0;
+    // Runs that others sent made with other options, which this process makes in their place.
+    int64_t adopted = 0;
     int64_t done = saved.Size();
     const auto show = [&](bool last) {
         if (leader && progress) progress(done, saved.Count(), last);
@@ -266,8 +331,13 @@ ShareEnd RunShare(const SweepPlan& plan, const RunSet& saved, int jobs, SweepClu
                 idle = false;
                 // A run whose message is not sound is left unsaved; the join runs it again.
                 const std::optional<RunRecord> record = DecodeRunRecord(frame);
-                if (!record || record->Run >= saved.Count() || !record->IsRunOf(plan, record->Run)) {
+                if (!record || record->Run >= saved.Count()) {
                     notes << speaker << ": a damaged run message was discarded\n";
+                } else if (!record->IsRunOf(plan, record->Run)) {
+                    // A sound run of another sweep: its process was given other options, as
+                    // CarryOutSweep has said. This process makes the run itself.
+                    share.GiveBack(record->Run);
+                    ++adopted;
                 } else if (save(*record)) {
                     ++done;
                 }
@@ -287,7 +357,7 @@ ShareEnd RunShare(const SweepPlan& plan, const RunSet& saved, int jobs, SweepClu
             }
         }
         if (failed || stopping) break;
-        if (finished == share.Count() && received >= fromOthers) {
+        if (finished == share.Count() + adopted && received >= fromOthers) {
             std::lock_guard lock(guard);
             if (outbox.empty()) break;
         }
@@ -323,19 +393,38 @@ SweepEnd CarryOutSweep(SweepJob& job, SweepCluster& cluster, const SweepVoice& v
     };
 
     // The leader settles the start map, the seed and the folder, and tells the others which
-    // runs are left.
+    // runs are left. Every process takes part in every exchange up to that decision, whatever its
+    // options, so that none waits where another does not: first the start map, or the end.
     SweepFolder folder(system.Creation);
-    std::string frame, startBytes;
+    std::string start;
+    if (leader) {
+        StartNews news{refusal.has_value(), refusal.value_or(Success), {}};
+        if (!news.Ends && job.StartFile) {
+            if (const auto problem = TakeStartMap(*job.StartFile, job.GroupsGiven, plan, news.MapBytes)) {
+                notes << speaker << ": " << *problem << "\n";
+                news = StartNews{true, Refused, {}};
+            }
+        }
+        start = EncodeStartNews(news);
+    }
+    cluster.Share(start);
+    const std::optional<StartNews> news = DecodeStartNews(start);
+    if (!news) return SweepEnd::Failed;
+    if (news->Ends) return endOf(news->Verdict);
+
+    // Then every process tells whether its options fit the map that process 0 read, and which
+    // runs they make; nothing is opened until all of them fit.
+    std::optional<std::string> problem;
+    if (!leader && job.StartFile) problem = TakeStartMapBytes(news->MapBytes, *job.StartFile, job.GroupsGiven, plan);
+    const std::vector<std::string> readiness = cluster.Gather(EncodeReadiness(problem, plan, cluster.Size() > 1));
+
+    std::string frame;
     if (leader) {
         Decision decision;
-        if (refusal) {
+        if (const auto refused = DisagreementOf(readiness, plan, speaker, notes)) {
             // Nothing is opened: a sweep refused anywhere leaves no folder behind.
-            decision.Verdict = *refusal;
+            decision.Verdict = *refused;
             decision.Finished = true;
-        } else if (const auto problem =
-                       job.StartFile ? TakeStartMap(*job.StartFile, job.GroupsGiven, plan, startBytes) : std::nullopt) {
-            notes << speaker << ": " << *problem << "\n";
-            decision.Verdict = Refused;
         } else {
             plan.Seed = job.Seed ? *job.Seed : MersenneSource::ClockSeed();
             std::string error;
@@ -360,16 +449,6 @@ SweepEnd CarryOutSweep(SweepJob& job, SweepCluster& cluster, const SweepVoice& v
     if (decision->Verdict != Success) return endOf(decision->Verdict);
     if (decision->Finished) return SweepEnd::Done;
     plan.Seed = decision->Seed;
-    if (job.StartFile) {
-        // The other processes need not see the file: the leader sends what it read.
-        std::string startFrame = leader ? EncodeFrame({"startmap", {}, startBytes}) : std::string();
-        cluster.Share(startFrame);
-        const auto shared = DecodeFrame(startFrame);
-        if (!shared || shared->Kind != "startmap") return SweepEnd::Failed;
-        if (!leader && TakeStartMapBytes(shared->Payload, *job.StartFile, job.GroupsGiven, plan)) {
-            return SweepEnd::Failed;
-        }
-    }
 
     std::string error;
     // The runs are shared out once; runs found damaged when joining are carried out again by

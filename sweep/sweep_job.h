@@ -66,9 +66,12 @@ struct SweepVoice {
 /// of `plan`, whose groups it fixes; the message when it cannot be, naming the option.
 std::optional<std::string> TakeStartMap(const std::string& name, bool groupsGiven, SweepPlan& plan, std::string& bytes);
 
-/// Carries out `job` on `cluster`: process 0 settles the start map, the seed and the folder,
-/// every process runs its share of the pending runs, and process 0 saves them and joins them
-/// into the folder's results. Before each run it asks `stopRequested`; once that says yes, the
+/// Carries out `job` on `cluster`: process 0 reads the start map and sends it to the others,
+/// which check their options against it; once all of them fit (a process that does not refuses
+/// the sweep, and one whose options make other runs is named in a note), process 0 settles the
+/// seed and the folder, every process runs its share of the pending runs, and process 0 saves
+/// them, making again any that another sent of another sweep, and joins them into the
+/// folder's results. Before each run it asks `stopRequested`; once that says yes, the
 /// runs in progress end, every saved run stays and the sweep ends Stopped. `refusal`, given
 /// when the processes could not agree on what to do, ends every process with it and opens
 /// nothing. When fewer worker threads start than `job.Jobs`, it says so and goes on with those,

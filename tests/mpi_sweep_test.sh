@@ -1,26 +1,38 @@
 #!/usr/bin/env bash
 # Sweeps over 2 MPI processes, one command line each. Agreeing, or differing in options that
-# both read, they write exactly the files of process 0's sweep in one process; when either
-# refuses its command line, both end with status 2, process 0 says why, and no folder is made.
-# Sweeps of worlds, and from a start map that only process 0 reads, write the files of one
-# process too. A hang shows as the time limit's status.
+# both read, they write exactly the files of process 0's sweep in one process, and process 0
+# names the difference. When either refuses its command line, its options do not fit the start
+# map, or they disagree on what to do (--help or --version, a start map), both end with status 2,
+# process 0 says why, and no folder is made. Sweeps of worlds, and from a start map that only
+# process 0 reads, write the files of one process too. A hang shows as the time limit's status.
 set -euo pipefail
 sweep=$1
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 as_root=()
 [ "$(id -u)" -eq 0 ] && as_root=(--allow-run-as-root)
-shared="--groups 2,3 --search 3,global --replicates 3 --seed 5"
+shared="--replicates 3 --seed 5"
+lists="--groups 2,3 --search 3,global"
 # shellcheck disable=SC2086
-"$sweep" $shared --rounds 8 --jobs 2 --out "$out/single"
+"$sweep" $shared $lists --rounds 8 --jobs 2 --out "$out/single"
+# A 55 x 55 map of groups 1 and 2: --search 28 and --groups 3 do not fit it.
+map="$out/map55.txt"
+row=$(printf '0112%.0s' $(seq 14))
+for _ in $(seq 55); do echo "${row:0:55}"; done >"$map"
 
 # name | status | what process 0 says ("" for nothing) | process 0's options | process 1's
 cases=(
-    "the same options|0||--rounds 8 --jobs 1|--rounds 8 --jobs 1"
-    "another round limit on process 1|0||--rounds 8 --jobs 1|--rounds 9 --jobs 1"
-    "process 1 refuses --jobs|2|vantiro-sweep: process 1 of 2: --jobs|--rounds 8 --jobs 1|--rounds 8 --jobs 0"
-    "process 0 refuses --jobs|2|vantiro-sweep: --jobs|--rounds 8 --jobs 0|--rounds 8 --jobs 1"
-    "only process 1 asks for --version|2|process 1 of 2 was given --help or --version|--rounds 8 --jobs 1|--rounds 8 --jobs 1 --version"
+    "the same options|0||$lists --rounds 8 --jobs 1|$lists --rounds 8 --jobs 1"
+    "another round limit on process 1|0|the options differ: process 1 of 2 has --rounds 9, process 0 --rounds 8|$lists --rounds 8 --jobs 1|$lists --rounds 9 --jobs 1"
+    "process 1 refuses --jobs|2|vantiro-sweep: process 1 of 2: --jobs|$lists --rounds 8 --jobs 1|$lists --rounds 8 --jobs 0"
+    "process 0 refuses --jobs|2|vantiro-sweep: --jobs|$lists --rounds 8 --jobs 0|$lists --rounds 8 --jobs 1"
+    "only process 1 asks for --version|2|process 1 of 2 was given --help or --version|$lists --rounds 8 --jobs 1|$lists --rounds 8 --jobs 1 --version"
+    "only process 0 asks for --version|2|process 0 was given --help or --version and process 1 of 2 was not|$lists --rounds 8 --jobs 1 --version|$lists --rounds 8 --jobs 1"
+    "only process 0 asks for --help|2|process 0 was given --help or --version and process 1 of 2 was not|$lists --rounds 8 --jobs 1 --help|$lists --rounds 8 --jobs 1"
+    "only process 1 is given --start|2|process 1 of 2 was given --start and process 0 was not|--search 3,9 --rounds 8 --jobs 2|--search 3,9 --rounds 8 --jobs 2 --start $map"
+    "only process 0 is given --start|2|process 0 was given --start and process 1 of 2 was not|--search 3,9 --rounds 8 --jobs 2 --start $map|--search 3,9 --rounds 8 --jobs 2"
+    "process 1's --search is too wide for the map|2|vantiro-sweep: process 1 of 2: --search: 28 rings is outside 1 to 27|--search 3 --rounds 8 --jobs 1 --start $map|--search 28 --rounds 8 --jobs 1 --start $map"
+    "process 1's --groups does not match the map|2|vantiro-sweep: process 1 of 2: --groups: the start map's highest group is 2|--search 3 --rounds 8 --jobs 1 --start $map|--groups 3 --search 3 --rounds 8 --jobs 1 --start $map"
 )
 failures=0
 for row in "${cases[@]}"; do
@@ -29,7 +41,7 @@ for row in "${cases[@]}"; do
     status=0
     # shellcheck disable=SC2086
     timeout -k 10 60 mpirun "${as_root[@]}" --oversubscribe -np 1 "$sweep" $shared $first --out "$out/cluster" \
-        : -np 1 "$sweep" $shared $second --out "$out/cluster" 2>"$out/messages" || status=$?
+        : -np 1 "$sweep" $shared $second --out "$out/cluster" >"$out/printed" 2>"$out/messages" || status=$?
     if [ "$status" -ne "$expected" ]; then
         echo "$name: status $status, expected $expected"; cat "$out/messages"; failures=$((failures + 1)); continue
     fi
@@ -41,6 +53,13 @@ for row in "${cases[@]}"; do
     fi
     if [ -n "$mentions" ] && ! grep -qF -- "$mentions" "$out/messages"; then
         echo "$name: no message naming '$mentions'"; cat "$out/messages"; failures=$((failures + 1))
+    fi
+    # Nothing was damaged on the way, and a refused --help or --version prints nothing.
+    if grep -qF "damaged" "$out/messages"; then
+        echo "$name: a message speaks of damage"; cat "$out/messages"; failures=$((failures + 1))
+    fi
+    if [ "$expected" -ne 0 ] && [ -s "$out/printed" ]; then
+        echo "$name: printed on standard output"; head -3 "$out/printed"; failures=$((failures + 1))
     fi
 done
 
