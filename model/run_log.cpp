@@ -1,6 +1,10 @@
 #include "run_log.h"
 
+#include <array>
+#include <cassert>
 #include <charconv>
+#include <limits>
+#include <system_error>
 
 namespace vantiro {
 namespace {
@@ -10,10 +14,18 @@ void AppendCut(std::string& text, std::string_view piece) {
     if (text.size() > LogLineLength) text.resize(LogLineLength);
 }
 
+/// The longest fixed-point text of a double with one decimal: a sign, the 309 digits of the
+/// largest one, the point and the decimal. Infinities and NaNs ("inf", "-nan") are shorter.
+constexpr std::size_t LongestValueText = 1 + std::numeric_limits<double>::max_exponent10 + 1 + 2;
+
+/// As printf's "%.1f" writes `value`, whatever it is: -0.0 as "-0.0", a huge one in all its
+/// digits (the line is cut afterwards), infinities and NaNs as "inf", "-inf", "nan", "-nan".
 std::string MatrixValueText(double value, std::string_view decimalSeparator) {
-    char buffer[64];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 1).ptr;
-    std::string text(buffer, end);
+    std::array<char, LongestValueText> buffer;
+    const auto [end, error] =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, 1);
+    assert(error == std::errc{});
+    std::string text(buffer.data(), error == std::errc{} ? end : buffer.data());
     if (const auto point = text.find('.'); point != std::string::npos) {
         text.replace(point, 1, decimalSeparator);
     }
