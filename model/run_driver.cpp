@@ -17,20 +17,7 @@ constexpr int32_t FirstStillRound = 5;
 
 /// The first stop rule that holds after the round that `state` has just ended, if any.
 std::optional<StopReason> FirstRuleHolding(const WorldState& world, const RunState& state) {
-    // Every count is read, also those above the run's groups: they keep what an earlier run
-    // with more groups left there, and the rule reads them all the same.
-    for (int g = 1; g <= MaxGroups; ++g) {
-        if (world.GroupCounts[g] == world.Agents) return StopReason::OneGroup;
-    }
-    if (state.RoundNo >= FirstStillRound) {
-        const auto& history = world.MoveHistory;
-        // Five still rounds are two still rounds as well; both rules end the run.
-        const bool fiveStill = history[1] + history[2] + history[3] + history[4] + history[5] == 0;
-        const bool twoStill = history[1] + history[2] == 0;
-        if (fiveStill || twoStill) return StopReason::NoMoves;
-    }
-    if (state.RoundNo >= state.RoundLimit) return StopReason::RoundLimit;
-    return std::nullopt;
+    return StopRuleHolding(world.GroupCounts, world.Agents, world.MoveHistory, state.RoundNo, state.RoundLimit);
 }
 
 /// Agents 1..agents into order[1..agents] in the order of their turns.
@@ -48,6 +35,24 @@ void ShuffleVisitOrder(RandomSource& random, int32_t agents, int32_t* order) {
 }
 
 }  // namespace
+
+std::optional<StopReason> StopRuleHolding(const std::array<int32_t, MaxGroups + 1>& groupCounts, int32_t agents,
+                                          const std::array<int32_t, MoveHistoryLength + 1>& history, int32_t roundNo,
+                                          int32_t roundLimit) {
+    // Every count is read, also those above the run's groups: they keep what an earlier run
+    // with more groups left there, and the rule reads them all the same.
+    for (int g = 1; g <= MaxGroups; ++g) {
+        if (groupCounts[g] == agents) return StopReason::OneGroup;
+    }
+    if (roundNo >= FirstStillRound) {
+        // Five still rounds are two still rounds as well; both rules end the run.
+        const bool fiveStill = history[1] + history[2] + history[3] + history[4] + history[5] == 0;
+        const bool twoStill = history[1] + history[2] == 0;
+        if (fiveStill || twoStill) return StopReason::NoMoves;
+    }
+    if (roundNo >= roundLimit) return StopReason::RoundLimit;
+    return std::nullopt;
+}
 
 std::string_view StopReasonText(StopReason reason) {
     switch (reason) {

@@ -3,6 +3,8 @@
 #include <vector>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <array>
 #include <string_view>
 
 #include "fast_relocation.h"
@@ -26,6 +28,13 @@ enum class StopReason {
 
 /// "one group", "no moves", "round limit" or "stopped": the words every front end shows.
 std::string_view StopReasonText(StopReason reason);
+
+/// The first stop rule that holds after round `roundNo` of a run of `agents` agents with these
+/// group counts and moves of the last five rounds (each count 0 to `agents`), if any: what
+/// ends a run after its round, and what a snapshot's outcome is checked against.
+std::optional<StopReason> StopRuleHolding(const std::array<int32_t, MaxGroups + 1>& groupCounts, int32_t agents,
+                                          const std::array<int32_t, MoveHistoryLength + 1>& history, int32_t roundNo,
+                                          int32_t roundLimit);
 
 /// What a run left behind once it has ended.
 struct RunOutcome {

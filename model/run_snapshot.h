@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mersenne_twister.h"
+#include "round_metrics.h"
 #include "run_settings.h"
 #include "world_state.h"
 
@@ -52,9 +53,35 @@ struct RunSnapshot {
     friend bool operator==(const RunSnapshot&, const RunSnapshot&) = default;
 };
 
-/// What makes `snapshot` no run of `settings`, in words: sizes, agents off the grid or on one
-/// cell, groups, a visiting order that is no order of the agents, counts out of range. A
-/// snapshot from outside (a file, a pickle) is checked with this before a run takes it.
-std::optional<std::string> SnapshotProblem(const RunSnapshot& snapshot, const RunSettings& settings);
+/// A field of a snapshot, or one of the records kept beside it (its log lines and metrics rows):
+/// where a problem with a snapshot lies.
+enum class SnapshotField {
+    Rows, Cols, Agents, GroupCount, SocialDistance, GroupCounts, PrevGroupCounts, MoveHistory,
+    Started, Finished, StopAsked, StopRequested, RoundNo, TurnNo, MovesThisRound, VisitOrder,
+    TurnAgent, CurrentCell, Destination, RoundsPlayed, MovesLastRound, Reason, Generator,
+    GeneratorTaken, Log, Metrics,
+};
+
+/// What is wrong with a snapshot: the field, and why in words that follow its name ("is 40;
+/// the settings make 55").
+struct SnapshotFault {
+    SnapshotField Field;
+    std::string Reason;
+};
+
+/// What makes `snapshot` no run of `settings`: any field that a run of them, played turn by
+/// turn from its start, could not hold, or fields that do not agree with each other (the
+/// agents with the grid's size, the groups and the counts, the round with the turn, the
+/// visiting order, the move history and the outcome, the social distances with what a set-up
+/// writes, a generator stuck at zero). A snapshot from outside (a file, a pickle) is checked
+/// with this before a run takes it: one that passes is safe to play on.
+std::optional<SnapshotFault> SnapshotProblem(const RunSnapshot& snapshot, const RunSettings& settings);
+
+/// What makes `log` and `metrics` not the log lines (as RunLogLines writes them with a ".")
+/// and the metrics rows (as MetricsRecorder hands them over) that the run of `snapshot` made
+/// up to it; `snapshot` is one that SnapshotProblem finds nothing wrong with. Measures of past
+/// rounds, whose worlds are gone, are checked only to be numbers from 0 to 1.
+std::optional<SnapshotFault> RecordsProblem(const RunSnapshot& snapshot, const std::vector<std::string>& log,
+                                            const std::vector<RoundMetrics>& metrics);
 
 }  // namespace vantiro
