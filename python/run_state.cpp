@@ -2,18 +2,53 @@
 
 #include <array>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <pybind11/stl.h>
 
-#include "setting_arguments.h"
-
 namespace py = pybind11;
 
 namespace vantiro::python {
 namespace {
+
+/// The key of each field of a snapshot in the state's dict "run" (the log and the metrics are
+/// the state's own keys); the state is written and read by these names.
+const char* Key(SnapshotField field) {
+    switch (field) {
+        case SnapshotField::Rows: return "rows";
+        case SnapshotField::Cols: return "cols";
+        case SnapshotField::Agents: return "agents";
+        case SnapshotField::GroupCount: return "group_count";
+        case SnapshotField::SocialDistance: return "social_distance";
+        case SnapshotField::GroupCounts: return "group_counts";
+        case SnapshotField::PrevGroupCounts: return "previous_group_counts";
+        case SnapshotField::MoveHistory: return "move_history";
+        case SnapshotField::Started: return "started";
+        case SnapshotField::Finished: return "finished";
+        case SnapshotField::StopAsked: return "stop_asked";
+        case SnapshotField::StopRequested: return "stop_requested";
+        case SnapshotField::RoundNo: return "round";
+        case SnapshotField::TurnNo: return "turn";
+        case SnapshotField::MovesThisRound: return "moves_this_round";
+        case SnapshotField::VisitOrder: return "visit_order";
+        case SnapshotField::TurnAgent: return "turn_agent";
+        case SnapshotField::CurrentCell: return "current_cell";
+        case SnapshotField::Destination: return "destination";
+        case SnapshotField::RoundsPlayed: return "rounds_played";
+        case SnapshotField::MovesLastRound: return "moves_last_round";
+        case SnapshotField::Reason: return "reason";
+        case SnapshotField::Generator: return "generator";
+        case SnapshotField::GeneratorTaken: return "generator_taken";
+        case SnapshotField::Log: return "log";
+        case SnapshotField::Metrics: return "metrics";
+    }
+    return "?";
+}
+
+using F = SnapshotField;
 
 // Tables go as the bytes of their values, which a state of this form holds on machines of
 // this byte order: a pickle made on one is taken up on another of the same kind.
@@ -26,86 +61,146 @@ py::bytes BytesOf(const T* values, std::size_t count) {
     throw py::value_error("the run's state is damaged: " + what + "; take it from where it was made again");
 }
 
+/// A value as a message shows it: its repr, cut short when long.
+std::string Shown(py::handle value) {
+    std::string text = py::repr(value);
+    constexpr std::size_t Longest = 40;
+    if (text.size() > Longest) text = text.substr(0, Longest - 3) + "...";
+    return text;
+}
+
+py::handle Field(const py::dict& dict, const char* key) {
+    // A str key alone: a damaged key of another type must not compare equal by accident.
+    const py::str name(key);
+    PyObject* value = PyDict_GetItemWithError(dict.ptr(), name.ptr());
+    if (value == nullptr) {
+        if (PyErr_Occurred()) PyErr_Clear();
+        Damaged(std::string("it lacks '") + key + "'");
+    }
+    return value;
+}
+
+/// An int (no bool, though Python counts one as an int) that T holds.
 template <typename T>
-std::vector<T> ValuesOf(const py::dict& state, const char* key) {
-    const std::string bytes = state[key].cast<std::string>();
-    if (bytes.size() % sizeof(T) != 0) Damaged(std::string(key) + " is cut short");
-    std::vector<T> values(bytes.size() / sizeof(T));
-    std::memcpy(values.data(), bytes.data(), bytes.size());
+T WholeOf(py::handle value, const std::string& name) {
+    if (!PyLong_Check(value.ptr()) || PyBool_Check(value.ptr())) {
+        Damaged(name + " is " + Shown(value) + ", of type " + Py_TYPE(value.ptr())->tp_name + ", not an int");
+    }
+    int overflow = 0;
+    const long long number = PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
+    if (number == -1 && PyErr_Occurred()) PyErr_Clear();
+    if (overflow != 0 || number < std::numeric_limits<T>::min() || number > std::numeric_limits<T>::max()) {
+        Damaged(name + " is " + Shown(value) + ", beyond what it holds");
+    }
+    return static_cast<T>(number);
+}
+
+template <typename T>
+T WholeOf(const py::dict& dict, const char* key) {
+    return WholeOf<T>(Field(dict, key), key);
+}
+
+bool FlagOf(const py::dict& dict, const char* key) {
+    const py::handle value = Field(dict, key);
+    if (!PyBool_Check(value.ptr())) Damaged(std::string(key) + " is " + Shown(value) + ", not a bool");
+    return value.ptr() == Py_True;
+}
+
+double RealOf(py::handle value, const std::string& name) {
+    if (!PyFloat_Check(value.ptr())) Damaged(name + " is " + Shown(value) + ", not a float");
+    return PyFloat_AS_DOUBLE(value.ptr());
+}
+
+/// The values of a table kept as bytes.
+template <typename T>
+std::vector<T> ValuesOf(py::handle value, const std::string& name) {
+    if (!PyBytes_Check(value.ptr())) Damaged(name + " is of type " + Py_TYPE(value.ptr())->tp_name + ", not bytes");
+    const auto size = static_cast<std::size_t>(PyBytes_GET_SIZE(value.ptr()));
+    if (size % sizeof(T) != 0) Damaged(name + " is cut short");
+    std::vector<T> values(size / sizeof(T));
+    if (size != 0) std::memcpy(values.data(), PyBytes_AS_STRING(value.ptr()), size);
     return values;
 }
 
 template <typename T, std::size_t N>
-void FillFrom(const py::dict& state, const char* key, std::array<T, N>& into) {
-    const std::vector<T> values = ValuesOf<T>(state, key);
-    if (values.size() != N) Damaged(std::string(key) + " has " + std::to_string(values.size()) + " values");
+void FillFrom(py::handle value, const std::string& name, std::array<T, N>& into) {
+    const std::vector<T> values = ValuesOf<T>(value, name);
+    if (values.size() != N) Damaged(name + " has " + std::to_string(values.size()) + " values, not " + std::to_string(N));
     std::copy(values.begin(), values.end(), into.begin());
+}
+
+template <typename T, std::size_t N>
+void FillFrom(const py::dict& dict, const char* key, std::array<T, N>& into) {
+    FillFrom(Field(dict, key), key, into);
 }
 
 py::tuple CellOf(CellPos cell) { return py::make_tuple(cell.Row, cell.Col); }
 
-CellPos ReadCell(const py::handle cell) {
-    const auto pair = cell.cast<std::pair<int32_t, int32_t>>();
-    return {pair.first, pair.second};
+CellPos ReadCell(const py::dict& dict, const char* key) {
+    const py::handle cell = Field(dict, key);
+    if (!PyTuple_Check(cell.ptr()) || PyTuple_GET_SIZE(cell.ptr()) != 2) {
+        Damaged(std::string(key) + " is " + Shown(cell) + ", not a (row, col) tuple");
+    }
+    return {WholeOf<int32_t>(PyTuple_GET_ITEM(cell.ptr(), 0), key), WholeOf<int32_t>(PyTuple_GET_ITEM(cell.ptr(), 1), key)};
 }
 
 py::dict SnapshotDict(const RunSnapshot& s) {
     py::dict run;
-    run["rows"] = s.Rows;
-    run["cols"] = s.Cols;
-    run["agents"] = BytesOf(s.Agents.data(), s.Agents.size());
-    run["group_count"] = int{s.GroupCount};
-    run["social_distance"] = BytesOf(s.SocialDistance.data()->data(), s.SocialDistance.size() * MatrixSize);
-    run["group_counts"] = BytesOf(s.GroupCounts.data(), s.GroupCounts.size());
-    run["previous_group_counts"] = BytesOf(s.PrevGroupCounts.data(), s.PrevGroupCounts.size());
-    run["move_history"] = BytesOf(s.MoveHistory.data(), s.MoveHistory.size());
-    run["started"] = s.Started;
-    run["finished"] = s.Finished;
-    run["stop_asked"] = s.StopAsked;
-    run["stop_requested"] = s.StopRequested;
-    run["round"] = s.RoundNo;
-    run["turn"] = s.TurnNo;
-    run["moves_this_round"] = s.MovesThisRound;
-    run["visit_order"] = BytesOf(s.VisitOrder.data(), s.VisitOrder.size());
-    run["turn_agent"] = s.TurnAgent;
-    run["current_cell"] = CellOf(s.CurrentCell);
-    run["destination"] = CellOf(s.Destination);
-    run["rounds_played"] = s.RoundsPlayed;
-    run["moves_last_round"] = s.MovesLastRound;
-    run["reason"] = s.Reason;
-    run["generator"] = BytesOf(s.Generator.Words.data(), s.Generator.Words.size());
-    run["generator_taken"] = s.Generator.Taken;
+    run[Key(F::Rows)] = s.Rows;
+    run[Key(F::Cols)] = s.Cols;
+    run[Key(F::Agents)] = BytesOf(s.Agents.data(), s.Agents.size());
+    run[Key(F::GroupCount)] = int{s.GroupCount};
+    run[Key(F::SocialDistance)] = BytesOf(s.SocialDistance.data()->data(), s.SocialDistance.size() * MatrixSize);
+    run[Key(F::GroupCounts)] = BytesOf(s.GroupCounts.data(), s.GroupCounts.size());
+    run[Key(F::PrevGroupCounts)] = BytesOf(s.PrevGroupCounts.data(), s.PrevGroupCounts.size());
+    run[Key(F::MoveHistory)] = BytesOf(s.MoveHistory.data(), s.MoveHistory.size());
+    run[Key(F::Started)] = s.Started;
+    run[Key(F::Finished)] = s.Finished;
+    run[Key(F::StopAsked)] = s.StopAsked;
+    run[Key(F::StopRequested)] = s.StopRequested;
+    run[Key(F::RoundNo)] = s.RoundNo;
+    run[Key(F::TurnNo)] = s.TurnNo;
+    run[Key(F::MovesThisRound)] = s.MovesThisRound;
+    run[Key(F::VisitOrder)] = BytesOf(s.VisitOrder.data(), s.VisitOrder.size());
+    run[Key(F::TurnAgent)] = s.TurnAgent;
+    run[Key(F::CurrentCell)] = CellOf(s.CurrentCell);
+    run[Key(F::Destination)] = CellOf(s.Destination);
+    run[Key(F::RoundsPlayed)] = s.RoundsPlayed;
+    run[Key(F::MovesLastRound)] = s.MovesLastRound;
+    run[Key(F::Reason)] = s.Reason;
+    run[Key(F::Generator)] = BytesOf(s.Generator.Words.data(), s.Generator.Words.size());
+    run[Key(F::GeneratorTaken)] = s.Generator.Taken;
     return run;
 }
 
 RunSnapshot ReadSnapshot(const py::dict& run) {
     RunSnapshot s;
-    s.Rows = run["rows"].cast<int32_t>();
-    s.Cols = run["cols"].cast<int32_t>();
-    s.Agents = ValuesOf<Agent>(run, "agents");
-    s.GroupCount = run["group_count"].cast<uint8_t>();
+    s.Rows = WholeOf<int32_t>(run, Key(F::Rows));
+    s.Cols = WholeOf<int32_t>(run, Key(F::Cols));
+    s.Agents = ValuesOf<Agent>(Field(run, Key(F::Agents)), Key(F::Agents));
+    s.GroupCount = WholeOf<uint8_t>(run, Key(F::GroupCount));
     std::array<double, MatrixSize * MatrixSize> distances{};
-    FillFrom(run, "social_distance", distances);
+    FillFrom(run, Key(F::SocialDistance), distances);
     std::memcpy(s.SocialDistance.data(), distances.data(), sizeof distances);
-    FillFrom(run, "group_counts", s.GroupCounts);
-    FillFrom(run, "previous_group_counts", s.PrevGroupCounts);
-    FillFrom(run, "move_history", s.MoveHistory);
-    s.Started = run["started"].cast<bool>();
-    s.Finished = run["finished"].cast<bool>();
-    s.StopAsked = run["stop_asked"].cast<bool>();
-    s.StopRequested = run["stop_requested"].cast<bool>();
-    s.RoundNo = run["round"].cast<int32_t>();
-    s.TurnNo = run["turn"].cast<int32_t>();
-    s.MovesThisRound = run["moves_this_round"].cast<int32_t>();
-    s.VisitOrder = ValuesOf<int32_t>(run, "visit_order");
-    s.TurnAgent = run["turn_agent"].cast<int32_t>();
-    s.CurrentCell = ReadCell(run["current_cell"]);
-    s.Destination = ReadCell(run["destination"]);
-    s.RoundsPlayed = run["rounds_played"].cast<int32_t>();
-    s.MovesLastRound = run["moves_last_round"].cast<int32_t>();
-    s.Reason = run["reason"].cast<int32_t>();
-    FillFrom(run, "generator", s.Generator.Words);
-    s.Generator.Taken = run["generator_taken"].cast<int32_t>();
+    FillFrom(run, Key(F::GroupCounts), s.GroupCounts);
+    FillFrom(run, Key(F::PrevGroupCounts), s.PrevGroupCounts);
+    FillFrom(run, Key(F::MoveHistory), s.MoveHistory);
+    s.Started = FlagOf(run, Key(F::Started));
+    s.Finished = FlagOf(run, Key(F::Finished));
+    s.StopAsked = FlagOf(run, Key(F::StopAsked));
+    s.StopRequested = FlagOf(run, Key(F::StopRequested));
+    s.RoundNo = WholeOf<int32_t>(run, Key(F::RoundNo));
+    s.TurnNo = WholeOf<int32_t>(run, Key(F::TurnNo));
+    s.MovesThisRound = WholeOf<int32_t>(run, Key(F::MovesThisRound));
+    s.VisitOrder = ValuesOf<int32_t>(Field(run, Key(F::VisitOrder)), Key(F::VisitOrder));
+    s.TurnAgent = WholeOf<int32_t>(run, Key(F::TurnAgent));
+    s.CurrentCell = ReadCell(run, Key(F::CurrentCell));
+    s.Destination = ReadCell(run, Key(F::Destination));
+    s.RoundsPlayed = WholeOf<int32_t>(run, Key(F::RoundsPlayed));
+    s.MovesLastRound = WholeOf<int32_t>(run, Key(F::MovesLastRound));
+    s.Reason = WholeOf<int32_t>(run, Key(F::Reason));
+    FillFrom(run, Key(F::Generator), s.Generator.Words);
+    s.Generator.Taken = WholeOf<int32_t>(run, Key(F::GeneratorTaken));
     return s;
 }
 
@@ -115,22 +210,100 @@ py::tuple MetricsRowOf(const RoundMetrics& m) {
                           BytesOf(m.Measures.Isolation.data(), m.Measures.Isolation.size()));
 }
 
-RoundMetrics ReadMetricsRow(const py::handle row) {
-    const auto fields = row.cast<py::tuple>();
-    if (fields.size() != 8) Damaged("a metrics row has " + std::to_string(fields.size()) + " fields");
-    py::dict tables;
-    tables["counts"] = fields[3];
-    tables["isolation"] = fields[7];
+RoundMetrics ReadMetricsRow(py::handle row, std::size_t index) {
+    const std::string name = "metrics row " + std::to_string(index);
+    if (!PyTuple_Check(row.ptr()) || PyTuple_GET_SIZE(row.ptr()) != 8) Damaged(name + " is no tuple of 8 fields");
+    const auto field = [&row](Py_ssize_t i) { return py::handle(PyTuple_GET_ITEM(row.ptr(), i)); };
     RoundMetrics m;
-    m.Round = fields[0].cast<int32_t>();
-    m.Moves = fields[1].cast<int32_t>();
-    m.GroupCount = fields[2].cast<uint8_t>();
-    FillFrom(tables, "counts", m.Counts);
-    m.Measures.Similar = fields[4].cast<double>();
-    m.Measures.Dissimilarity = fields[5].cast<double>();
-    m.Measures.Information = fields[6].cast<double>();
-    FillFrom(tables, "isolation", m.Measures.Isolation);
+    m.Round = WholeOf<int32_t>(field(0), name);
+    m.Moves = WholeOf<int32_t>(field(1), name);
+    m.GroupCount = WholeOf<uint8_t>(field(2), name);
+    FillFrom(field(3), name, m.Counts);
+    m.Measures.Similar = RealOf(field(4), name);
+    m.Measures.Dissimilarity = RealOf(field(5), name);
+    m.Measures.Information = RealOf(field(6), name);
+    FillFrom(field(7), name, m.Measures.Isolation);
     return m;
+}
+
+std::vector<RoundMetrics> ReadMetrics(const py::dict& state) {
+    const py::handle rows = Field(state, Key(F::Metrics));
+    if (!PyList_Check(rows.ptr())) Damaged(std::string(Key(F::Metrics)) + " is no list");
+    std::vector<RoundMetrics> metrics;
+    // Read by index, whatever the rows are: the list is the state's, and nothing else holds it.
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(rows.ptr()); ++i) {
+        metrics.push_back(ReadMetricsRow(PyList_GET_ITEM(rows.ptr(), i), static_cast<std::size_t>(i)));
+    }
+    return metrics;
+}
+
+std::vector<std::string> ReadLog(const py::dict& state) {
+    const py::handle lines = Field(state, Key(F::Log));
+    if (!PyList_Check(lines.ptr())) Damaged(std::string(Key(F::Log)) + " is no list");
+    std::vector<std::string> log;
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(lines.ptr()); ++i) {
+        PyObject* line = PyList_GET_ITEM(lines.ptr(), i);
+        Py_ssize_t size = 0;
+        const char* text = PyUnicode_Check(line) ? PyUnicode_AsUTF8AndSize(line, &size) : nullptr;
+        if (text == nullptr) {
+            if (PyErr_Occurred()) PyErr_Clear();
+            Damaged("log line " + std::to_string(i + 1) + " is no str of the log");
+        }
+        log.emplace_back(text, static_cast<std::size_t>(size));
+    }
+    return log;
+}
+
+void CheckFormat(const py::dict& state) {
+    PyObject* format = PyDict_GetItemString(state.ptr(), "format");
+    const py::object shown = format ? py::reinterpret_borrow<py::object>(format) : py::none();
+    int overflow = 0;
+    if (format == nullptr || !PyLong_Check(format) || PyBool_Check(format) ||
+        PyLong_AsLongLongAndOverflow(format, &overflow) != RunStateFormat || overflow != 0) {
+        if (PyErr_Occurred()) PyErr_Clear();
+        throw py::value_error("this run's state is of format " + std::string(py::repr(shown)) +
+                              "; this vantiro takes up format " + std::to_string(RunStateFormat) +
+                              " alone: load it with the vantiro that saved it");
+    }
+}
+
+/// The settings and the seed the state names, as Simulation() reads them; what Simulation()
+/// would refuse is damage here.
+RunArguments ReadArguments(const py::dict& state) {
+    const py::handle settings = Field(state, "settings");
+    if (!PyDict_Check(settings.ptr())) Damaged("settings is no dict");
+    // The state names its seed, which sim.seed tells: none would take one from the clock.
+    PyObject* seed = PyDict_GetItemString(settings.ptr(), "seed");
+    if (seed == nullptr || seed == Py_None) Damaged("settings names no seed");
+    try {
+        return ReadRunArguments(py::reinterpret_borrow<py::kwargs>(settings));
+    } catch (const py::builtin_exception& error) {
+        Damaged(std::string("settings: ") + error.what());
+    } catch (const py::error_already_set& error) {
+        if (!error.matches(PyExc_TypeError) && !error.matches(PyExc_ValueError)) throw;
+        Damaged(std::string("settings: ") + error.what());
+    }
+}
+
+/// What a Simulation never holds, though a run of the model may: a stop asked for (its runs
+/// end by their rules alone), and counts or distances of groups it does not have (its world
+/// is its own, so no earlier run with more groups left any there).
+std::optional<SnapshotFault> NoSimulationsState(const RunSnapshot& s) {
+    if (s.StopAsked) return SnapshotFault{F::StopAsked, "is True; a Simulation is never asked to stop"};
+    for (int g = s.GroupCount + 1; g <= MaxGroups; ++g) {
+        if (s.GroupCounts[g] != 0) return SnapshotFault{F::GroupCounts, "counts group " + std::to_string(g) + ", which the run does not have"};
+        if (s.PrevGroupCounts[g] != 0) {
+            return SnapshotFault{F::PrevGroupCounts, "counts group " + std::to_string(g) + ", which the run does not have"};
+        }
+    }
+    for (int i = 0; i < MatrixSize; ++i) {
+        for (int j = 0; j < MatrixSize; ++j) {
+            if ((i > s.GroupCount || j > s.GroupCount) && s.SocialDistance[i][j] != 0.0) {
+                return SnapshotFault{F::SocialDistance, "holds a distance of a group the run does not have"};
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -141,38 +314,31 @@ py::dict RunStateOf(const Simulation& run) {
     py::dict state;
     state["format"] = RunStateFormat;
     state["settings"] = SettingsDict(run.Settings(), run.Seed());
-    state["log"] = py::cast(run.Log());
-    state["metrics"] = metrics;
+    state[Key(F::Log)] = py::cast(run.Log());
+    state[Key(F::Metrics)] = metrics;
     state["run"] = SnapshotDict(run.Snapshot());
     return state;
 }
 
-void CheckRunStateFormat(const py::dict& state) {
-    const py::object format = state.contains("format") ? py::object(state["format"]) : py::none();
-    if (!py::isinstance<py::int_>(format) || format.cast<long long>() != RunStateFormat) {
-        throw py::value_error("this run's state is of format " + std::string(py::repr(format)) +
-                              "; this vantiro takes up format " + std::to_string(RunStateFormat) +
-                              " alone: load it with the vantiro that saved it");
+LoadedRunState ReadRunState(py::handle object) {
+    if (!PyDict_Check(object.ptr())) {
+        throw py::value_error("this run's state is " + Shown(object) + ", of type " + Py_TYPE(object.ptr())->tp_name +
+                              ", not the dict that a pickle or a copy of a Simulation keeps");
     }
-}
-
-void RestoreRunState(const py::dict& state, Simulation& run) {
-    RunSnapshot snapshot;
-    std::vector<std::string> log;
-    std::vector<RoundMetrics> metrics;
-    try {
-        snapshot = ReadSnapshot(state["run"].cast<py::dict>());
-        log = state["log"].cast<std::vector<std::string>>();
-        for (const py::handle row : state["metrics"].cast<py::list>()) metrics.push_back(ReadMetricsRow(row));
-    } catch (const py::cast_error& error) {
-        Damaged(error.what());
-    } catch (const py::error_already_set& error) {
-        if (!error.matches(PyExc_KeyError)) throw;
-        Damaged(std::string("it lacks ") + error.what());
-    }
-    if (const auto problem = SnapshotProblem(snapshot, run.Settings())) Damaged(*problem);
-    if (metrics.empty() || metrics.back().Round > snapshot.RoundNo) Damaged("its metrics are not those of its rounds");
-    run.TakeUp(snapshot, std::move(log), std::move(metrics));
+    const auto state = py::reinterpret_borrow<py::dict>(object);
+    CheckFormat(state);
+    LoadedRunState loaded;
+    loaded.Arguments = ReadArguments(state);
+    const py::handle run = Field(state, "run");
+    if (!PyDict_Check(run.ptr())) Damaged("run is no dict");
+    loaded.Snapshot = ReadSnapshot(py::reinterpret_borrow<py::dict>(run));
+    loaded.Log = ReadLog(state);
+    loaded.Metrics = ReadMetrics(state);
+    auto problem = SnapshotProblem(loaded.Snapshot, loaded.Arguments.Settings);
+    if (!problem) problem = NoSimulationsState(loaded.Snapshot);
+    if (!problem) problem = RecordsProblem(loaded.Snapshot, loaded.Log, loaded.Metrics);
+    if (problem) Damaged(std::string(Key(problem->Field)) + " " + problem->Reason);
+    return loaded;
 }
 
 }  // namespace vantiro::python

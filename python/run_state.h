@@ -1,7 +1,13 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include <pybind11/pybind11.h>
 
+#include "round_metrics.h"
+#include "run_snapshot.h"
+#include "setting_arguments.h"
 #include "simulation.h"
 
 namespace vantiro::python {
@@ -11,15 +17,24 @@ inline constexpr int RunStateFormat = 1;
 
 /// Everything a pickle or a copy of a run keeps, as a dict of plain values: the form, the
 /// settings with the seed (as sim.settings gives them), the log lines and metrics rows so far,
-/// and the snapshot of the run with its generator. Taken up by RestoreRunState, the run plays on
-/// exactly as the run it was taken from would have, without playing its past again.
+/// and the snapshot of the run with its generator. Taken up by a run of ReadRunState's
+/// arguments, the run plays on exactly as the run it was taken from would have, without
+/// playing its past again.
 pybind11::dict RunStateOf(const Simulation& run);
 
-/// Raises ValueError, saying which form it is, unless `state` is of the form this module writes.
-void CheckRunStateFormat(const pybind11::dict& state);
+/// A state that RunStateOf made, read back and checked whole: the run to set up, and what it
+/// then takes up (Simulation::TakeUp).
+struct LoadedRunState {
+    RunArguments Arguments;
+    RunSnapshot Snapshot;
+    std::vector<std::string> Log;
+    std::vector<RoundMetrics> Metrics;
+};
 
-/// Takes `run`, set up with the settings of `state`, on to the rest of `state`. A state of
-/// another form, or one that is no run of its settings, raises ValueError saying so.
-void RestoreRunState(const pybind11::dict& state, Simulation& run);
+/// Reads `state`, checking every field before anything is made of it. A state of another form,
+/// or one that is damaged (a field missing, of another type or size, out of range, or one that
+/// does not agree with the others or the settings, as no run of them could be), raises
+/// ValueError naming the form or the field.
+LoadedRunState ReadRunState(pybind11::handle state);
 
 }  // namespace vantiro::python

@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "exclusive_use.h"
@@ -444,14 +445,10 @@ values that vantiro-run --impact-out writes after a run.)");
         "What a pickle or a copy of the run keeps, to be taken up by _restored.");
     simulation.def_static(
         "_restored",
-        [](const py::dict& state) {
-            CheckRunStateFormat(state);
-            const py::object settings = state.contains("settings") ? py::object(state["settings"]) : py::none();
-            if (!py::isinstance<py::dict>(settings)) {
-                throw py::value_error("the run's state is damaged: it holds no settings");
-            }
-            auto made = MakeSimulation(ReadRunArguments(py::reinterpret_borrow<py::kwargs>(settings)));
-            RestoreRunState(state, made->Run);
+        [](py::handle state) {
+            LoadedRunState loaded = ReadRunState(state);
+            auto made = MakeSimulation(loaded.Arguments);
+            made->Run.TakeUp(loaded.Snapshot, std::move(loaded.Log), std::move(loaded.Metrics));
             return made;
         },
         "The run that _state kept, taken up where it stood.");

@@ -61,7 +61,7 @@ def states_of_another_form(state):
     yield {key: value for key, value in state.items() if key != "format"}, "of format None"
     run = state["run"]
     yield {**state, "run": {**run, "agents": run["agents"][:-1]}}, "damaged: agents is cut short"
-    yield {**state, "run": {**run, "rows": 40}}, "damaged: its world's size or agents are not those of the settings"
+    yield {**state, "run": {**run, "rows": 40}}, "damaged: rows is 40; the settings make 55"
     yield {**state, "run": {key: value for key, value in run.items() if key != "turn"}}, "damaged: it lacks"
     yield {**state, "settings": {**state["settings"], "groups": 5}}, "groups: 5 not in {2, 3, 4}"
 
