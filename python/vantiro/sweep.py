@@ -47,6 +47,19 @@ def _whole(name, value, allow_none=False):
         raise TypeError(f"{name}: {value!r} is of type {type(value).__name__}; give an int") from None
 
 
+def _path(name, value, convert):
+    """The path that a keyword names, as `convert` (os.fspath or os.fsdecode) gives it; a value
+    that names no path raises TypeError naming the keyword."""
+    try:
+        return convert(value)
+    except TypeError:
+        shown = repr(value)
+        if len(shown) > 40:
+            shown = shown[:37] + "..."
+        raise TypeError(f"{name}: {shown} is of type {type(value).__name__}; give a path: a str, bytes or "
+                        "os.PathLike") from None
+
+
 class _Line:
     """How far a sweep is, on one line redrawn in place: on a terminal and in a notebook, which
     both take a carriage return back to the line's start."""
@@ -172,18 +185,19 @@ mpirun vantiro-sweep."""
     replicates = _whole("replicates", replicates)
     seed = _whole("seed", seed, allow_none=True)
     jobs = _whole("jobs", jobs, allow_none=True)
-    start = None if start is None else os.fspath(start)
+    start = None if start is None else _path("start", start, os.fspath)
+    # A folder named in bytes is decoded as the file system names it, as os does.
+    folder = None if out is None else _path("out", out, os.fsdecode)
     display = _display(progress)
     if as_frame:
         pandas = _pandas("sweep")
-    if out is None:
+    if folder is None:
         import tempfile  # with its own imports, for sweeps without a folder alone
 
-        with tempfile.TemporaryDirectory(prefix="vantiro-sweep-") as folder:
-            tables = _carry_out(lists, replicates, seed, jobs, folder, start, display)
+        with tempfile.TemporaryDirectory(prefix="vantiro-sweep-") as made:
+            tables = _carry_out(lists, replicates, seed, jobs, made, start, display)
     else:
-        # A folder named in bytes is decoded as the file system names it, as os does.
-        tables = _carry_out(lists, replicates, seed, jobs, os.fsdecode(out), start, display)
+        tables = _carry_out(lists, replicates, seed, jobs, folder, start, display)
     if as_frame:
         return Tables(pandas.DataFrame(tables.runs), pandas.DataFrame(tables.rounds))
     return tables

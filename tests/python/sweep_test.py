@@ -158,6 +158,9 @@ def test_progress_counts_the_runs_and_as_frame_gives_dataframes(tmp_path):
     (dict(rounds=range(1, 1_000_001), replicates=11), ValueError, "would hold more than 10000000 runs"),
     (dict(rounds=[*range(1, 100_001), 5]), ValueError, "rounds: 5 is listed twice"),
     (dict(start="/nonexistent/map.txt"), ValueError, "start: "),
+    (dict(out=3), TypeError, "out: 3 is of type int; give a path"),
+    (dict(start=np.zeros((3, 3), np.uint8)), TypeError, "start: array([[0, 0, 0],"),
+    (dict(start=np.zeros((3, 3), np.uint8)), TypeError, "is of type ndarray; give a path"),
 ])
 def test_bad_arguments_raise_with_a_message(tmp_path, keywords, error, message):
     with pytest.raises(error, match=None) as raised:
