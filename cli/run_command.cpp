@@ -12,6 +12,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "command_options.h"
 #include "decimal_number.h"
 #include "exit_status.h"
@@ -70,6 +73,14 @@ int MovieCellPixels(const RunRequest& request) {
                : FittingCellPixels(RowsOf(request.Settings), ColsOf(request.Settings), WindowMapPixels);
 }
 
+/// Whether `file` is a device that keeps nothing written to it, such as /dev/null: a movie may
+/// go there along with the log.
+bool KeepsNothing(const OutputFile& file) {
+    struct stat status {};
+    return file.WrittenInPlace() && ::fstat(file.Descriptor(), &status) == 0 && S_ISCHR(status.st_mode) &&
+           ::isatty(file.Descriptor()) == 0;
+}
+
 /// Checks the movie's file against the other outputs and the standard streams, as they are
 /// checked, and starts ffmpeg; the exit status when the movie cannot be made.
 std::optional<int> OpenMovie(const RunRequest& request, const std::vector<RequestedOutput*>& outputs,
@@ -79,7 +90,7 @@ std::optional<int> OpenMovie(const RunRequest& request, const std::vector<Reques
         err << "vantiro-run: --movie: " << NoFfmpegText() << "\n";
         return Refused;
     }
-    if (std::string error; !movie.OpenFile(*request.MovieOut, error, context.Creation)) {
+    if (std::string error; !movie.OpenFile(*request.MovieOut, *request.MovieFormatChosen, error, context.Creation)) {
         err << "vantiro-run: --movie: " << error << "\n";
         return Refused;
     }
@@ -89,8 +100,10 @@ std::optional<int> OpenMovie(const RunRequest& request, const std::vector<Reques
             return Refused;
         }
     }
+    // Unlike the other outputs, not even after the log: the log and ffmpeg would write into
+    // the pipe or terminal at once, and each would spoil the other.
     for (const auto& [stream, fd] : {std::pair{"standard output", context.OutFile}, std::pair{"standard error", context.ErrFile}}) {
-        if (fd >= 0 && !movie.File().WrittenInPlace() && movie.File().SameFileAs(fd)) {
+        if (fd >= 0 && movie.File().SameFileAs(fd) && !KeepsNothing(movie.File())) {
             err << "vantiro-run: --movie: '" << *request.MovieOut << "' is where " << stream << " goes; name another file\n";
             return Refused;
         }

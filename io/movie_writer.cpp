@@ -150,12 +150,21 @@ std::string_view NoFfmpegText() {
 
 bool MovieWriter::Open(const std::string& path, const MovieShape& shape, const std::string& ffmpeg,
                        std::string& error, AnonymousFile::Creation creation) {
-    return OpenFile(path, error, creation) && Start(shape, ffmpeg, error);
+    return OpenFile(path, shape.Format, error, creation) && Start(shape, ffmpeg, error);
 }
 
-bool MovieWriter::OpenFile(const std::string& path, std::string& error, AnonymousFile::Creation creation) {
+bool MovieWriter::OpenFile(const std::string& path, MovieFormat format, std::string& error,
+                           AnonymousFile::Creation creation) {
     assert(!file_.IsOpen());
-    return file_.Open(path, error, creation);
+    if (!file_.Open(path, error, creation)) return false;
+    // ffmpeg would find out only at its first frame, once the run is under way.
+    if (format == MovieFormat::Mp4 && file_.WrittenInPlace() && ::lseek(file_.Descriptor(), 0, SEEK_CUR) < 0) {
+        error = ErrorText({"'", path, "' is a pipe or a terminal, and an MP4 movie needs a file it can seek in; "
+                                      "name a file, or take WebM or GIF"});
+        file_ = OutputFile();
+        return false;
+    }
+    return true;
 }
 
 bool MovieWriter::Start(const MovieShape& shape, const std::string& ffmpeg, std::string& error) {

@@ -71,9 +71,10 @@ public:
     /// (a full name, from FindFfmpeg) encoding into it.
     bool Open(const std::string& path, const MovieShape& shape, const std::string& ffmpeg, std::string& error,
               AnonymousFile::Creation creation = AnonymousFile::Creation::UnnamedWhereSupported);
-    /// Checks `path` and keeps it, to start ffmpeg later with Start; for a caller that checks
-    /// its outputs before it knows the frames' size.
-    bool OpenFile(const std::string& path, std::string& error,
+    /// Checks `path` for a movie of `format` and keeps it, to start ffmpeg later with Start; for
+    /// a caller that checks its outputs before it knows the frames' size. Besides OutputFile's
+    /// refusals, an MP4 is refused a pipe or a terminal: its muxer seeks back in the file.
+    bool OpenFile(const std::string& path, MovieFormat format, std::string& error,
                   AnonymousFile::Creation creation = AnonymousFile::Creation::UnnamedWhereSupported);
     bool Start(const MovieShape& shape, const std::string& ffmpeg, std::string& error);
     bool Started() const { return ffmpeg_ > 0; }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -180,6 +181,62 @@ INSTANTIATE_TEST_SUITE_P(
                           "mkfifo f; cat f > g & \"$RUN\" --grid-out f --metrics >(cat > m.csv) <&- >&- 2>&-; "
                           "status=$?; wait; echo $status",
                           {"g", "m.csv"}}),
+    [](const auto& test) { return std::string(test.param.Name); });
+
+/// A movie named where a standard stream goes, or down a pipe of its own; run by bash from
+/// the scratch folder, with $TTY a terminal that nothing reads.
+struct MoviePlaceCase {
+    const char* Name;
+    const char* Script;
+    int Status;
+};
+
+void PrintTo(const MoviePlaceCase& row, std::ostream* os) { *os << row.Name; }
+
+class MoviePlace : public ::testing::TestWithParam<MoviePlaceCase> {};
+
+// The log and ffmpeg writing into one pipe or terminal at once would spoil both; an MP4 needs
+// a file it can seek in. Either is known before the run.
+TEST_P(MoviePlace, ThatCannotWorkIsRefusedBeforeTheRun) {
+    VANTIRO_REQUIRE_FFMPEG();
+    const MoviePlaceCase& row = GetParam();
+    testing::ScratchFolder scratch;
+    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(terminal, 0) << std::strerror(errno);
+    ASSERT_EQ(::grantpt(terminal), 0);
+    ASSERT_EQ(::unlockpt(terminal), 0);
+    ProcessOptions options;
+    options.Environment = {{"RUN", VANTIRO_RUN_PROGRAM},
+                           {"SCRATCH", scratch.Path().string()},
+                           {"TTY", ::ptsname(terminal)},
+                           {"RUN_OPTIONS", "--seed 7 --size 31 --rounds 4 --movie-scale 1"}};
+    const CommandResult result = RunProcess("/bin/bash", {"-c", std::string("cd \"$SCRATCH\" && ") + row.Script}, options);
+    ::close(terminal);
+    EXPECT_EQ(result.Status, row.Status) << result.Err;
+    if (row.Status == 2) {
+        EXPECT_EQ(result.Out, "");
+        EXPECT_EQ(result.Err.rfind("vantiro-run: --movie: ", 0), 0u) << result.Err;
+    } else {
+        EXPECT_EQ(result.Err, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MoviePlace,
+    ::testing::Values(
+        MoviePlaceCase{"TheLogsPipe", "exec \"$RUN\" $RUN_OPTIONS --movie /dev/stdout --movie-format gif", 2},
+        MoviePlaceCase{"TheMessagesPipe", "exec \"$RUN\" $RUN_OPTIONS --movie /dev/stderr --movie-format gif", 2},
+        MoviePlaceCase{"TheLogsPipeByAnotherName", "exec \"$RUN\" $RUN_OPTIONS --movie /proc/self/fd/1 --movie-format webm", 2},
+        MoviePlaceCase{"TheLogsTerminal", "exec \"$RUN\" $RUN_OPTIONS --movie \"$TTY\" --movie-format gif > \"$TTY\"", 2},
+        MoviePlaceCase{"TheLogsFile", "exec \"$RUN\" $RUN_OPTIONS --movie log.gif > log.gif", 2},
+        MoviePlaceCase{"TheNullDeviceWithTheLog", "exec \"$RUN\" $RUN_OPTIONS --movie /dev/stdout --movie-format gif > /dev/null", 0},
+        MoviePlaceCase{"APipeOfItsOwn",
+                       "\"$RUN\" $RUN_OPTIONS --movie >(cat > m.gif) --movie-format gif > log.txt; s=$?; wait $!; "
+                       "\"$RUN\" $RUN_OPTIONS --movie f.gif > /dev/null && cmp -s m.gif f.gif && exit $s",
+                       0},
+        MoviePlaceCase{"AnMp4DownAPipe",
+                       "\"$RUN\" $RUN_OPTIONS --movie >(cat > m.mp4) --movie-format mp4; s=$?; wait $!; exit $s", 2},
+        MoviePlaceCase{"AnMp4OnTheNullDevice", "exec \"$RUN\" $RUN_OPTIONS --movie /dev/null --movie-format mp4", 0}),
     [](const auto& test) { return std::string(test.param.Name); });
 
 TEST(RunProcess, AFileSizeLimitIsAFailedWriteNotASignal) {
