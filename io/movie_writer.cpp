@@ -9,8 +9,10 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -180,6 +182,11 @@ bool MovieWriter::Start(const MovieShape& shape, const std::string& ffmpeg, std:
     }
     input_.Reset(pair[0]);
     FileDescriptor ffmpegInput(pair[1]);
+    // Never blocked in send: a full socket is waited for by Await, which a window keeps live.
+    if (::fcntl(input_.Get(), F_SETFL, ::fcntl(input_.Get(), F_GETFL) | O_NONBLOCK) != 0) {
+        error = CannotText("start ffmpeg for", file_.Path(), errno);
+        return false;
+    }
     messages_ = FileDescriptor(::memfd_create("ffmpeg-messages", MFD_CLOEXEC));
     FileDescriptor palette = shape.Format == MovieFormat::Gif ? MemoryFile("palette", PalettePicture()) : FileDescriptor(::open("/dev/null", O_RDONLY | O_CLOEXEC));
     FileDescriptor nothing(::open("/dev/null", O_RDWR | O_CLOEXEC));
@@ -243,6 +250,12 @@ bool MovieWriter::AddFrame(const RgbFrame& frame, std::string& error) {
     while (left > 0) {
         const ssize_t sent = ::send(input_.Get(), data, left, MSG_NOSIGNAL);
         if (sent < 0 && errno == EINTR) continue;
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (Await(input_.Get(), POLLOUT)) continue;
+            Cancel();
+            error.clear();
+            return false;
+        }
         if (sent < 0) return Failure("stopped taking frames", error);
         data += sent;
         left -= static_cast<std::size_t>(sent);
@@ -254,6 +267,11 @@ bool MovieWriter::AddFrame(const RgbFrame& frame, std::string& error) {
 bool MovieWriter::Finish(std::string& error) {
     assert(Started());
     input_.Reset();
+    if (!AwaitEnd()) {
+        Cancel();
+        error.clear();
+        return false;
+    }
     const int status = Wait();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return Failure("failed", error);
     return file_.Finish(error);
@@ -265,6 +283,29 @@ void MovieWriter::Cancel() {
         ::kill(ffmpeg_, SIGKILL);
         Wait();
     }
+}
+
+bool MovieWriter::Await(int fd, short events) {
+    if (wait_) return wait_(fd, events);
+    pollfd ready{fd, events, 0};
+    while (::poll(&ready, 1, -1) < 0 && errno == EINTR) {
+    }
+    // Whatever poll says, the caller's next step finds out for itself.
+    return true;
+}
+
+bool MovieWriter::AwaitEnd() {
+    if (!wait_) return true;
+    // A descriptor that becomes readable when ffmpeg ends; without one (an old kernel),
+    // waitpid blocks as it always did. By syscall: glibc 2.36's <sys/pidfd.h> declares
+    // pidfd_open without C linkage for C++.
+    const FileDescriptor end(static_cast<int>(::syscall(SYS_pidfd_open, ffmpeg_, 0)));
+    if (!end.IsOpen()) return true;
+    pollfd ended{end.Get(), POLLIN, 0};
+    while (::poll(&ended, 1, 0) == 0) {
+        if (!wait_(end.Get(), POLLIN)) return false;
+    }
+    return true;
 }
 
 int MovieWriter::Wait() {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <sys/types.h>
 
@@ -54,6 +56,11 @@ struct MovieShape {
     bool MapColoursOnly = true;
 };
 
+/// Waits on behalf of a MovieWriter until `fd` is ready for `events`: POLLOUT when ffmpeg can
+/// take more of a frame, POLLIN when it has ended. Returns false to give the movie up at once.
+/// A window runs its event loop meanwhile, so that a stalled ffmpeg freezes nothing.
+using MovieWait = std::function<bool(int fd, short events)>;
+
 /// A movie written by the ffmpeg program, to which frames go as raw rgb24 down a socket.
 /// The file follows OutputFile's rules: ffmpeg writes into the unnamed replacement (or the
 /// fallback's hidden name), and the movie gets its name only at Commit, complete. H.264 frames
@@ -79,11 +86,14 @@ public:
     bool Start(const MovieShape& shape, const std::string& ffmpeg, std::string& error);
     bool Started() const { return ffmpeg_ > 0; }
 
+    /// How AddFrame and Finish wait for ffmpeg; without one they block until it is ready.
+    void SetWait(MovieWait wait) { wait_ = std::move(wait); }
+
     /// Hands ffmpeg one frame of the shape's size. Fails, with ffmpeg's own words, when ffmpeg
-    /// has ended.
+    /// has ended; with `error` empty when the wait gave the movie up, which then ends as Cancel.
     bool AddFrame(const RgbFrame& frame, std::string& error);
     /// Ends the frames, waits for ffmpeg and makes its file durable; fails with ffmpeg's words
-    /// when it did not succeed.
+    /// when it did not succeed, or with `error` empty when the wait gave the movie up.
     bool Finish(std::string& error);
     /// Puts the finished movie in place.
     bool Commit(std::string& error) { return file_.Commit(error); }
@@ -96,6 +106,11 @@ public:
 
 private:
     bool Failure(std::string_view what, std::string& error);
+    /// Waits for `fd` to be ready for `events`, by the wait given or else by blocking; false
+    /// when the wait gave up.
+    bool Await(int fd, short events);
+    /// Waits for ffmpeg to end without blocking where a wait is given; false when it gave up.
+    bool AwaitEnd();
     int Wait();
     std::string Messages() const;
 
@@ -105,6 +120,7 @@ private:
     FileDescriptor input_;
     FileDescriptor messages_;
     int frames_ = 0;
+    MovieWait wait_;
 };
 
 }  // namespace vantiro

@@ -50,8 +50,9 @@ struct RunMovieRequest {
 
 /// Writes the movie of `request` to `path` with `ffmpeg`, and puts it in place only when it
 /// is complete: a failure, or `carryOn` returning false (a cancel, `error` empty), leaves no
-/// file. `carryOn` hears the turns played so far.
+/// file. `carryOn` hears the turns played so far. `wait`, when given, waits for ffmpeg (see
+/// MovieWait), and giving up there is a cancel too.
 bool WriteRunMovie(const std::string& path, const RunMovieRequest& request, const std::string& ffmpeg,
-                   const std::function<bool(int64_t turns)>& carryOn, std::string& error);
+                   const std::function<bool(int64_t turns)>& carryOn, std::string& error, const MovieWait& wait = {});
 
 }  // namespace vantiro

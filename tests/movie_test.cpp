@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <poll.h>
+
 #include "command_line.h"
 #include "group_palette.h"
 #include "map_frame.h"
@@ -281,6 +283,27 @@ TEST(RunnerMovie, FramesEveryTTurnsEndWithTheLastMoment) {
     ASSERT_EQ(RunRunner(args).Status, 0);
     // 200 turns: the start, 6 frames 30 turns apart, and the end.
     EXPECT_EQ(Decode(scratch / "t.gif").Frames.size(), 8u);
+}
+
+// A window waits for ffmpeg in its event loop; a wait that gives up is a cancel.
+TEST(MovieWriter, WaitsForAStalledFfmpegByTheWaitGivenAndEndsItWhenTheWaitGivesUp) {
+    testing::ScratchFolder scratch;
+    const fs::path fake = scratch / "ffmpeg";
+    std::ofstream(fake) << "#!/bin/sh\nexec sleep 5\n";
+    fs::permissions(fake, fs::perms::owner_all);
+    MovieWriter movie;
+    std::vector<short> waitedFor;
+    movie.SetWait([&waitedFor](int, short events) {
+        waitedFor.push_back(events);
+        return false;
+    });
+    std::string error;
+    ASSERT_TRUE(movie.Open((scratch / "m.gif").string(), {MovieFormat::Gif, 620, 620}, fake.string(), error)) << error;
+    EXPECT_FALSE(movie.AddFrame(MapsOfSmallRun(20)[0], error));
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(waitedFor, std::vector<short>{POLLOUT});
+    EXPECT_FALSE(movie.Started());
+    EXPECT_EQ(Listing(scratch.Path()), std::vector<std::string>{"ffmpeg"});
 }
 
 class MovieCancel : public ::testing::TestWithParam<AnonymousFile::Creation> {};

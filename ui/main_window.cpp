@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPolygonF>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -190,9 +191,18 @@ MainWindow::MainWindow(const MonotonicClock& clock)
     Warn = [this](const QString& message) { QMessageBox::warning(this, QStringLiteral("Vantiro 2021"), message); };
     AskWorld = [](WorldDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
     AskMovieOptions = [this](int32_t agents) -> std::optional<MovieExportOptions> {
-        MovieOptionsDialog dialog(this, agents);
+        MovieOptionsDialog dialog(this, agents, movieOptions_);
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
         return dialog.Options();
+    };
+    AskStopExport = [this] {
+        QMessageBox question(QMessageBox::Question, QStringLiteral("Vantiro 2021"), QStringLiteral("Stop the export and quit?"),
+                             QMessageBox::Cancel, this);
+        question.setInformativeText(QStringLiteral("The movie is not finished: quitting leaves no file."));
+        const QPushButton* quit = question.addButton(QStringLiteral("Quit"), QMessageBox::AcceptRole);
+        question.setDefaultButton(QMessageBox::Cancel);
+        question.exec();
+        return question.clickedButton() == quit;
     };
 
     // Movies are encoded by the ffmpeg program; without it the item is off and says why.
@@ -928,12 +938,23 @@ void MainWindow::ChooseMovie() {
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".mp4");
     const std::optional<MovieExportOptions> options = AskMovieOptions(AgentsOf(lastRun_->Settings));
     if (!options) return;
+    movieOptions_ = *options;
     QProgressDialog progress(QStringLiteral("Writing %1...").arg(QFileInfo(path).fileName()), QStringLiteral("Cancel"), 0, 1000, this);
     progress.setWindowTitle(QStringLiteral("Export movie"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(0);
+    // Not modal: the window's close box must still reach closeEvent (ExportMovie turns the
+    // window's controls off instead). Kept up to the end, while ffmpeg finishes the file.
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
+    progress.addAction(QuitAction);
+    // Its Cancel button, and Esc or its close box.
+    connect(&progress, &QProgressDialog::canceled, this, &MainWindow::StopExport);
+    connect(&progress, &QDialog::rejected, this, &MainWindow::StopExport);
+    progress.show();
+    progress.setValue(0);
     const bool saved = ExportMovie(path, *options, [&progress](double done) {
         progress.setValue(static_cast<int>(done * 1000));
+        // A dialog that is not modal leaves the events to its caller.
+        QCoreApplication::processEvents();
         return !progress.wasCanceled();
     });
     if (saved) saves_.Saved(path);
@@ -942,13 +963,31 @@ void MainWindow::ChooseMovie() {
 bool MainWindow::ExportMovie(const QString& path, const MovieExportOptions& options,
                              const std::function<bool(double done)>& carryOn) {
     const RunDriver* run = player_.Run();
-    if (!lastRun_ || run == nullptr || !ffmpeg_) return false;
-    const ShownRun shown{lastRun_->Settings, lastRun_->Seed, TurnsSinceStart(*run, AgentsOf(lastRun_->Settings))};
+    if (!lastRun_ || run == nullptr || !ffmpeg_ || exportWait_ != nullptr) return false;
+    const ShownRun shown{lastRun_->Settings, lastRun_->Seed, TurnsSinceStart(*run, AgentsOf(lastRun_->Settings)),
+                         run->Finished()};
+    // The export runs the event loop while ffmpeg works: the window's controls wait for it, as
+    // under a modal dialog, and its close box asks whether to stop it (see closeEvent).
+    const std::array<QWidget*, 5> waiting{menuBar(), centralWidget(), statusBar(), measuresWindow_, inspector_};
+    const QPointer<QWidget> focused = focusWidget();
+    for (QWidget* part : waiting) part->setEnabled(false);
+    MovieExportWait wait;
+    exportWait_ = &wait;
     QString error;
-    if (ExportRunMovie(path, shown, options, *form_, *ffmpeg_, carryOn, error)) return true;
+    const bool written = ExportRunMovie(
+        path, shown, options, *form_, *ffmpeg_, [&](double done) { return !wait.Stopped() && carryOn(done) && !wait.Stopped(); },
+        error, [&wait](int fd, short events) { return wait.Wait(fd, events); });
+    exportWait_ = nullptr;
+    for (QWidget* part : waiting) part->setEnabled(true);
+    if (focused != nullptr) focused->setFocus(Qt::OtherFocusReason);
     // A cancel is no failure: the user knows there is no file.
-    if (!error.isEmpty()) Warn(QStringLiteral("The movie was not saved to '%1': %2.").arg(path, error));
-    return false;
+    if (!written && !error.isEmpty()) Warn(QStringLiteral("The movie was not saved to '%1': %2.").arg(path, error));
+    if (std::exchange(quitAfterExport_, false)) close();
+    return written;
+}
+
+void MainWindow::StopExport() {
+    if (exportWait_ != nullptr) exportWait_->Stop();
 }
 
 QString MainWindow::SuggestedName(const QString& ending) const {
@@ -1065,6 +1104,15 @@ void MainWindow::ShowAbout() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // A movie export is asked about first; it ends, leaving no file, before the window closes.
+    if (exportWait_ != nullptr) {
+        event->ignore();
+        if (!quitAfterExport_ && AskStopExport()) {
+            quitAfterExport_ = true;
+            StopExport();
+        }
+        return;
+    }
     if (Closing) Closing();
     // The program ends at once: the run goes where it is, with no further line.
     player_.Abandon();

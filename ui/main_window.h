@@ -92,6 +92,12 @@ public:
     /// rounds 0 on to the moment it reached. `carryOn` hears the share done and cancels by
     /// returning false, which leaves no file.
     bool ExportMovie(const QString& path, const MovieExportOptions& options, const std::function<bool(double done)>& carryOn);
+    /// Ends the movie export going on, if any, as its Cancel does: no file is left.
+    void StopExport();
+    /// The movie options last chosen, which the movie dialog shows again; the window's memory
+    /// keeps them for the next start.
+    const MovieExportOptions& MovieOptions() const { return movieOptions_; }
+    void SetMovieOptions(const MovieExportOptions& options) { movieOptions_ = options; }
     /// The name a save proposes: the run's (RunFileStem), or "vantiro" before any, and `ending`.
     QString SuggestedName(const QString& ending) const;
     /// The folder the save dialogs open in, the last save's: the file it proposes is
@@ -108,6 +114,9 @@ public:
     std::function<void()> Closing;
     /// Asks for a movie's options (none when cancelled); tests answer in its place.
     std::function<std::optional<MovieExportOptions>(int32_t agents)> AskMovieOptions;
+    /// Asks, as the window closes during a movie export, whether to stop it and quit; tests
+    /// answer in its place.
+    std::function<bool()> AskStopExport;
     /// Shows Run > Go to round's dialog and says whether it was accepted; tests fill it in.
     std::function<bool(RoundDialog& dialog)> AskRound;
 
@@ -252,6 +261,11 @@ private:
     std::optional<RunBegun> lastRun_;
     /// The ffmpeg program that movies are encoded by, as found when the window opened.
     std::optional<std::string> ffmpeg_;
+    MovieExportOptions movieOptions_;
+    /// The waits of the movie export going on; none between exports.
+    MovieExportWait* exportWait_ = nullptr;
+    /// The window was closed during the export and asked to quit: it closes once the export has ended.
+    bool quitAfterExport_ = false;
     /// The map shows a start configuration built since the last run began.
     bool startShown_ = true;
     /// The seed of the start configuration last drawn: the chosen one, or one from the clock.

@@ -2,14 +2,18 @@
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
+#include <QEventLoop>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QRadioButton>
+#include <QSocketNotifier>
 #include <QSpinBox>
 
 #include <algorithm>
 #include <cstring>
+
+#include <poll.h>
 
 #include "form.h"
 #include "map_frame.h"
@@ -63,7 +67,8 @@ void CopyPicture(const QImage& picture, RgbFrame& frame) {
 }  // namespace
 
 bool ExportRunMovie(const QString& path, const ShownRun& run, const MovieExportOptions& options, const MainForm& shownForm,
-                    const std::string& ffmpeg, const std::function<bool(double done)>& carryOn, QString& error) {
+                    const std::string& ffmpeg, const std::function<bool(double done)>& carryOn, QString& error,
+                    const MovieWait& wait) {
     const std::string name = path.toStdString();
     const std::optional<MovieFormat> format = MovieFormatOfName(name);
     if (!format) {
@@ -79,7 +84,7 @@ bool ExportRunMovie(const QString& path, const ShownRun& run, const MovieExportO
     std::string why;
     if (!options.WholeForm) {
         const RunMovieRequest request{run.Settings, run.Seed, frames, {*format, 0, 0, options.FramesPerSecond}};
-        const bool written = WriteRunMovie(name, request, ffmpeg, progress, why);
+        const bool written = WriteRunMovie(name, request, ffmpeg, progress, why, wait);
         error = QString::fromStdString(why);
         return written;
     }
@@ -93,11 +98,16 @@ bool ExportRunMovie(const QString& path, const ShownRun& run, const MovieExportO
     ShowOptions(form, shownForm, run.Settings);
     form.LogRunCommand(ReproducingCommand(run.Settings, run.Seed));
     MovieWriter movie;
+    movie.SetWait(wait);
     const MovieShape shape{*format, FormNaturalSize.width(), FormNaturalSize.height(), options.FramesPerSecond, false};
     WorldState world;
     MersenneSource random(run.Seed);
     RunDriver driver(run.Settings, world, random, form);
-    const FramePicture picture = [&form](RgbFrame& frame) {
+    const FramePicture picture = [&](RgbFrame& frame) {
+        // A run that the window stopped ends here too, with its report, where the window's did.
+        if (run.Ended && !driver.Finished() && TurnsSinceStart(driver, world.Agents) >= run.Turns) driver.RequestStop();
+        // "Start" and "End" as the window showed them: waiting while the run lasts.
+        form.SetRunGoing(!driver.Finished());
         form.ShowTurnCounter();
         CopyPicture(form.grab(QRect(0, 0, FormNaturalSize.width(), FormNaturalSize.height())).toImage(), frame);
     };
@@ -112,12 +122,29 @@ bool ExportRunMovie(const QString& path, const ShownRun& run, const MovieExportO
     return written;
 }
 
-MovieOptionsDialog::MovieOptionsDialog(QWidget* parent, int32_t agents) : QDialog(parent) {
+bool MovieExportWait::Wait(int fd, short events) {
+    if (stopped_) return false;
+    QSocketNotifier ready(fd, (events & POLLOUT) != 0 ? QSocketNotifier::Write : QSocketNotifier::Read);
+    QEventLoop loop;
+    QObject::connect(&ready, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+    loop_ = &loop;
+    // Not 0 when the program is quitting: its event loops return at once from then on.
+    if (loop.exec() != 0) stopped_ = true;
+    loop_ = nullptr;
+    return !stopped_;
+}
+
+void MovieExportWait::Stop() {
+    stopped_ = true;
+    if (loop_ != nullptr) loop_->quit();
+}
+
+MovieOptionsDialog::MovieOptionsDialog(QWidget* parent, int32_t agents, const MovieExportOptions& shown) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Export movie"));
     auto* layout = new QFormLayout(this);
     FramesPerSecondChoice = new QSpinBox(this);
     FramesPerSecondChoice->setRange(1, MaxFramesPerSecond);
-    FramesPerSecondChoice->setValue(DefaultFramesPerSecond);
+    FramesPerSecondChoice->setValue(shown.FramesPerSecond);
     FramesPerSecondChoice->setSuffix(QStringLiteral(" a second"));
     layout->addRow(QStringLiteral("Frames:"), FramesPerSecondChoice);
 
@@ -126,9 +153,10 @@ MovieOptionsDialog::MovieOptionsDialog(QWidget* parent, int32_t agents) : QDialo
     EveryTurnsChoice = new QRadioButton(QStringLiteral("every"), this);
     TurnsChoice = new QSpinBox(this);
     TurnsChoice->setRange(1, std::max(agents, 1));
-    TurnsChoice->setValue(std::max(agents / 10, 1));
+    // The last choice, held by the range within this run's agents, which may be fewer.
+    TurnsChoice->setValue(shown.EveryTurns > 0 ? shown.EveryTurns : std::max(agents / 10, 1));
     TurnsChoice->setSuffix(QStringLiteral(" turns"));
-    PerRoundChoice->setChecked(true);
+    (shown.EveryTurns > 0 ? EveryTurnsChoice : PerRoundChoice)->setChecked(true);
     every->addWidget(PerRoundChoice);
     every->addWidget(EveryTurnsChoice);
     every->addWidget(TurnsChoice);
@@ -140,7 +168,7 @@ MovieOptionsDialog::MovieOptionsDialog(QWidget* parent, int32_t agents) : QDialo
     auto* shows = new QHBoxLayout;
     MapAloneChoice = new QRadioButton(QStringLiteral("the map alone"), this);
     WholeFormChoice = new QRadioButton(QStringLiteral("the whole form"), this);
-    MapAloneChoice->setChecked(true);
+    (shown.WholeForm ? WholeFormChoice : MapAloneChoice)->setChecked(true);
     shows->addWidget(MapAloneChoice);
     shows->addWidget(WholeFormChoice);
     auto* content = new QButtonGroup(this);

@@ -10,6 +10,7 @@
 #include "run_settings.h"
 
 class QCheckBox;
+class QEventLoop;
 class QRadioButton;
 class QSpinBox;
 
@@ -23,6 +24,8 @@ struct ShownRun {
     RunSettings Settings;
     uint32_t Seed = 0;
     int64_t Turns = 0;
+    /// It had ended there (finished, or stopped at the end of a round), not paused.
+    bool Ended = false;
 };
 
 /// What File > Export movie asks besides the file.
@@ -38,14 +41,35 @@ struct MovieExportOptions {
 /// the extension) with `ffmpeg`: the map alone at the window's scale, or the whole form as
 /// `shownForm` shows its options, played again in a form of its own. `carryOn` hears the
 /// share done (0 to 1) after every frame and cancels by returning false, which leaves no file
-/// and `error` empty. False with `error` when the movie cannot be made.
+/// and `error` empty; so does `wait` giving up (see MovieWait). False with `error` when the
+/// movie cannot be made.
 bool ExportRunMovie(const QString& path, const ShownRun& run, const MovieExportOptions& options, const MainForm& shownForm,
-                    const std::string& ffmpeg, const std::function<bool(double done)>& carryOn, QString& error);
+                    const std::string& ffmpeg, const std::function<bool(double done)>& carryOn, QString& error,
+                    const MovieWait& wait = {});
+
+/// The waits of an export for ffmpeg, spent in the event loop: the window stays live however
+/// long ffmpeg takes, and Stop ends the wait, and with it the export, at once.
+class MovieExportWait {
+public:
+    MovieExportWait() = default;
+    MovieExportWait(const MovieExportWait&) = delete;
+    MovieExportWait& operator=(const MovieExportWait&) = delete;
+
+    /// A MovieWait: runs the event loop until `fd` is ready for `events` or Stop is called.
+    bool Wait(int fd, short events);
+    void Stop();
+    bool Stopped() const { return stopped_; }
+
+private:
+    QEventLoop* loop_ = nullptr;
+    bool stopped_ = false;
+};
 
 /// Asks for the frames a second, a frame per round or every k turns, and the map or the form.
 class MovieOptionsDialog : public QDialog {
 public:
-    explicit MovieOptionsDialog(QWidget* parent, int32_t agents);
+    /// Shows `shown`, the options last chosen.
+    MovieOptionsDialog(QWidget* parent, int32_t agents, const MovieExportOptions& shown = {});
     MovieExportOptions Options() const;
 
     QSpinBox* FramesPerSecondChoice;

@@ -116,6 +116,10 @@ void RememberWindow(MainWindow& window, QSettings& store) {
     store.setValue(QStringLiteral("seed"), window.Seed() ? QString::number(*window.Seed()) : QStringLiteral("clock"));
     const std::string_view zoom = ChoiceOf(window.ZoomChosen()).Key;
     store.setValue(QStringLiteral("zoom"), QString::fromUtf8(zoom.data(), static_cast<qsizetype>(zoom.size())));
+    const MovieExportOptions& movie = window.MovieOptions();
+    store.setValue(QStringLiteral("movie/fps"), movie.FramesPerSecond);
+    store.setValue(QStringLiteral("movie/every"), movie.EveryTurns);
+    store.setValue(QStringLiteral("movie/shows"), movie.WholeForm ? QStringLiteral("form") : QStringLiteral("map"));
     for (const auto& [key, placed] : PlacedWindows(window)) {
         // A window never shown has no place of its own yet, only a size it was never seen at.
         if (placed->windowHandle() != nullptr) store.setValue(key + QStringLiteral("/geometry"), placed->saveGeometry());
@@ -161,6 +165,15 @@ void RecallWindow(MainWindow& window, const QSettings& store) {
     for (const ZoomChoice& choice : ZoomChoices) {
         if (zoom == QString::fromUtf8(choice.Key.data(), static_cast<qsizetype>(choice.Key.size()))) window.SetZoom(choice.Value);
     }
+
+    MovieExportOptions movie = window.MovieOptions();
+    if (const auto fps = Whole(store, QStringLiteral("movie/fps"), 1, MaxFramesPerSecond)) movie.FramesPerSecond = static_cast<int>(*fps);
+    if (const auto every = Whole(store, QStringLiteral("movie/every"), 0, std::numeric_limits<int32_t>::max())) {
+        movie.EveryTurns = static_cast<int32_t>(*every);
+    }
+    const QString shows = store.value(QStringLiteral("movie/shows")).toString();
+    if (shows == QStringLiteral("form") || shows == QStringLiteral("map")) movie.WholeForm = shows == QStringLiteral("form");
+    window.SetMovieOptions(movie);
 
     for (const auto& [key, placed] : PlacedWindows(window)) {
         // Kept on another screen, or at another scale: whole on this one, as the window opens.

@@ -52,6 +52,12 @@ protected:
         text.append(" seed").append(w.Seed() ? std::to_string(*w.Seed()) : std::string("clock"));
         return text;
     }
+    /// The movie dialog's options, which Run > Reset options leaves as they are.
+    static std::string MovieChosen(const MainWindow& w) {
+        const MovieExportOptions& movie = w.MovieOptions();
+        return std::to_string(movie.FramesPerSecond) + " fps, every " + std::to_string(movie.EveryTurns) +
+               (movie.WholeForm ? ", form" : ", map");
+    }
 
     testing::ScratchFolder scratch;
 };
@@ -70,6 +76,7 @@ TEST_F(WindowMemoryTest, ANewStartOfTheProgramTakesUpWhereTheLastOneLeft) {
     window.PaceActions[2]->trigger();
     window.SetSeed(4294967295u);
     window.SetZoom(Zoom::OneAndAHalf);
+    window.SetMovieOptions({MaxFramesPerSecond, 250, true});
     window.MeasuresAction->trigger();
     window.Measures().move(6, 200);  // whole on the test's screen
     {
@@ -78,6 +85,7 @@ TEST_F(WindowMemoryTest, ANewStartOfTheProgramTakesUpWhereTheLastOneLeft) {
     }
     const auto reopened = Reopened();
     EXPECT_EQ(Chosen(*reopened), Chosen(window));
+    EXPECT_EQ(MovieChosen(*reopened), MovieChosen(window));
     EXPECT_EQ(reopened->Form().groupCountChoice->ItemIndex(), 1);  // the shares' three groups
     EXPECT_EQ(reopened->ZoomChosen(), Zoom::OneAndAHalf);
     EXPECT_TRUE(reopened->Measures().isVisible());
@@ -216,6 +224,8 @@ TEST_F(WindowMemoryTest, ADamagedOrForeignStoreLeavesTheDefaults) {
         {"bad shares", "[General]\nversion=1\n[world]\nrows=55\ncols=55\nagents=0\nradius=15\nshares=50/40\n"},
         {"a world no search fits", "[General]\nversion=1\n[options]\nSearchDist=9\n[world]\nrows=11\ncols=11\nagents=50\nradius=3\n"},
         {"a start map that is a folder", "[General]\nversion=1\n[world]\nrows=5\ncols=5\nagents=0\nradius=2\nstart=/\n"},
+        {"a movie out of range", "[General]\nversion=1\n[movie]\nfps=101\nevery=-1\nshows=film\n"},
+        {"a movie of zero frames a second", "[General]\nversion=1\n[movie]\nfps=0\nevery=2147483648\nshows=true\n"},
     };
     for (const Case& c : cases) {
         WriteStore(c.text);
@@ -228,6 +238,7 @@ TEST_F(WindowMemoryTest, ADamagedOrForeignStoreLeavesTheDefaults) {
             fresh.Form().searchChoice->SetItemIndex(fresh.Form().searchChoice->DefaultItem());
         }
         EXPECT_EQ(Chosen(*reopened), expected) << c.what;
+        EXPECT_EQ(MovieChosen(*reopened), MovieChosen(fresh)) << c.what;
         EXPECT_EQ(reopened->ZoomChosen(), Zoom::Natural) << c.what;
     }
 }
