@@ -2,8 +2,11 @@
 // before it restored, the rounds between played again unseen, then the map, the chart, the
 // counters and the log shown. A default run (55 x 55, 2,500 agents, seed 7) to a middle and a
 // late round, and the first 41 rounds of a 1,000 x 1,000 world (800,000 agents, search 9, seed
-// 1, as round_benchmark's largest) to the rounds farthest from a kept snapshot. Each going is
-// timed on its own by the real clock, from a round far from it. Run on the offscreen platform.
+// 1, as round_benchmark's largest) to round 1 (the slowest round to play) and to the rounds
+// farthest from a kept snapshot. Each going is timed on its own by the real clock, from a
+// round far from it, until the moment is shown; "blocked_ms" is how long the window's thread
+// was kept from its events meanwhile (a large world's going is played off it). Run on the
+// offscreen platform.
 #include <benchmark/benchmark.h>
 
 #include <QAction>
@@ -56,44 +59,60 @@ int32_t FarthestFromKept(MainWindow& window, int32_t round) {
     return round - (round % interval + 1) % interval;
 }
 
-/// range(0): the side (0 for the default world); range(1): the round gone to, in percent of
-/// the rounds played (100: the last round before the end); range(2): 1 for the long run of the
-/// default world.
-void GoToRound(benchmark::State& state) {
-    const SteadyClock clock;
-    auto window =
-        PlayedWindow(clock, static_cast<int32_t>(state.range(0)), state.range(0) == 0 ? 0 : 41, state.range(2) != 0);
-    const int32_t latest = window->Player().LatestMoment().Round;
-    const int32_t target =
-        FarthestFromKept(*window, std::max<int32_t>(1, std::min<int32_t>(latest - 1, static_cast<int32_t>(latest * state.range(1) / 100))));
+/// Times the goings to the end of `target`, each until it is shown.
+void TimeGoingTo(benchmark::State& state, MainWindow& window, int32_t target) {
+    using Clock = std::chrono::steady_clock;
+    Clock::duration blocked{};
     for (auto _ : state) {
         // From the start, so that nothing of the way is played already.
-        window->GoTo({0, 0});
-        const auto start = std::chrono::steady_clock::now();
-        window->GoTo(window->EndOfRound(target));
+        window.GoTo({0, 0});
+        window.Player().FinishGoTo();
+        const auto start = Clock::now();
+        window.GoTo(window.EndOfRound(target));
+        blocked = std::max(blocked, Clock::now() - start);
+        window.Player().FinishGoTo();
         QCoreApplication::processEvents();
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }
+    state.counters["blocked_ms"] = std::chrono::duration<double, std::milli>(blocked).count();
     state.counters["round"] = target;
-    state.counters["of"] = latest;
-    state.counters["interval"] = window->Player().Timeline().Interval();
-    state.counters["timeline_MB"] = static_cast<double>(window->Player().Timeline().Bytes()) / 1e6;
+    state.counters["of"] = window.Player().LatestMoment().Round;
+    state.counters["interval"] = window.Player().Timeline().Interval();
+    state.counters["timeline_MB"] = static_cast<double>(window.Player().Timeline().Bytes()) / 1e6;
+}
+
+/// range(0): the round gone to, in percent of the rounds played (100: the last round before
+/// the end); range(1): 1 for the long run of the default world.
+void GoToRound(benchmark::State& state) {
+    const SteadyClock clock;
+    auto window = PlayedWindow(clock, 0, 0, state.range(1) != 0);
+    const int32_t latest = window->Player().LatestMoment().Round;
+    const int32_t target =
+        FarthestFromKept(*window, std::max<int32_t>(1, std::min<int32_t>(latest - 1, static_cast<int32_t>(latest * state.range(0) / 100))));
+    TimeGoingTo(state, *window, target);
+}
+
+/// The 1,000 x 1,000 world's first 41 rounds; range(0): the round gone to.
+void GoToRoundLarge(benchmark::State& state) {
+    const SteadyClock clock;
+    auto window = PlayedWindow(clock, 1000, 41, false);
+    TimeGoingTo(state, *window, static_cast<int32_t>(state.range(0)));
 }
 
 BENCHMARK(GoToRound)
-    ->ArgNames({"side", "percent", "long"})
-    ->Args({0, 50, 0})
-    ->Args({0, 100, 0})
-    ->Args({0, 50, 1})
-    ->Args({0, 100, 1})
+    ->ArgNames({"percent", "long"})
+    ->Args({50, 0})
+    ->Args({100, 0})
+    ->Args({50, 1})
+    ->Args({100, 1})
     ->UseManualTime()
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(GoToRound)
-    ->Name("GoToRoundLarge")
-    ->ArgNames({"side", "percent", "long"})
-    ->Args({1000, 50, 0})
-    ->Args({1000, 100, 0})
+BENCHMARK(GoToRoundLarge)
+    ->ArgNames({"round"})
+    ->Args({1})
+    ->Args({19})
+    ->Args({39})
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);

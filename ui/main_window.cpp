@@ -126,6 +126,8 @@ MainWindow::MainWindow(const MonotonicClock& clock)
             followPath_.push_back({followed.Row, followed.Col});
         }
     };
+    player_.MomentReached = [this] { ShowChartAndLogOfMoment(); };
+    player_.GoToProgressed = [this] { RunStatus->setText(GoToText()); };
     Timeline->Chosen = [this](int32_t round) { GoToRound(round); };
     measuresWindow_->RoundClicked = [this](int32_t round) { GoToRound(round); };
     form_->shapeChoice->OnChosen([this](int item) { ShapeActions[static_cast<std::size_t>(item)]->setChecked(true); });
@@ -270,8 +272,12 @@ void MainWindow::BuildMenus() {
         if (inspector_->isVisible()) player_.StepToTurnOf(inspector_->PinnedAgent());
     });
     connect(StopAction, &QAction::triggered, this, [this] {
+        // While a moment is being gone to, Esc gives up going there, and only that.
+        if (player_.GoingTo()) {
+            player_.CancelGoTo();
+            return;
+        }
         // From where the run had got to, as if it had not been looked back at.
-        if (player_.LookingBack()) GoTo(player_.LatestMoment());
         player_.Stop();
     });
     connect(NewStartAction, &QAction::triggered, this, [this] {
@@ -287,12 +293,13 @@ void MainWindow::BuildMenus() {
     FirstRoundAction = AddAction(run, QStringLiteral("&First round"), QKeySequence(Qt::Key_Home));
     LatestRoundAction = AddAction(run, QStringLiteral("&Latest round"), QKeySequence(Qt::Key_End));
     connect(GoToRoundAction, &QAction::triggered, this, &MainWindow::ChooseRound);
+    // From the moment being gone to, if any: a key pressed again goes a round further.
     connect(RoundBackAction, &QAction::triggered, this, [this] {
         // From the middle of a round too, to the end of the one before.
-        GoTo(EndOfRound(std::max(0, player_.MomentShown().Round - 1)));
+        GoTo(EndOfRound(std::max(0, player_.GoingTo().value_or(player_.MomentShown()).Round - 1)));
     });
     connect(RoundOnAction, &QAction::triggered, this, [this] {
-        const RunMoment shown = player_.MomentShown();
+        const RunMoment shown = player_.GoingTo().value_or(player_.MomentShown());
         GoTo(EndOfRound(RoundsEnded(shown) == shown.Round ? shown.Round + 1 : shown.Round));
     });
     connect(FirstRoundAction, &QAction::triggered, this, [this] { GoTo({0, 0}); });
@@ -542,8 +549,16 @@ void MainWindow::GoTo(RunMoment moment) {
     const int32_t agents = player_.World().Agents;
     const RunMoment latest = player_.LatestMoment();
     if (moment.TurnsFromStart(agents) >= latest.TurnsFromStart(agents)) moment = latest;
-    player_.GoTo(moment);
-    ShowChartAndLogOfMoment();
+    // The chart and the log follow once the moment is reached (MomentReached).
+    player_.BeginGoTo(moment);
+}
+
+QString MainWindow::GoToText() const {
+    const std::optional<RunMoment> aim = player_.GoingTo();
+    if (!aim) return {};
+    QString text = QStringLiteral("Going to round %1").arg(aim->Round);
+    if (RoundsEnded(*aim) != aim->Round) text += QStringLiteral(", turn %1").arg(aim->Turn);
+    return text + QStringLiteral(": %1 %").arg(static_cast<int>(player_.GoToProgress() * 100));
 }
 
 void MainWindow::GoToRound(int32_t round) {
@@ -677,6 +692,8 @@ void MainWindow::ShowRunState() {
     QString text = QStringLiteral("Ready");
     if (startShown_) {
         // A start configuration on the map: the last run's end is no longer what is shown.
+    } else if (player_.GoingTo()) {
+        text = GoToText();
     } else if (player_.LookingBack()) {
         const RunMoment shown = player_.MomentShown();
         text = QStringLiteral("Round %1").arg(shown.Round);
@@ -733,7 +750,15 @@ void MainWindow::ShowRunState() {
         action->setEnabled(timeline);
     }
     Timeline->setEnabled(timeline);
-    Timeline->ShowRounds(timeline ? player_.MomentShown().Round : 0, timeline ? player_.LatestMoment().Round : 0);
+    // The handle stays where it was put while the run plays its way there.
+    const RunMoment aim = timeline ? player_.GoingTo().value_or(player_.MomentShown()) : RunMoment{};
+    Timeline->ShowRounds(aim.Round, timeline ? player_.LatestMoment().Round : 0);
+    // Busy but not blocked: the window still takes the menu, the keys and the pointer.
+    if (player_.GoingTo()) {
+        setCursor(Qt::BusyCursor);
+    } else {
+        unsetCursor();
+    }
     NewStartAction->setEnabled(!going);
     ResetOptionsAction->setEnabled(!going);
     WorldAction->setEnabled(!going);
@@ -741,7 +766,7 @@ void MainWindow::ShowRunState() {
     PauseAction->setText(state == RunPlayer::State::Paused ? QStringLiteral("&Resume") : QStringLiteral("&Pause"));
     StepAction->setEnabled(state != RunPlayer::State::Playing);
     if (StepAction->autoRepeat() != going) StepAction->setAutoRepeat(going);
-    StopAction->setEnabled(going);
+    StopAction->setEnabled(going || player_.GoingTo());
     ShowFollowState();
     SaveMeasuresAction->setEnabled(lastRun_.has_value());
     ExportMovieAction->setEnabled(lastRun_.has_value() && ffmpeg_.has_value());

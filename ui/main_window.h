@@ -75,6 +75,9 @@ public:
 
     /// Shows `moment` of the current or last run (its latest at most): the map, the chart, the
     /// counters, the log up to it and the open views as they were then. A playing run pauses.
+    /// At once when the run plays its way there in a few milliseconds; else the window goes on,
+    /// busy, while the run plays there off its thread (Esc gives up), and shows it then
+    /// (Player().FinishGoTo() waits for that).
     void GoTo(RunMoment moment);
     /// The round's end, or the latest moment when the run has not ended that round yet; only
     /// once a run has begun.
@@ -189,6 +192,8 @@ private:
     int32_t RoundsEnded(RunMoment moment) const;
     /// The chart and the log as they stood at the moment shown.
     void ShowChartAndLogOfMoment();
+    /// The status of a going under way: where to, and how far it has got.
+    QString GoToText() const;
     void ChooseRound();
     void ChooseSeed();
     void ChooseWorld();

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "display_relay.h"
+#include "moment_replay.h"
 #include "monotonic_clock.h"
 #include "random_source.h"
 #include "run_display.h"
@@ -26,7 +27,8 @@ namespace vantiro {
 /// RunDriver; this only decides when its turns come. What it shows goes to its display.
 ///
 /// It keeps the run's timeline too: any moment of the run so far can be shown again, and the
-/// run taken up from there.
+/// run taken up from there. A moment that takes long to play again is played on a thread of its
+/// own, on a twin of the run, while the window goes on.
 class RunPlayer {
 public:
     enum class State {
@@ -43,7 +45,7 @@ public:
     RunPlayer& operator=(const RunPlayer&) = delete;
 
     /// The world shown: the current or last run's, or the start configuration shown since.
-    const WorldState& World() const { return world_; }
+    const WorldState& World() const { return shown_->World; }
 
     /// The seed every later start configuration is built from, or none for the clock's.
     void SetStartSeed(std::optional<uint32_t> seed);
@@ -78,15 +80,40 @@ public:
     /// Shows `moment` of the current or last run, at most its latest: the world as it was then
     /// on the map and the counters, played again from the timeline's snapshot before it with
     /// nothing shown on the way. A playing run is paused first; the run waits at its latest
-    /// moment until it is resumed from here or shown again.
+    /// moment until it is resumed from here or shown again. Shown before it returns.
     void GoTo(RunMoment moment);
+    /// GoTo, but where playing the moment again takes more than a few milliseconds, it is played
+    /// off the window's thread and shown when reached (MomentReached), the moment shown until
+    /// then staying on the screen. A going under way is replaced by the new one.
+    void BeginGoTo(RunMoment moment);
+    /// The moment a going under way is playing to.
+    std::optional<RunMoment> GoingTo() const { return goingTo_; }
+    /// The share of its turns played so far, 0 to 1.
+    double GoToProgress() const;
+    /// Gives up the going under way at once: the moment shown stays, and so does the run.
+    void CancelGoTo();
+    /// Waits for the going under way to reach its moment, and shows it.
+    void FinishGoTo();
+    /// Shows the moment reached once the going under way has reached it, else tells of its
+    /// progress (GoToProgressed). The player's timer calls it about 40 times a second while a
+    /// going is under way; tests call it when they like.
+    void WatchGoTo();
+    /// At most this many agents restored and turns played make a going that GoTo plays on the
+    /// window's thread: a few milliseconds. Tests set it to have every going played apart, or
+    /// none.
+    void SetInstantGoToWork(int64_t work) { instantGoToWork_ = work; }
+    static constexpr int64_t InstantGoToWork = 50'000;
+    /// For tests: every later going waits after `turns` of its turns until ReleaseGoToForTesting.
+    void HoldGoToAfterForTesting(int64_t turns) { replay_.HoldAfterForTesting(turns); }
+    void WaitUntilGoToHeldForTesting() { replay_.WaitUntilHeldForTesting(); }
+    void ReleaseGoToForTesting() { replay_.ReleaseForTesting(); }
     /// Whether a moment before the run's latest is shown.
     bool LookingBack() const { return lookingBack_; }
     /// Plays the run on from the moment shown, at the pace: the moments after it are played
     /// anew, exactly as they were unless a Stop had ended the run.
     void ResumeFromHere();
     /// The moment shown, and the latest the run has reached; only once a run has begun.
-    RunMoment MomentShown() const { return {run_->Round(), run_->TurnsPlayed()}; }
+    RunMoment MomentShown() const { return {shown_->Run->Round(), shown_->Run->TurnsPlayed()}; }
     RunMoment LatestMoment() const { return lookingBack_ ? RunMoment{latest_.RoundNo, latest_.TurnNo} : MomentShown(); }
     /// Whether there is a run to show moments of: none before the first, nor once a new start
     /// configuration has taken its place.
@@ -102,7 +129,7 @@ public:
     std::optional<Pace> CurrentPace() const { return PaceOfRate(rate_); }
     double Rate() const { return rate_; }
     /// The run under way or the last one, if any has begun.
-    const RunDriver* Run() const { return run_.get(); }
+    const RunDriver* Run() const { return shown_->Run.get(); }
     /// When the run cannot keep its pace: the rounds a second it reaches.
     std::optional<double> RoundsPerSecondReached() const { return reached_; }
 
@@ -112,6 +139,10 @@ public:
     /// Called when a round of the run ends as it plays (not when it is played again), with the
     /// round.
     std::function<void(int32_t round)> RoundPlayed;
+    /// Called once a moment gone to is shown, after Shown.
+    std::function<void()> MomentReached;
+    /// Called as a going under way plays on.
+    std::function<void()> GoToProgressed;
 
 private:
     /// Plays the run's next turn as the run goes on, keeping its rounds in the timeline.
@@ -119,16 +150,32 @@ private:
     void SetState(State state);
     void Anchor();
     void Schedule();
+    /// GoTo, played off the window's thread when `apart` and it takes long.
+    void GoToMoment(RunMoment moment, bool apart);
+    /// Drops the going under way, waiting for the twin to be let go of; with `tell`, Shown
+    /// hears of it. Every command that plays or changes the run does this first.
+    void DropGoTo(bool tell);
+    /// Takes back the twin of the replay under way, waiting for it: shown when it has reached
+    /// the moment gone to, else the going begins anew.
+    void EndGoTo();
+    /// Draws the moment the run stands at, with the run's state as it was when it was left.
+    void ShowMoment(RunMoment moment);
 
-    WorldState world_;
     MersenneSource startRandom_;
     RunDisplay& display_;
-    DisplayRelay relay_;
     const MonotonicClock& clock_;
     QTimer timer_;
-    std::unique_ptr<MersenneSource> random_;
-    std::unique_ptr<RunDriver> run_;
+    /// The run shown, and its twin (none while it plays a moment again).
+    std::unique_ptr<RunCopy> shown_;
+    std::unique_ptr<RunCopy> twin_;
     RunTimeline timeline_;
+    MomentReplay replay_;
+    /// The moment gone to, if any, and the one the replay under way plays to: another when the
+    /// going has been replaced and the replay is stopping.
+    std::optional<RunMoment> goingTo_;
+    RunMoment playingTo_;
+    QTimer goToTimer_;
+    int64_t instantGoToWork_ = InstantGoToWork;
     bool lookingBack_ = false;
     /// Looking back: where the run stood, its turns played and its state then.
     RunSnapshot latest_;

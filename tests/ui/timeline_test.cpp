@@ -14,12 +14,15 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTest>
+#include <QTimer>
 
+#include <limits>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "impact_inspector.h"
 #include "measures_window.h"
 #include "paint_box.h"
 #include "round_dialog.h"
@@ -317,6 +320,156 @@ TEST_F(TimelineTest, ANewStartShowsTheWholeLogAndLeavesNoTimeline) {
     EXPECT_FALSE(window.Timeline->isEnabled());
     EXPECT_EQ(window.StartAction->text(), "&Start");
 }
+
+/// A window on a world of 300 x 300 cells whose run has been stepped to the end of round 4
+/// and paused there: 72,000 agents, more than a going restores on the window's thread, so that
+/// every going is played off it.
+class LargeWorldGoToTest : public WindowTest {
+protected:
+    static constexpr int32_t Agents = 72'000;
+    LargeWorldGoToTest() {
+        WorldSettings large;
+        large.Rows = large.Cols = 300;
+        large.Agents = Agents;
+        window.SetWorld(large);
+        window.MeasuresAction->trigger();
+        window.PaceActions[3]->trigger();
+        for (int32_t round = 1; round <= 4; ++round) {
+            window.StepAction->trigger();
+            while (state() == RunPlayer::State::Playing) player().Tick();
+        }
+    }
+    RunMoment MomentShown() { return player().MomentShown(); }
+    std::string GridOf(RunMoment moment) { return GridAt(player().Run()->Settings(), 7, moment); }
+    Qt::CursorShape Cursor() { return window.cursor().shape(); }
+    /// Goes to `moment` and waits until it is shown.
+    void GoToAndWait(RunMoment moment) {
+        window.GoTo(moment);
+        player().FinishGoTo();
+    }
+};
+
+TEST_F(LargeWorldGoToTest, GoingToAMomentLeavesTheWindowToTheUserAndShowsHowFarItHasGot) {
+    // Held half way: the round 1 kept, then 18,000 of the 36,000 turns to the moment.
+    player().HoldGoToAfterForTesting(18'000);
+    window.GoTo({2, 36'000});
+    ASSERT_EQ(player().GoingTo(), (RunMoment{2, 36'000}));
+    player().WaitUntilGoToHeldForTesting();
+    // The run waits where it was, on the screen, while the window goes on.
+    EXPECT_EQ(MomentShown(), (RunMoment{4, Agents}));
+    EXPECT_EQ(form().roundCounter->text(), "4");
+    bool eventsGoOn = false;
+    QTimer::singleShot(0, &window, [&eventsGoOn] { eventsGoOn = true; });
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(eventsGoOn);
+    window.InspectorAction->trigger();
+    EXPECT_TRUE(window.Inspector().isVisible());
+    player().WatchGoTo();
+    EXPECT_EQ(Status(), "Going to round 2, turn 36000: 50 %");
+    EXPECT_EQ(Cursor(), Qt::BusyCursor);
+    EXPECT_EQ(window.Timeline->value(), 2);
+    player().ReleaseGoToForTesting();
+    player().FinishGoTo();
+    EXPECT_FALSE(player().GoingTo());
+    EXPECT_EQ(MomentShown(), (RunMoment{2, 36'000}));
+    EXPECT_EQ(GridText(world()), GridOf({2, 36'000}));
+    EXPECT_EQ(form().turnCounter->text(), "36000");
+    EXPECT_EQ(Status(), "Round 2, turn 36000, of 4 shown");
+    EXPECT_EQ(Cursor(), Qt::ArrowCursor);
+}
+
+TEST_F(LargeWorldGoToTest, AGoingReachedOffTheWindowsThreadShowsWhatAGoingAtOnceShows) {
+    for (const RunMoment moment : {RunMoment{1, Agents}, RunMoment{0, 0}, RunMoment{3, 5}, RunMoment{2, 36'000},
+                                   RunMoment{4, Agents}, RunMoment{3, Agents}}) {
+        SCOPED_TRACE(std::to_string(moment.Round) + "/" + std::to_string(moment.Turn));
+        // From the latest moment both times.
+        GoToAndWait(player().LatestMoment());
+        window.GoTo(moment);
+        EXPECT_TRUE(player().GoingTo() || moment == player().LatestMoment());
+        player().FinishGoTo();
+        const Shown apart = WhatIsShown(window);
+        const std::string status = Status();
+        EXPECT_EQ(GridText(world()), GridOf(moment));
+        player().SetInstantGoToWork(std::numeric_limits<int64_t>::max());
+        window.GoTo(player().LatestMoment());
+        window.GoTo(moment);
+        EXPECT_FALSE(player().GoingTo());
+        player().SetInstantGoToWork(RunPlayer::InstantGoToWork);
+        EXPECT_TRUE(WhatIsShown(window) == apart);
+        EXPECT_EQ(Status(), status);
+    }
+}
+
+TEST_F(LargeWorldGoToTest, ASecondGoingReplacesTheFirst) {
+    player().HoldGoToAfterForTesting(100);
+    window.GoTo({2, 36'000});
+    window.GoTo({3, 1'000});
+    EXPECT_EQ(player().GoingTo(), (RunMoment{3, 1'000}));
+    player().ReleaseGoToForTesting();
+    player().FinishGoTo();
+    EXPECT_EQ(MomentShown(), (RunMoment{3, 1'000}));
+    EXPECT_EQ(GridText(world()), GridOf({3, 1'000}));
+    // A round back, pressed again while the run plays its way there, goes a round further.
+    player().HoldGoToAfterForTesting(0);
+    window.RoundBackAction->trigger();
+    window.RoundBackAction->trigger();
+    EXPECT_EQ(player().GoingTo(), (RunMoment{1, Agents}));
+    EXPECT_EQ(window.Timeline->value(), 1);
+    player().ReleaseGoToForTesting();
+    player().FinishGoTo();
+    EXPECT_EQ(MomentShown(), (RunMoment{1, Agents}));
+    EXPECT_EQ(GridText(world()), GridOf({1, Agents}));
+    EXPECT_EQ(Status(), "Round 1 of 4 shown");
+}
+
+/// How the run stands when a going begins that Esc then gives up.
+enum class GoneFrom { Playing, LookingBack, Stopped };
+
+void PrintTo(GoneFrom from, std::ostream* out) {
+    *out << (from == GoneFrom::Playing ? "playing" : from == GoneFrom::LookingBack ? "looking back" : "stopped");
+}
+
+class EscDuringAGoingTest : public LargeWorldGoToTest, public ::testing::WithParamInterface<GoneFrom> {};
+
+TEST_P(EscDuringAGoingTest, GivesUpTheGoingAndLeavesTheRunAndTheMomentShown) {
+    window.show();
+    QApplication::setActiveWindow(&window);
+    Settle();
+    if (GetParam() == GoneFrom::Playing) window.PauseAction->trigger();
+    if (GetParam() == GoneFrom::LookingBack) GoToAndWait({2, Agents});
+    if (GetParam() == GoneFrom::Stopped) window.StopAction->trigger();
+    const RunMoment shown = MomentShown();
+    // A going pauses a playing run first, as it always did.
+    const RunPlayer::State left = state() == RunPlayer::State::Playing ? RunPlayer::State::Paused : state();
+    const QImage map = form().mapBox->image();
+    player().HoldGoToAfterForTesting(10);
+    window.GoTo({1, 500});
+    player().WaitUntilGoToHeldForTesting();
+    QTest::keyClick(form().mapBox, Qt::Key_Escape);
+    player().ReleaseGoToForTesting();
+    EXPECT_FALSE(player().GoingTo());
+    EXPECT_EQ(MomentShown(), shown);
+    EXPECT_EQ(state(), left);
+    EXPECT_EQ(player().LookingBack(), GetParam() == GoneFrom::LookingBack);
+    EXPECT_EQ(player().Run()->Finished(), GetParam() == GoneFrom::Stopped);
+    EXPECT_EQ(form().mapBox->image(), map);
+    EXPECT_EQ(Cursor(), Qt::ArrowCursor);
+    EXPECT_EQ(window.Timeline->value(), shown.Round);
+    if (GetParam() == GoneFrom::Stopped) {
+        EXPECT_EQ(Status(), "Finished after 4 rounds: stopped");
+        return;
+    }
+    EXPECT_EQ(Status(), GetParam() == GoneFrom::Playing ? "Paused at round 4, turn 72000" : "Round 2 of 4 shown");
+    // The run plays on from its latest moment as if the going had never begun.
+    if (player().LookingBack()) GoToAndWait(player().LatestMoment());
+    window.StepAction->trigger();
+    while (state() == RunPlayer::State::Playing) player().Tick();
+    EXPECT_EQ(MomentShown(), (RunMoment{5, Agents}));
+    EXPECT_EQ(GridText(world()), GridOf({5, Agents}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Timeline, EscDuringAGoingTest,
+                         ::testing::Values(GoneFrom::Playing, GoneFrom::LookingBack, GoneFrom::Stopped));
 
 struct DialogCase {
     const char* Round;
