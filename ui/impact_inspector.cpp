@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -87,9 +88,21 @@ ImpactInspector::ImpactInspector(QWidget* parent)
     left->addStretch();
     SavePictureButton = new QPushButton(QStringLiteral("Save picture..."), this);
     left->addWidget(SavePictureButton, 0, Qt::AlignLeft);
-    auto* layout = new QHBoxLayout(this);
+    // Scrolled rather than cut where it first opens on a screen that has no more room beside the
+    // main window's map; at its own size it shows whole, as ever.
+    auto* contents = new QWidget;
+    auto* layout = new QHBoxLayout(contents);
     layout->addLayout(left);
     layout->addWidget(Panel, 1);
+    auto* area = new QScrollArea(this);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(contents);
+    area->setMinimumSize(160, 100);
+    auto* window = new QVBoxLayout(this);
+    window->setContentsMargins(0, 0, 0, 0);
+    window->addWidget(area);
+    resize(contents->sizeHint());
 
     HeatMap->OnPointer([this](std::optional<QPoint> at) { Hover(at && world_ ? Scale().CellAt(*at) : std::nullopt); });
     HeatMap->Clicked = [this](QPoint at) {

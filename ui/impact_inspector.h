@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QWidget>
 
 #include <functional>
@@ -28,6 +29,11 @@ class PaintBox;
 class ImpactInspector : public QWidget {
 public:
     explicit ImpactInspector(QWidget* parent);
+
+    /// The least it is shrunk to, its frame left out, where it first opens with the choice: it
+    /// scrolls, and still shows its choices and a part of the heat map. Where it has none, it
+    /// shrinks further.
+    static constexpr QSize Least{360, 200};
 
     /// Shows `world` as `settings` rate it. Cells can be looked into only when `inspectable`
     /// (no run playing): a playing run changes them under the pointer.

@@ -355,13 +355,16 @@ void MainWindow::BuildMenus() {
                 window->hide();
                 return;
             }
-            // The first time beside this window, where the screen has room, rather than over it.
+            // The first time beside this window, where the screen has room, and never over its map.
             if (!window->testAttribute(Qt::WA_Moved)) {
-                std::vector<QRect> taken{frameGeometry()};
+                const QWidget* shown = static_cast<QScrollArea*>(centralWidget())->viewport();
+                ViewRoom room{this->screen() ? this->screen()->availableGeometry() : QRect(), frameGeometry(),
+                              QRect(form_->mapBox->mapToGlobal(QPoint(0, 0)), form_->mapBox->size()) &
+                                  QRect(shown->mapToGlobal(QPoint(0, 0)), shown->size()),
+                              {}};
                 for (const auto& [otherAction, other] : ViewWindows()) {
-                    if (other != window && other->isVisible()) taken.push_back(other->frameGeometry());
+                    if (other != window && other->isVisible()) room.Others.push_back(other->frameGeometry());
                 }
-                const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect();
                 // Placed by its frame, which it does not have yet: the window manager will give
                 // it one like this window's, whose title bar must stay on the screen.
                 const QRect outer = frameGeometry();
@@ -369,8 +372,8 @@ void MainWindow::BuildMenus() {
                 const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
                                      outer.bottom() - inner.bottom());
                 const QSize size = window->size().expandedTo(window->sizeHint());
-                const QPoint corner = PlaceBeside(taken, size.grownBy(frame), screen);
-                window->setGeometry(QRect(corner + QPoint(frame.left(), frame.top()), size));
+                const QSize least = window == measuresWindow_ ? MeasuresWindow::Least : ImpactInspector::Least;
+                window->setGeometry(PlaceBeside(room, size.grownBy(frame), least.grownBy(frame)).marginsRemoved(frame));
             }
             window->show();
             window->raise();

@@ -53,6 +53,10 @@ MeasuresWindow::MeasuresWindow(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(view_);
     layout->addLayout(buttons);
+    // It opens with the chart at 760 x 440, and shrinks where it first opens on a screen that
+    // has no more room beside the main window's map.
+    resize(minimumSizeHint());
+    view_->setMinimumSize(160, 100);
     StartOver(2);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QWidget>
 
 #include <cstddef>
@@ -22,6 +23,10 @@ namespace vantiro {
 class MeasuresWindow : public QWidget {
 public:
     explicit MeasuresWindow(QWidget* parent);
+
+    /// The least it is shrunk to, its frame left out, where it first opens with the choice: its
+    /// chart still reads. Where it has none, it shrinks further.
+    static constexpr QSize Least{360, 240};
 
     /// Shows `rows`: the points not shown yet are added in one batch; a new run starts over.
     /// The round axis reaches `lastRound` at least: looking back at a round, the run's rounds

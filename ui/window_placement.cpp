@@ -1,34 +1,107 @@
 #include "window_placement.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 
 namespace vantiro {
 namespace {
 // Room for the window manager's frame, which is not part of the window's own size.
 constexpr int FrameRoom = 32;
-}  // namespace
+// Room for the window manager's frame round a new window, between it and what it keeps off.
+constexpr int Gap = 8;
 
-QPoint PlaceBeside(const std::vector<QRect>& taken, QSize size, const QRect& screen) {
-    // Room for the window manager's frame round the new window.
-    constexpr int Gap = 8;
-    const auto fits = [&](const QRect& place) {
-        return screen.contains(place) &&
-               std::none_of(taken.begin(), taken.end(), [&](const QRect& other) { return other.intersects(place); });
-    };
-    for (const QRect& beside : taken) {
-        const std::array<QPoint, 4> sides{QPoint(beside.right() + 1 + Gap, beside.top()),
-                                          QPoint(beside.left(), beside.bottom() + 1 + Gap),
-                                          QPoint(beside.left() - Gap - size.width(), beside.top()),
-                                          QPoint(beside.left(), beside.top() - Gap - size.height())};
-        for (const QPoint& corner : sides) {
-            if (fits(QRect(corner, size))) return corner;
+bool CoversNone(const QRect& place, const std::vector<QRect>& windows) {
+    return std::none_of(windows.begin(), windows.end(), [&](const QRect& other) { return other.intersects(place); });
+}
+
+bool Holds(const QRect& place, QSize least) { return place.width() >= least.width() && place.height() >= least.height(); }
+
+/// The rectangles of `screen` that keep the gap from every one of `kept`, as large as they can
+/// be: each edge the screen's or next to one of theirs. Every place clear of them lies in one.
+std::vector<QRect> FreeAreas(const QRect& screen, const std::vector<QRect>& kept) {
+    std::vector<int> lefts{screen.left()}, rights{screen.right()}, tops{screen.top()}, bottoms{screen.bottom()};
+    std::vector<QRect> grown;
+    for (const QRect& other : kept) {
+        if (other.isEmpty()) continue;
+        grown.push_back(other.adjusted(-Gap, -Gap, Gap, Gap));
+        lefts.push_back(grown.back().right() + 1);
+        rights.push_back(grown.back().left() - 1);
+        tops.push_back(grown.back().bottom() + 1);
+        bottoms.push_back(grown.back().top() - 1);
+    }
+    std::vector<QRect> free;
+    for (const int top : tops) {
+        for (const int bottom : bottoms) {
+            for (const int left : lefts) {
+                for (const int right : rights) {
+                    const QRect place(QPoint(left, top), QPoint(right, bottom));
+                    if (left <= right && top <= bottom && screen.contains(place) && CoversNone(place, grown)) free.push_back(place);
+                }
+            }
         }
     }
-    const int top = taken.empty() ? screen.top() : taken.front().top();
-    return {std::max(screen.left(), screen.right() + 1 - size.width()),
-            std::clamp(top, screen.top(), std::max(screen.top(), screen.bottom() + 1 - size.height()))};
+    return free;
+}
+
+/// Of the areas that `wanted` accepts, the one that shows the most of a view of `size`, which
+/// is shrunk to it and put as near the main window's top left as it allows.
+template <typename Wanted>
+std::optional<QRect> Roomiest(const std::vector<QRect>& areas, QSize size, const QRect& main, Wanted wanted) {
+    std::optional<QRect> best;
+    int64_t shown = -1;
+    for (const QRect& area : areas) {
+        if (!wanted(area)) continue;
+        const QSize fitted = size.boundedTo(area.size());
+        if (int64_t{fitted.width()} * fitted.height() <= shown) continue;
+        shown = int64_t{fitted.width()} * fitted.height();
+        best = QRect(QPoint(std::clamp(main.left(), area.left(), area.right() + 1 - fitted.width()),
+                            std::clamp(main.top(), area.top(), area.bottom() + 1 - fitted.height())),
+                     fitted);
+    }
+    return best;
+}
+
+}  // namespace
+
+QRect PlaceBeside(const ViewRoom& room, QSize size, QSize least) {
+    const QRect& screen = room.Screen;
+    // Before any screen is known, to the main window's right as on a screen large enough.
+    if (screen.isEmpty()) return {QPoint(room.Main.right() + 1 + Gap, room.Main.top()), size};
+    std::vector<QRect> windows{room.Main};
+    windows.insert(windows.end(), room.Others.begin(), room.Others.end());
+    // Whole beside a window, level with it where the screen allows.
+    const int level = std::max(screen.top(), screen.bottom() + 1 - size.height());
+    const int aligned = std::max(screen.left(), screen.right() + 1 - size.width());
+    const auto right = [&](const QRect& w) { return QPoint(w.right() + 1 + Gap, std::clamp(w.top(), screen.top(), level)); };
+    const auto left = [&](const QRect& w) { return QPoint(w.left() - Gap - size.width(), std::clamp(w.top(), screen.top(), level)); };
+    const auto below = [&](const QRect& w) { return QPoint(std::clamp(w.left(), screen.left(), aligned), w.bottom() + 1 + Gap); };
+    const auto above = [&](const QRect& w) { return QPoint(std::clamp(w.left(), screen.left(), aligned), w.top() - Gap - size.height()); };
+    std::vector<QPoint> corners{right(room.Main), left(room.Main), below(room.Main), above(room.Main)};
+    for (const QRect& other : room.Others) corners.insert(corners.end(), {right(other), below(other), left(other), above(other)});
+    for (const QPoint& corner : corners) {
+        if (const QRect place(corner, size); screen.contains(place) && CoversNone(place, windows)) return place;
+    }
+    // Shrunk: off the main window, else over its lower part, else anywhere off the map. Another
+    // view is covered rather than a view shrunk below its least, which would show nothing.
+    const auto any = [](const QRect&) { return true; };
+    const auto keeps = [least](const QRect& area) { return Holds(area, least); };
+    const auto under = [&](const QRect& area) { return Holds(area, least) && area.top() > room.Map.bottom(); };
+    std::vector<QRect> mapAndViews{room.Map};
+    mapAndViews.insert(mapAndViews.end(), room.Others.begin(), room.Others.end());
+    const std::vector<QRect> offMain = FreeAreas(screen, windows);
+    const std::vector<QRect> offMap = FreeAreas(screen, mapAndViews);
+    const std::vector<QRect> offMapOnly = FreeAreas(screen, {room.Map});
+    if (auto place = Roomiest(offMain, size, room.Main, keeps)) return *place;
+    if (auto place = Roomiest(offMap, size, room.Main, under)) return *place;
+    if (auto place = Roomiest(offMap, size, room.Main, keeps)) return *place;
+    if (auto place = Roomiest(offMapOnly, size, room.Main, keeps)) return *place;
+    if (auto place = Roomiest(offMap, size, room.Main, any)) return *place;
+    if (auto place = Roomiest(offMapOnly, size, room.Main, any)) return *place;
+    // A map that fills the screen leaves nothing: the screen's bottom right corner.
+    const QSize fitted = size.boundedTo(screen.size());
+    return {QPoint(screen.right() + 1 - fitted.width(), screen.bottom() + 1 - fitted.height()), fitted};
 }
 
 QRect FitToScreen(const QRect& wanted, const QRect& screen) {

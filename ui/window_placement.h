@@ -8,12 +8,23 @@
 
 namespace vantiro {
 
-/// Where a window of `size` first opens on a screen whose free area is `screen`, beside the
-/// windows already there (`taken`, the main window's frame first): to the right of one of them,
-/// else below, to the left or above, wherever it fits whole and covers none of them. Where no
-/// place does, at the screen's right edge level with the main window, which keeps it off the map
-/// at the form's left.
-QPoint PlaceBeside(const std::vector<QRect>& taken, QSize size, const QRect& screen);
+/// What a view (the Measures or Impact window) first opens among, all in screen coordinates:
+/// the screen's free area, the main window's frame, the part of its map box that shows, and
+/// the frames of the other views open.
+struct ViewRoom {
+    QRect Screen;
+    QRect Main;
+    QRect Map;
+    std::vector<QRect> Others;
+};
+
+/// Where a view that would have `size` (its frame included) first opens, frame included: beside
+/// the main window (to its right, else left, below or above) or beside another view, whole and
+/// over none of them; else shrunk, off the main window, where it keeps `least`; else over the
+/// main window's lower part, under the map, where it keeps `least`; else beside the map where it
+/// keeps the most of itself. Never over the map, nor over another view where it can help it; the
+/// main window stays as it is.
+QRect PlaceBeside(const ViewRoom& room, QSize size, QSize least);
 
 /// The window `wanted` moved and, only where it must, shrunk so that it lies whole on the free
 /// area `screen` (an empty screen, as before any is known, leaves it as it is).

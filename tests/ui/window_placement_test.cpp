@@ -6,9 +6,15 @@
 #include <QScreen>
 #include <QScrollArea>
 
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "form.h"
 #include "impact_inspector.h"
 #include "measures_window.h"
+#include "paint_box.h"
 #include "window_fixture.h"
 #include "window_placement.h"
 
@@ -17,27 +23,65 @@ namespace {
 
 using testing::WindowTest;
 
-TEST(WindowPlacementTest, AViewOpensBesideTheWindowsThereWhereTheScreenHasRoom) {
-    const QRect main(100, 50, 700, 650);
-    const QRect measures(808, 50, 500, 400);
-    const QSize view(500, 400);
-    struct Case {
-        const char* what;
-        std::vector<QRect> taken;
-        QRect screen;
-        QPoint expected;
-    };
-    for (const Case& c : {Case{"to the right", {main}, QRect(0, 0, 1920, 1080), QPoint(808, 50)},
-                          Case{"below", {main}, QRect(0, 0, 900, 1200), QPoint(100, 708)},
-                          Case{"to the left", {main}, QRect(-600, 0, 1500, 1080), QPoint(-408, 50)},
-                          Case{"above", {main}, QRect(0, -500, 900, 1250), QPoint(100, -358)},
-                          Case{"under the other view", {main, measures}, QRect(0, 0, 1400, 1080), QPoint(808, 458)},
-                          Case{"right of the other view", {main, measures}, QRect(0, 0, 1920, 800), QPoint(1316, 50)},
-                          Case{"nowhere whole: at the right edge", {main}, QRect(0, 0, 1024, 768), QPoint(524, 50)},
-                          Case{"a screen smaller than the view", {main}, QRect(0, 0, 300, 300), QPoint(0, 0)}}) {
-        EXPECT_EQ(PlaceBeside(c.taken, view, c.screen), c.expected) << c.what;
-    }
+struct PlaceCase {
+    const char* what;
+    ViewRoom room;
+    QSize size;
+    QSize least;
+    QRect expected;
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* out) { *out << c.what; }
+
+class ViewPlaceTest : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(ViewPlaceTest, AViewOpensBesideTheMainWindowElseOverItsLowerPartAndNeverOverTheMap) {
+    const PlaceCase& c = GetParam();
+    EXPECT_EQ(PlaceBeside(c.room, c.size, c.least), c.expected) << c.what;
 }
+
+const QRect Main(100, 50, 700, 650);
+const QRect Map(131, 118, 440, 440);
+const QRect Measures(808, 50, 500, 400);
+const QSize View(500, 400);
+const QSize Least(380, 250);
+// As the program opens on the screens people told of, under openbox: the main window's frame,
+// the map box and each view's frame wanted and least.
+const QRect Xga(0, 0, 1024, 768);
+const QRect XgaMain(71, 0, 780, 763);
+const QRect XgaMap(102, 90, 440, 440);
+const QRect Scaled(0, 0, 960, 600);  // 1920 x 1200 at QT_SCALE_FACTOR=2
+const QRect ScaledMain(71, 0, 780, 582);
+const QRect ScaledMap(102, 79, 440, 440);
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, ViewPlaceTest,
+    ::testing::Values(
+        PlaceCase{"to the right", {QRect(0, 0, 1920, 1080), Main, Map, {}}, View, Least, QRect(808, 50, 500, 400)},
+        PlaceCase{"to the left", {QRect(-600, 0, 1500, 1080), Main, Map, {}}, View, Least, QRect(-408, 50, 500, 400)},
+        PlaceCase{"below", {QRect(0, 0, 900, 1200), Main, Map, {}}, View, Least, QRect(100, 708, 500, 400)},
+        PlaceCase{"above", {QRect(0, -500, 900, 1250), Main, Map, {}}, View, Least, QRect(100, -358, 500, 400)},
+        PlaceCase{"under the other view", {QRect(0, 0, 1400, 1080), Main, Map, {Measures}}, View, Least,
+                  QRect(808, 458, 500, 400)},
+        PlaceCase{"right of the other view", {QRect(0, 0, 1920, 800), Main, Map, {Measures}}, View, Least,
+                  QRect(1316, 50, 500, 400)},
+        PlaceCase{"level with it where the screen ends", {QRect(0, 0, 1920, 1080), QRect(100, 800, 700, 280), Map, {}},
+                  View, Least, QRect(808, 680, 500, 400)},
+        PlaceCase{"shrunk to its right", {QRect(0, 0, 1250, 900), Main, Map, {}}, View, Least, QRect(808, 50, 442, 400)},
+        PlaceCase{"shrunk below it", {QRect(0, 0, 1200, 1080), Main, Map, {}}, View, Least, QRect(100, 708, 500, 372)},
+        PlaceCase{"over its lower part", {QRect(0, 0, 900, 850), Main, Map, {}}, View, Least, QRect(100, 566, 500, 284)},
+        PlaceCase{"1024 x 768: beside the map", {Xga, XgaMain, XgaMap, {}}, QSize(784, 520), QSize(362, 267),
+                  QRect(550, 0, 474, 520)},
+        PlaceCase{"1024 x 768, the other view open: under the map", {Xga, XgaMain, XgaMap, {QRect(550, 0, 474, 520)}},
+                  QSize(957, 613), QSize(362, 227), QRect(67, 538, 957, 230)},
+        PlaceCase{"scale 2: beside the map", {Scaled, ScaledMain, ScaledMap, {}}, QSize(784, 507), QSize(362, 254),
+                  QRect(550, 0, 410, 507)},
+        PlaceCase{"scale 2, the other view open: over it rather than too small",
+                  {Scaled, ScaledMain, ScaledMap, {QRect(550, 0, 410, 507)}}, QSize(957, 600), QSize(362, 214),
+                  QRect(550, 0, 410, 600)},
+        PlaceCase{"a map that fills the screen", {QRect(0, 0, 300, 300), QRect(0, 0, 300, 300), QRect(0, 0, 300, 300), {}},
+                  View, Least, QRect(0, 0, 300, 300)},
+        PlaceCase{"no screen known yet", {QRect(), Main, Map, {}}, View, Least, QRect(808, 50, 500, 400)}));
 
 TEST(WindowPlacementTest, TheWindowFitsTheScreenItOpensOn) {
     const QRect wanted(71, 87, 764, 742);
@@ -69,6 +113,29 @@ TEST_F(WindowTest, SmallScreenTheFormScrollsInAWindowThatFits) {
     // Everything below the map can be reached.
     area->ensureWidgetVisible(form().endButton);
     EXPECT_TRUE(form().endButton->visibleRegion().boundingRect().size() == form().endButton->size());
+}
+
+/// Run on its own on a screen of 1024 x 768 and on one of 1920 x 1200 at scale 2 (see
+/// tests/CMakeLists.txt), and on the default screen with the others.
+TEST_F(WindowTest, ScreensTheMeasuresAndImpactWindowsOpenOffTheMap) {
+    window.show();
+    Settle();
+    const QRect screen = window.screen()->availableGeometry();
+    const QRect main = window.frameGeometry();
+    const QWidget* viewport = qobject_cast<QScrollArea*>(window.centralWidget())->viewport();
+    const QRect map = QRect(form().mapBox->mapToGlobal(QPoint(0, 0)), form().mapBox->size()) &
+                      QRect(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
+    ASSERT_FALSE(map.isEmpty());
+    for (const auto& [item, view] : {std::pair<QAction*, QWidget*>{window.MeasuresAction, &window.Measures()},
+                                     std::pair<QAction*, QWidget*>{window.InspectorAction, &window.Inspector()}}) {
+        item->trigger();
+        Settle();
+        const QRect place = view->frameGeometry();
+        const std::string name = view->windowTitle().toStdString() + " at " + ::testing::PrintToString(place);
+        EXPECT_TRUE(screen.contains(place)) << name;
+        EXPECT_FALSE(place.intersects(map)) << name;
+        EXPECT_EQ(window.frameGeometry(), main) << name;
+    }
 }
 
 TEST_F(WindowTest, TheViewItemsOpenAndCloseTheirWindows) {
