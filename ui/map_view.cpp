@@ -23,20 +23,30 @@ std::vector<int32_t> FirstCells(int32_t side, int box) {
     return first;
 }
 
-/// The colour a pooled pixel shows: the most frequent group among its cells, the empty cell's
-/// 0 included, ties to the lower number.
-int32_t PixelGroup(const MapScale& scale, const WorldState& world, QPoint pixel) {
-    std::array<int32_t, MaxGroups + 1> counts{};
+/// The colour a pooled pixel shows: the mean of its cells' colours, each 8-bit component
+/// rounded half up, so that every group shows in its share (the most frequent value would hide a
+/// minority wherever it is scattered).
+QColor PixelColour(const MapScale& scale, const WorldState& world, QPoint pixel) {
     const auto [firstRow, lastRow] = scale.RowsAt(pixel.x());
     const auto [firstCol, lastCol] = scale.ColsAt(pixel.y());
+    std::array<int32_t, MaxGroups + 1> counts{};
     for (int32_t row = firstRow; row <= lastRow; ++row) {
         for (int32_t col = firstCol; col <= lastCol; ++col) ++counts[static_cast<std::size_t>(world.CellGrid[row][col].Group)];
     }
-    return static_cast<int32_t>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+    int32_t red = 0, green = 0, blue = 0;
+    for (std::size_t group = 0; group < counts.size(); ++group) {
+        const RgbColour colour = GroupRgb(static_cast<int32_t>(group));
+        red += counts[group] * colour.Red;
+        green += counts[group] * colour.Green;
+        blue += counts[group] * colour.Blue;
+    }
+    const int32_t cells = (lastRow - firstRow + 1) * (lastCol - firstCol + 1);
+    const auto mean = [cells](int32_t sum) { return (2 * sum + cells) / (2 * cells); };
+    return {mean(red), mean(green), mean(blue)};
 }
 
-void PaintPixel(Canvas& canvas, QPoint pixel, int32_t group) {
-    canvas.PenColor = canvas.BrushColor = GroupColour(group);
+void PaintPixel(Canvas& canvas, QPoint pixel, const QColor& colour) {
+    canvas.PenColor = canvas.BrushColor = colour;
     canvas.Rectangle(pixel.x(), pixel.y(), pixel.x() + 1, pixel.y() + 1);
 }
 
@@ -84,7 +94,7 @@ void RepaintCell(Canvas& canvas, const MapScale& scale, const WorldState& world,
     assert(scale.Rows() == world.Rows && scale.Cols() == world.Cols);
     if (scale.CellPixels() == 0) {
         const QPoint pixel = scale.PixelOf({row, col});
-        PaintPixel(canvas, pixel, PixelGroup(scale, world, pixel));
+        PaintPixel(canvas, pixel, PixelColour(scale, world, pixel));
         return;
     }
     const int k = scale.CellPixels();
@@ -101,7 +111,7 @@ void DrawMap(Canvas& canvas, const MapScale& scale, const WorldState& world) {
     assert(scale.Rows() == world.Rows && scale.Cols() == world.Cols);
     if (scale.CellPixels() == 0) {
         for (int x = 0; x < scale.Width(); ++x) {
-            for (int y = 0; y < scale.Height(); ++y) PaintPixel(canvas, {x, y}, PixelGroup(scale, world, {x, y}));
+            for (int y = 0; y < scale.Height(); ++y) PaintPixel(canvas, {x, y}, PixelColour(scale, world, {x, y}));
         }
         return;
     }

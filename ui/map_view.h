@@ -60,7 +60,8 @@ private:
 /// The whole box black.
 void StrategyMap(Canvas& canvas, int formWidth, int formHeight);
 /// Every cell in its group's colour, column strips from left to right, as `scale` (made for the
-/// world's size) fits them; without one, it is worked out.
+/// world's size) fits them; without one, it is worked out. A pixel of several cells shows their
+/// mean colour.
 void DrawMap(Canvas& canvas, const MapScale& scale, const WorldState& world);
 void DrawMap(Canvas& canvas, const WorldState& world);
 /// One cell in the colour of `group`, whatever the grid holds; on a pooled map, the pixel it falls

@@ -145,23 +145,24 @@ INSTANTIATE_TEST_SUITE_P(Worlds, MapScaleTest,
                                            ScaleCase{3, 2048, 0, 1, 440}));
 
 struct PoolCase {
-    std::array<int32_t, 4> groups;  // of cells (1, 1), (2, 1), (1, 2), (2, 2)
+    std::array<int32_t, 6> groups;  // of cells (1, 1), (2, 1), (3, 1), (1, 2), (2, 2), (3, 2)
     QRgb shown;
 };
 
 class PooledPixelTest : public ViewTest, public ::testing::WithParamInterface<PoolCase> {};
 
-TEST_P(PooledPixelTest, APixelShowsTheMostFrequentValueOfItsCellsTiesToTheLower) {
-    // 880 x 880 cells: each pixel stands for two by two.
-    WorldState world(880, 880, 1);
-    const MapScale scale(world.Rows, world.Cols);
-    ASSERT_EQ(scale.RowsAt(0), (std::pair<int32_t, int32_t>{1, 2}));
+TEST_P(PooledPixelTest, APixelShowsTheMeanColourOfItsCellsRoundedHalfUp) {
+    // 3 x 4 cells in a box of 2 pixels: each pixel stands for three rows by two columns.
+    WorldState world(3, 4, 1);
+    const MapScale scale(world.Rows, world.Cols, 2);
+    ASSERT_EQ(scale.RowsAt(0), (std::pair<int32_t, int32_t>{1, 3}));
+    ASSERT_EQ(scale.ColsAt(0), (std::pair<int32_t, int32_t>{1, 2}));
     StrategyMap(canvas, 800, 760);
     DrawMap(canvas, scale, world);
     EXPECT_EQ(At(0, 0), Black);
     // Moves repaint their pixel from the grid, whatever group they name.
-    const CellPos cells[] = {{1, 1}, {2, 1}, {1, 2}, {2, 2}};
-    for (std::size_t i = 0; i < 4; ++i) {
+    const CellPos cells[] = {{1, 1}, {2, 1}, {3, 1}, {1, 2}, {2, 2}, {3, 2}};
+    for (std::size_t i = 0; i < 6; ++i) {
         world.At(cells[i]).Group = GetParam().groups[i];
         RepaintCell(canvas, scale, world, cells[i].Row, cells[i].Col, 1);
     }
@@ -169,14 +170,52 @@ TEST_P(PooledPixelTest, APixelShowsTheMostFrequentValueOfItsCellsTiesToTheLower)
     image.fill(QColor(1, 2, 3));
     DrawMap(canvas, scale, world);
     EXPECT_EQ(At(0, 0), GetParam().shown);
-    EXPECT_EQ(At(1, 0), Black);
-    EXPECT_EQ(At(0, 1), Black);
+    EXPECT_EQ(At(0, 1), Black);  // the other pixel's cells, all empty
 }
 
+// Components of 255 x k / 6: 42.5 and 212.5 rounded up, where the nearest even would round down.
 INSTANTIATE_TEST_SUITE_P(Cells, PooledPixelTest,
-                         ::testing::Values(PoolCase{{1, 2, 2, 0}, Fuchsia}, PoolCase{{1, 2, 0, 0}, Black},
-                                           PoolCase{{2, 2, 1, 1}, Aqua}, PoolCase{{2, 0, 2, 0}, Black},
-                                           PoolCase{{3, 3, 3, 1}, Yellow}, PoolCase{{4, 3, 3, 4}, Yellow}));
+                         ::testing::Values(PoolCase{{1, 1, 1, 1, 1, 1}, Aqua}, PoolCase{{0, 0, 0, 0, 0, 0}, Black},
+                                           PoolCase{{1, 0, 0, 0, 0, 0}, 0x002B2B}, PoolCase{{1, 1, 1, 1, 1, 2}, 0x2BD5FF},
+                                           PoolCase{{2, 2, 2, 0, 0, 0}, 0x800080}, PoolCase{{1, 2, 3, 4, 0, 0}, 0x805555},
+                                           PoolCase{{3, 3, 3, 3, 1, 0}, 0xAAD52B}));
+
+TEST_F(MapViewTest, EveryGroupOfALargeWorldShowsInItsShare) {
+    // 1,000 x 1,000 cells, one in ten of group 2 scattered among group 1: no pixel has a
+    // majority of them, yet each shows them.
+    auto world = std::make_unique<WorldState>(1000, 1000, 1);
+    for (int32_t row = 1; row <= 1000; ++row) {
+        for (int32_t col = 1; col <= 1000; ++col) world->CellGrid[row][col].Group = (row + 3 * col) % 10 == 0 ? 2 : 1;
+    }
+    DrawMap(canvas, *world);
+    const MapScale scale(1000, 1000);
+    int64_t red = 0;
+    for (int y = 0; y < MapHeight; ++y) {
+        for (int x = 0; x < MapWidth; ++x) {
+            const int32_t cells = (scale.RowsAt(x).second - scale.RowsAt(x).first + 1) * (scale.ColsAt(y).second - scale.ColsAt(y).first + 1);
+            red += qRed(At(x, y)) * cells;
+        }
+    }
+    // Group 2's magenta is the only red: its share of the cells, within the rounding.
+    EXPECT_NEAR(static_cast<double>(red) / (255.0 * 1000 * 1000), 0.1, 0.002);
+}
+
+TEST_F(MapViewTest, AWorldOfAPixelACellOrMoreShowsEveryCellInItsColour) {
+    for (const int32_t side : {440, 300}) {
+        WorldState world(side, 220, 1);
+        for (int32_t row = 1; row <= side; ++row) {
+            for (int32_t col = 1; col <= 220; ++col) world.CellGrid[row][col].Group = (row * 7 + col * 3) % 5;
+        }
+        const MapScale scale(world.Rows, world.Cols);
+        ASSERT_EQ(scale.CellPixels(), 1);
+        DrawMap(canvas, scale, world);
+        for (int32_t row = 1; row <= side; ++row) {
+            for (int32_t col = 1; col <= 220; ++col) {
+                ASSERT_EQ(At(row - 1, col - 1), GroupColour(world.CellGrid[row][col].Group).rgb() & 0xFFFFFF) << row << "," << col;
+            }
+        }
+    }
+}
 
 class ChartTest : public ViewTest {
 protected:

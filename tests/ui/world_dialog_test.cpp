@@ -440,7 +440,7 @@ TEST_F(WindowWorldTest, ANewWorldIsShownAtOnceAndDecidesTheOptionsItFixes) {
     EXPECT_TRUE(testing::ListsKey(window, "Run > World...", "Ctrl+W"));
 }
 
-TEST_F(WindowWorldTest, AStartMapFixesTheGroupsAndThePooledMapShowsTheMostFrequentValue) {
+TEST_F(WindowWorldTest, AStartMapFixesTheGroupsAndThePooledMapShowsTheMeanColour) {
     WriteFile(folder / "wide.txt", MapText(600, 500));
     GiveWorld({{"start", "{dir}/wide.txt"}, {"radius", "2"}});
     EXPECT_EQ(form().groupCountChoice->ItemIndex(), 2);
@@ -452,14 +452,19 @@ TEST_F(WindowWorldTest, AStartMapFixesTheGroupsAndThePooledMapShowsTheMostFreque
     const QImage& map = form().mapBox->image();
     for (int x = 0; x < scale.Width(); x += 7) {
         for (int y = 0; y < scale.Height(); y += 5) {
-            std::array<int, MaxGroups + 1> counts{};
+            std::array<int, 3> sums{};
+            int cells = 0;
             for (int32_t row = scale.RowsAt(x).first; row <= scale.RowsAt(x).second; ++row) {
                 for (int32_t col = scale.ColsAt(y).first; col <= scale.ColsAt(y).second; ++col) {
-                    ++counts[static_cast<std::size_t>(world().CellGrid[row][col].Group)];
+                    const QColor colour = GroupColour(world().CellGrid[row][col].Group);
+                    sums[0] += colour.red();
+                    sums[1] += colour.green();
+                    sums[2] += colour.blue();
+                    ++cells;
                 }
             }
-            const auto most = std::max_element(counts.begin(), counts.end()) - counts.begin();
-            ASSERT_EQ(map.pixel(x, y), GroupColour(static_cast<int32_t>(most)).rgb()) << x << "," << y;
+            const auto mean = [cells](int sum) { return (2 * sum + cells) / (2 * cells); };
+            ASSERT_EQ(map.pixel(x, y), qRgb(mean(sums[0]), mean(sums[1]), mean(sums[2]))) << x << "," << y;
         }
     }
     EXPECT_EQ(map.pixel(100, 400), QColor(Qt::black).rgb());
