@@ -355,6 +355,11 @@ void MainForm::DrawMap(const WorldState& world) {
     mapBox->Changed();
 }
 
+QImage MainForm::MapPicture() const {
+    const QImage& box = mapBox->image();
+    return mapScale_ ? box.copy(0, 0, mapScale_->Width(), mapScale_->Height()) : box;
+}
+
 void MainForm::ProcessFrame() {
     vantiro::ProcessFrame(evolutionChart->canvas(), FormWidth(), FormHeight());
     evolutionChart->Changed();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <QWidget>
 
@@ -78,6 +79,8 @@ public:
     void KeepLogLinesShown() { fullLog_.reset(); }
     /// Lines in the log box, the whole log's even while fewer are shown.
     int LogLines() const;
+    /// The map box's picture of the world shown, and nothing of the box outside it.
+    QImage MapPicture() const;
 
     // RunDisplay
     void StrategyMap() override;

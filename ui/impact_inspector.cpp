@@ -218,7 +218,8 @@ void ImpactInspector::DrawMap() {
     const MapScale map = Scale();
     // Small cells show their field alone: an outline would hide it.
     const bool outline = OutlineAgents->isChecked() && map.CellPixels() >= 4;
-    canvas.PenColor = canvas.BrushColor = Qt::black;
+    // The box outside a world that is not square, as on the main map.
+    canvas.PenColor = canvas.BrushColor = QColor(OutsideTheWorld);
     canvas.Rectangle(0, 0, MapWidth, MapHeight);
     for (int32_t row = 1; row <= world_->Rows; ++row) {
         for (int32_t col = 1; col <= world_->Cols; ++col) {

@@ -1066,7 +1066,7 @@ bool MainWindow::SaveMeasuresPicture(const QString& path) {
 }
 
 bool MainWindow::SaveMapPicture(const QString& path) {
-    return WriteFile(path, Png(form_->mapBox->image()), QStringLiteral("picture"));
+    return WriteFile(path, Png(form_->MapPicture()), QStringLiteral("picture"));
 }
 
 bool MainWindow::SaveInspectorPicture(const QString& path) {

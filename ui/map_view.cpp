@@ -109,6 +109,10 @@ void RepaintCell(Canvas& canvas, const WorldState& world, int32_t row, int32_t c
 
 void DrawMap(Canvas& canvas, const MapScale& scale, const WorldState& world) {
     assert(scale.Rows() == world.Rows && scale.Cols() == world.Cols);
+    // Beside and below a world that is not square: not black, which is an empty cell.
+    canvas.PenColor = canvas.BrushColor = QColor(OutsideTheWorld);
+    canvas.Rectangle(scale.Width(), 0, MapWidth, MapHeight);
+    canvas.Rectangle(0, scale.Height(), MapWidth, MapHeight);
     if (scale.CellPixels() == 0) {
         for (int x = 0; x < scale.Width(); ++x) {
             for (int y = 0; y < scale.Height(); ++y) PaintPixel(canvas, {x, y}, PixelColour(scale, world, {x, y}));

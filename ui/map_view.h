@@ -20,6 +20,11 @@ namespace vantiro {
 inline constexpr int MapWidth = 440;
 inline constexpr int MapHeight = 440;
 
+/// The box outside the world, where the world is not square: a neutral grey that is none of the
+/// groups' colours, nor the empty cells' black, nor any mean that a pooled pixel of up to 64
+/// cells shows.
+inline constexpr QRgb OutsideTheWorld = qRgb(127, 127, 127);
+
 /// How a grid of rows x cols cells fits the box: whole pixels per cell while they fit (8 for the
 /// 55 x 55 grid, each cell outlined in black while it is large enough to show it), otherwise
 /// each pixel stands for the cells whose centres fall in it.
@@ -60,8 +65,8 @@ private:
 /// The whole box black.
 void StrategyMap(Canvas& canvas, int formWidth, int formHeight);
 /// Every cell in its group's colour, column strips from left to right, as `scale` (made for the
-/// world's size) fits them; without one, it is worked out. A pixel of several cells shows their
-/// mean colour.
+/// world's size) fits them, and the box outside the world in OutsideTheWorld; without a scale,
+/// it is worked out. A pixel of several cells shows their mean colour.
 void DrawMap(Canvas& canvas, const MapScale& scale, const WorldState& world);
 void DrawMap(Canvas& canvas, const WorldState& world);
 /// One cell in the colour of `group`, whatever the grid holds; on a pooled map, the pixel it falls

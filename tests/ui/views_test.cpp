@@ -217,6 +217,34 @@ TEST_F(MapViewTest, AWorldOfAPixelACellOrMoreShowsEveryCellInItsColour) {
     }
 }
 
+class OutsideTheWorldTest : public ViewTest, public ::testing::WithParamInterface<ScaleCase> {};
+
+TEST_P(OutsideTheWorldTest, TheBoxOutsideANonSquareWorldIsGreyNotTheEmptyCellsBlack) {
+    const ScaleCase c = GetParam();
+    const WorldState world(c.rows, c.cols, 1);  // every cell empty: black
+    StrategyMap(canvas, 800, 760);
+    DrawMap(canvas, world);
+    for (int y = 0; y < MapHeight; ++y) {
+        for (int x = 0; x < MapWidth; ++x) {
+            const bool inside = x < c.width && y < c.height;
+            ASSERT_EQ(At(x, y), inside ? Black : OutsideTheWorld & 0xFFFFFF) << x << "," << y;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Worlds, OutsideTheWorldTest,
+                         ::testing::Values(ScaleCase{110, 80, 4, 440, 320}, ScaleCase{80, 110, 4, 320, 440},
+                                           ScaleCase{31, 23, 14, 434, 322}, ScaleCase{600, 500, 0, 440, 366},
+                                           ScaleCase{55, 55, 8, 440, 440}));
+
+TEST(OutsideTheWorld, IsNoGroupsColourNorAnyMeanOfAPooledPixel) {
+    for (const RgbColour colour : GroupPalette) EXPECT_NE(qRgb(colour.Red, colour.Green, colour.Blue), OutsideTheWorld);
+    // A grey mean needs its three components equal: 255 x k / n rounded half up, n cells.
+    for (int n = 1; n <= 64; ++n) {
+        for (int k = 0; k <= n; ++k) EXPECT_NE((2 * 255 * k + n) / (2 * n), qRed(OutsideTheWorld)) << k << "/" << n;
+    }
+}
+
 class ChartTest : public ViewTest {
 protected:
     ChartTest() {

@@ -388,15 +388,19 @@ TEST_F(WindowWorldTest, ANewWorldIsShownAtOnceAndDecidesTheOptionsItFixes) {
     WorldState start;
     DefaultValues(next, start, random);
     EXPECT_EQ(GridText(world()), GridText(start));
-    // 11 pixels a cell, outlined: rows along x; the rest of the box black.
+    // 11 pixels a cell, outlined: rows along x; the rest of the box grey, unlike an empty cell.
     const QImage& map = form().mapBox->image();
     for (int32_t row = 1; row <= 11; ++row) {
         for (int32_t col = 1; col <= 40; col += 3) {
             ASSERT_EQ(map.pixel(11 * row - 6, 11 * col - 6), GroupColour(start.CellGrid[row][col].Group).rgb()) << row << "," << col;
         }
     }
-    EXPECT_EQ(map.pixel(11 * 11, 5), QColor(Qt::black).rgb());
-    EXPECT_EQ(map.pixel(439, 439), QColor(Qt::black).rgb());
+    EXPECT_EQ(map.pixel(11 * 11, 5), OutsideTheWorld);
+    EXPECT_EQ(map.pixel(439, 439), OutsideTheWorld);
+    // Its picture holds the world alone.
+    chosenFile = QString::fromStdString((folder / "map.png").string());
+    window.SaveMapPictureAction->trigger();
+    EXPECT_EQ(QImage(chosenFile).convertToFormat(QImage::Format_RGB32), map.copy(0, 0, 11 * 11, 11 * 40));
     EXPECT_EQ(form().evolutionChart->image().pixel(14, 300) & 0xFFFFFF, 0xFFFFFFu);  // an empty chart
 
     // The shares fix three groups; 6 and 9 rings do not fit 11 rows.
@@ -467,7 +471,11 @@ TEST_F(WindowWorldTest, AStartMapFixesTheGroupsAndThePooledMapShowsTheMeanColour
             ASSERT_EQ(map.pixel(x, y), qRgb(mean(sums[0]), mean(sums[1]), mean(sums[2]))) << x << "," << y;
         }
     }
-    EXPECT_EQ(map.pixel(100, 400), QColor(Qt::black).rgb());
+    EXPECT_EQ(map.pixel(100, 400), OutsideTheWorld);
+    // Its picture holds the world alone: 440 x 366.
+    chosenFile = QString::fromStdString((folder / "map.png").string());
+    window.SaveMapPictureAction->trigger();
+    EXPECT_EQ(QImage(chosenFile).size(), QSize(440, 366));
 }
 
 TEST_F(WindowWorldTest, APinnedCellOfALargerWorldIsLetGo) {
