@@ -192,6 +192,15 @@ MainWindow::MainWindow(const MonotonicClock& clock)
     };
     Warn = [this](const QString& message) { QMessageBox::warning(this, QStringLiteral("Vantiro 2021"), message); };
     AskWorld = [](WorldDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
+    AskDiscardRun = [this] {
+        QMessageBox question(QMessageBox::Question, QStringLiteral("Vantiro 2021"), QStringLiteral("Discard this run and quit?"),
+                             QMessageBox::NoButton, this);
+        QPushButton* quit = question.addButton(QStringLiteral("Quit"), QMessageBox::DestructiveRole);
+        // A second Enter, or Esc, keeps the run: only a deliberate choice loses it.
+        question.setDefaultButton(question.addButton(QMessageBox::Cancel));
+        question.exec();
+        return question.clickedButton() == quit;
+    };
     AskMovieOptions = [this](int32_t agents) -> std::optional<MovieExportOptions> {
         MovieOptionsDialog dialog(this, agents, movieOptions_);
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
@@ -491,6 +500,7 @@ void MainWindow::StartRun(bool pauseAfterFirstRound) {
     const RunSettings settings = NextRunSettings();
     const uint32_t seed = seed_ ? *seed_ : MersenneSource::ClockSeed();
     lastRun_ = RunBegun{seed, !seed_, settings};
+    logSavedSinceRunEnded_ = false;
     form_->LogRunCommand(ReproducingCommand(settings, seed));
     measures_.clear();
     logLines_.assign(1, form_->LogLines());
@@ -534,6 +544,7 @@ void MainWindow::ResumeFromHere() {
         lastRun_->Settings.RoundLimit = limit;
         form_->ReviseRunCommand(ReproducingCommand(lastRun_->Settings, lastRun_->Seed));
     }
+    logSavedSinceRunEnded_ = false;
     player_.ResumeFromHere();
 }
 
@@ -1077,7 +1088,10 @@ bool MainWindow::SaveLog(const QString& path) {
     // The log as shown, each run's lines headed by the command that repeats it.
     std::string text = form_->runLog->toPlainText().toStdString();
     if (!text.empty()) text.push_back('\n');
-    return WriteFile(path, text, QStringLiteral("log"));
+    if (!WriteFile(path, text, QStringLiteral("log"))) return false;
+    // The whole log of a run that has ended: nothing of it is lost when the window closes.
+    if (player_.CurrentState() == RunPlayer::State::Idle && !player_.LookingBack()) logSavedSinceRunEnded_ = true;
+    return true;
 }
 
 bool MainWindow::SaveMeasures(const QString& path) {
@@ -1131,6 +1145,10 @@ void MainWindow::ShowAbout() {
                            .arg(QStringLiteral(VANTIRO_VERSION), QString::fromUtf8(GeneratorDescription).toHtmlEscaped()));
 }
 
+bool MainWindow::RunWouldBeLost() const {
+    return player_.CurrentState() != RunPlayer::State::Idle || (lastRun_ && !logSavedSinceRunEnded_);
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
     // A movie export is asked about first; it ends, leaving no file, before the window closes.
     if (exportWait_ != nullptr) {
@@ -1141,8 +1159,14 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         }
         return;
     }
+    // "End", the close box and Ctrl+Q are a key or a click away from any moment: a run that
+    // would be lost is lost only when the user says so.
+    if (RunWouldBeLost() && !AskDiscardRun()) {
+        event->ignore();
+        return;
+    }
     if (Closing) Closing();
-    // The program ends at once: the run goes where it is, with no further line.
+    // The program ends: the run goes where it is, with no further line.
     player_.Abandon();
     event->accept();
 }

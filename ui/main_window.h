@@ -113,6 +113,9 @@ public:
     std::function<void(const QString& message)> Warn;
     /// Shows the world dialog and says whether it was accepted; tests fill it in its place.
     std::function<bool(WorldDialog& dialog)> AskWorld;
+    /// Asks whether to quit though the run held would be lost ("Discard this run and quit?");
+    /// tests answer in its place.
+    std::function<bool()> AskDiscardRun;
     /// Called as the window closes, before anything of it is gone: the program keeps its state.
     std::function<void()> Closing;
     /// Asks for a movie's options (none when cancelled); tests answer in its place.
@@ -231,6 +234,9 @@ private:
     void ShowAbout();
     /// Widens the window where the status bar's texts would not fit it.
     void KeepStatusWhole();
+    /// Whether closing now would lose a run: one going, or one ended whose log was not saved
+    /// since.
+    bool RunWouldBeLost() const;
     /// Plays at `roundsPerSecond` (0 for Full speed); the menu and the slider follow.
     void SetRate(double roundsPerSecond);
     /// The next of the fixed zooms above (`direction` 1) or below (-1) the one shown, if any.
@@ -280,6 +286,8 @@ private:
     int32_t viewsShownRound_ = -1;
     /// How much wider the window was made for the status bar's texts than its zoom made it.
     int widenedBy_ = 0;
+    /// The log was saved since the last run ended, so that closing loses nothing.
+    bool logSavedSinceRunEnded_ = false;
     /// Whether a run was going when the window last showed the run's state.
     bool runGoing_ = false;
 };

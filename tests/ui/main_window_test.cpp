@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QSlider>
 #include <QStatusBar>
@@ -29,6 +30,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "default_world.h"
@@ -315,13 +317,21 @@ TEST_F(WindowTest, TabAndEnterNeverEndARunPlayingOrPaused) {
         EXPECT_EQ(visited.count(form().endButton), 0u) << (paused ? "paused" : "playing");
         EXPECT_FALSE(form().endButton->isDefault());
     }
-    // Once the run is over, "End" is back in the order and takes Enter again.
+    EXPECT_EQ(discardAsked, 0);
+    // Once the run is over, "End" is back in the order and takes Enter again; the run is not
+    // saved, so it asks first.
     window.StopAction->trigger();
     EXPECT_TRUE(form().endButton->isDefault());
     form().startButton->setFocus();
     QTest::keyClick(form().startButton, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), form().endButton);
+    discardAnswer = false;
     QTest::keyClick(form().endButton, Qt::Key_Return);
+    EXPECT_EQ(discardAsked, 1);
+    EXPECT_TRUE(window.isVisible());
+    discardAnswer = true;
+    QTest::keyClick(form().endButton, Qt::Key_Return);
+    EXPECT_EQ(discardAsked, 2);
     EXPECT_FALSE(window.isVisible());
 }
 
@@ -420,20 +430,179 @@ TEST_F(WindowTest, AKeyHeldSinceARunEndedStartsNoneThoughItsRepeatsComeAsPresses
     EXPECT_NE(state(), RunPlayer::State::Idle);
 }
 
-TEST_F(WindowTest, EndDuringARunClosesAtOnceWithNoFurtherLine) {
+TEST_F(WindowTest, EndDuringARunAsksAndQuitEndsTheRunWithNoFurtherLine) {
     window.show();
     Settle();
     BusyRuns();
     window.StartAction->trigger();
     Wait(350ms);
-    const auto lines = MemoLines(form());
+    // Cancel: the run plays on.
+    discardAnswer = false;
     form().endButton->click();
+    EXPECT_EQ(discardAsked, 1);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(state(), RunPlayer::State::Playing);
+    Wait(350ms);
+    const auto lines = MemoLines(form());
+    discardAnswer = true;
+    form().endButton->click();
+    EXPECT_EQ(discardAsked, 2);
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(state(), RunPlayer::State::Idle);
     Wait(10s);
     Settle();
     EXPECT_EQ(MemoLines(form()), lines);
 }
+
+/// What the window holds when it is asked to close.
+enum class Held {
+    NoRunYet,
+    Playing,
+    Paused,
+    FinishedUnsaved,
+    FinishedAndSaved,
+    SavedAndANewStartShown,
+    SavedWhilePausedThenStopped,
+    SavedThenANewRun,
+    SavedThenResumedFromAnEarlierRound,
+};
+
+struct HeldRun {
+    Held held;
+    const char* name;
+    /// Closing would lose a run.
+    bool lost;
+    /// A run is going, playing or paused.
+    bool going;
+};
+
+void PrintTo(const HeldRun& held, std::ostream* out) { *out << held.name; }
+
+/// How the window is asked to close.
+enum class CloseBy { End, CloseBox, QuitItem, EnterOnAnOption };
+
+void PrintTo(CloseBy way, std::ostream* out) { *out << static_cast<int>(way); }
+
+class CloseTest : public testing::WindowTest, public ::testing::WithParamInterface<std::tuple<HeldRun, CloseBy>> {
+protected:
+    void BringAbout(Held held) {
+        const auto played = [this] {
+            window.StartAction->trigger();
+            PlayToTheEnd();
+        };
+        switch (held) {
+            case Held::NoRunYet: break;
+            case Held::Playing:
+                BusyRuns();
+                window.StartAction->trigger();
+                Wait(350ms);
+                break;
+            case Held::Paused:
+                window.StartAction->trigger();
+                Wait(350ms);
+                window.PauseAction->trigger();
+                break;
+            case Held::FinishedUnsaved: played(); break;
+            case Held::FinishedAndSaved:
+                played();
+                window.SaveLogAction->trigger();
+                break;
+            case Held::SavedAndANewStartShown:
+                played();
+                window.SaveLogAction->trigger();
+                window.NewStartAction->trigger();
+                break;
+            case Held::SavedWhilePausedThenStopped:
+                window.StartAction->trigger();
+                Wait(350ms);
+                window.PauseAction->trigger();
+                window.SaveLogAction->trigger();
+                window.StopAction->trigger();
+                break;
+            case Held::SavedThenANewRun:
+                played();
+                window.SaveLogAction->trigger();
+                played();
+                break;
+            case Held::SavedThenResumedFromAnEarlierRound:
+                played();
+                window.SaveLogAction->trigger();
+                window.GoToRound(2);
+                window.StartAction->trigger();  // Resume from here
+                PlayToTheEnd();
+                break;
+        }
+    }
+};
+
+TEST_P(CloseTest, ClosingAsksBeforeARunIsLostAndOnlyThen) {
+    const auto& [held, way] = GetParam();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    Settle();
+    testing::ScratchFolder folder;
+    chosenFile = QString::fromStdString((folder / "log.txt").string());
+    BringAbout(held.held);
+    ASSERT_TRUE(warnings.empty()) << warnings.front();
+    const RunPlayer::State before = state();
+    const auto lines = MemoLines(form());
+    const auto close = [&] {
+        switch (way) {
+            case CloseBy::End: form().endButton->click(); break;
+            case CloseBy::CloseBox: window.close(); break;
+            case CloseBy::QuitItem: window.QuitAction->trigger(); break;
+            case CloseBy::EnterOnAnOption: {
+                QRadioButton* option = form().roundLimitChoice->Item(form().roundLimitChoice->ItemIndex());
+                option->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(option, Qt::Key_Return);
+                break;
+            }
+        }
+    };
+    // Enter on an option presses "End" only with no run going.
+    if (way == CloseBy::EnterOnAnOption && held.going) {
+        close();
+        EXPECT_EQ(discardAsked, 0);
+        EXPECT_TRUE(window.isVisible());
+        return;
+    }
+    if (held.lost) {
+        // Cancel: nothing changes.
+        discardAnswer = false;
+        close();
+        EXPECT_EQ(discardAsked, 1);
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(state(), before);
+        EXPECT_EQ(MemoLines(form()), lines);
+        discardAnswer = true;
+    }
+    close();
+    EXPECT_EQ(discardAsked, held.lost ? 2 : 0);
+    EXPECT_FALSE(window.isVisible());
+}
+
+const HeldRun HeldRuns[] = {
+    {Held::NoRunYet, "NoRunYet", false, false},
+    {Held::Playing, "Playing", true, true},
+    {Held::Paused, "Paused", true, true},
+    {Held::FinishedUnsaved, "FinishedUnsaved", true, false},
+    {Held::FinishedAndSaved, "FinishedAndSaved", false, false},
+    {Held::SavedAndANewStartShown, "SavedAndANewStartShown", false, false},
+    {Held::SavedWhilePausedThenStopped, "SavedWhilePausedThenStopped", true, false},
+    {Held::SavedThenANewRun, "SavedThenANewRun", true, false},
+    {Held::SavedThenResumedFromAnEarlierRound, "SavedThenResumedFromAnEarlierRound", true, false},
+};
+
+std::string CloseCaseName(const ::testing::TestParamInfo<CloseTest::ParamType>& test) {
+    static const char* const ways[] = {"End", "CloseBox", "QuitItem", "EnterOnAnOption"};
+    return std::string(std::get<0>(test.param).name) + "_" + ways[static_cast<int>(std::get<1>(test.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, CloseTest,
+                         ::testing::Combine(::testing::ValuesIn(HeldRuns),
+                                            ::testing::Values(CloseBy::End, CloseBy::CloseBox, CloseBy::QuitItem,
+                                                              CloseBy::EnterOnAnOption)),
+                         CloseCaseName);
 
 TEST_F(WindowTest, AnExposeDuringARunOrAPauseKeepsTheRunsPicture) {
     window.show();

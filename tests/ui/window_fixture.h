@@ -76,6 +76,10 @@ protected:
         QLocale::setDefault(QLocale::c());
         window.ChooseFile = [this](const QString&, const QString&) { return chosenFile; };
         window.Warn = [this](const QString& message) { warnings.push_back(message.toStdString()); };
+        window.AskDiscardRun = [this] {
+            ++discardAsked;
+            return discardAnswer;
+        };
         // Short runs: 50 rounds, search distance 3, seed 7.
         form().roundLimitChoice->SetItemIndex(0);
         form().searchChoice->SetItemIndex(0);
@@ -119,6 +123,9 @@ protected:
     MainWindow window;
     QString chosenFile;
     std::vector<std::string> warnings;
+    /// How often closing asked whether to discard the run, and what it was answered: Quit.
+    int discardAsked = 0;
+    bool discardAnswer = true;
 };
 
 /// Whether Help > Keys lists `item` with `key`.
