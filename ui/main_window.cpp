@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QPainter>
 #include <QPointer>
 #include <QPolygonF>
@@ -74,6 +75,32 @@ QString FileFilter(const QString& extension) {
                          : extension == QStringLiteral("csv") ? QStringLiteral("CSV tables")
                                                               : QStringLiteral("Text files");
     return type + QStringLiteral(" (*.") + extension + QStringLiteral(");;All files (*)");
+}
+
+/// The pace as the status bar names it: the menu's name for the rate, else the rate itself, and
+/// what the run reaches when it cannot keep it.
+QString PaceText(double roundsPerSecond, std::optional<double> reached) {
+    const std::optional<Pace> menuPace = PaceOfRate(roundsPerSecond);
+    // Two figures tell the slider's rates apart; 100 is written out, not as 1e+02.
+    QString pace = QStringLiteral("Pace: ") +
+                   (menuPace ? FromView(ChoiceOf(*menuPace).Caption)
+                             : QStringLiteral("%1 rounds/s").arg(roundsPerSecond, 0, 'g', roundsPerSecond >= 100 ? 3 : 2));
+    if (reached) pace += QStringLiteral(" (%1 rounds/s reached)").arg(*reached, 0, 'f', 1);
+    return pace;
+}
+
+/// `count` times the digit that is widest in `metrics`: the widest number of that many digits.
+QString WidestDigits(const QFontMetrics& metrics, std::size_t count) {
+    QChar widest = QLatin1Char('0');
+    for (char digit = '1'; digit <= '9'; ++digit) {
+        if (metrics.horizontalAdvance(QLatin1Char(digit)) > metrics.horizontalAdvance(widest)) widest = QLatin1Char(digit);
+    }
+    return QString(static_cast<qsizetype>(count), widest);
+}
+
+/// The seed, in figures, as the status bar names it.
+QString SeedText(const QString& seed, bool fromClock) {
+    return QStringLiteral("Seed %1%2").arg(seed, fromClock ? QStringLiteral(" (clock)") : QString());
 }
 
 QAction* AddAction(QMenu* menu, const QString& text, const QKeySequence& key = {}) {
@@ -419,16 +446,17 @@ void MainWindow::BuildMenus() {
 }
 
 void MainWindow::BuildStatusBar() {
-    RunStatus = new QLabel(this);
+    RunStatus = new ElidingLabel(this);
     PaceStatus = new QLabel(this);
-    WorldStatus = new QLabel(this);
+    WorldStatus = new ElidingLabel(this);
     SeedStatus = new QLabel(this);
     Timeline = new TimelineBar(this);
     Timeline->setToolTip(QStringLiteral("The rounds of the run: click or drag to show one (Home, End, Ctrl+Left, "
                                         "Ctrl+Right, Ctrl+G)"));
-    // The run's status keeps the room it had; the bar takes what is left of a wider window.
-    Timeline->setMinimumWidth(90);
-    RunStatus->setMinimumWidth(RunStatus->fontMetrics().horizontalAdvance(QStringLiteral("Finished after 500 rounds: round limit")) + 8);
+    // The run's status keeps the room of its longest text where it can; the bar takes what is
+    // left of a wider window, after the world's caption.
+    Timeline->setMinimumWidth(48);
+    statusBar()->installEventFilter(this);
     statusBar()->addWidget(RunStatus);
     statusBar()->addWidget(Timeline, 1);
     PaceSlider = new QSlider(Qt::Horizontal, this);
@@ -445,37 +473,69 @@ void MainWindow::BuildStatusBar() {
     });
     statusBar()->addPermanentWidget(PaceSlider);
     statusBar()->addPermanentWidget(PaceStatus);
-    statusBar()->addPermanentWidget(WorldStatus);
+    // The world's caption gives way first where the bar is short, down to its "…": it asks for
+    // none of the room the others need, and takes what is left before the timeline does, as
+    // far as its caption is long (the stretch of the timeline is 1).
+    WorldStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusBar()->addPermanentWidget(WorldStatus, 1000);
+    // Shown for a world other than the default only.
+    WorldStatus->hide();
     statusBar()->addPermanentWidget(SeedStatus);
-    WorldStatus->setToolTip(QStringLiteral("The world of every later run: Run > World... changes it"));
+    SizeStatusTexts();
 }
 
-void MainWindow::KeepStatusWhole() {
-    // The bar's texts grow with the world, the seed and the pace, past the form's width. Some
-    // window managers keep the window's width and the bar then cuts them: the window widens to
-    // show them whole instead, as far as its screen allows, and gives back what it took when
-    // they shorten again.
-    if (!isVisible() || screen() == nullptr) return;
-    // The bar's own minimum follows its width once it has grown: its widgets' minimums tell
-    // what the texts need, with a gap round each.
-    constexpr int Gap = 8;
-    int needed = Gap;
-    for (const QWidget* item : statusBar()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (item->isVisible()) needed += std::max(item->minimumSizeHint().width(), item->minimumWidth()) + Gap;
+void MainWindow::SizeStatusTexts() {
+    // Sized for the longest text each can show, so that none grows or shrinks with what it says:
+    // a new pace while the slider is dragged moves nothing under the pointer, and the window
+    // keeps its width.
+    const QFontMetrics metrics = RunStatus->fontMetrics();
+    int32_t mostRounds = 0;
+    for (const auto& choice : RoundChoices) mostRounds = std::max(mostRounds, choice.Value);
+    const QString rounds = WidestDigits(metrics, static_cast<std::size_t>(QString::number(mostRounds).size()));
+    const QString turns = WidestDigits(metrics, static_cast<std::size_t>(QString::number(int64_t{MaxSide} * MaxSide - 1).size()));
+    QStringList runTexts{QStringLiteral("Ready"), QStringLiteral("Round %1 of %1").arg(rounds),
+                         QStringLiteral("Paused at round %1, turn %2").arg(rounds, turns),
+                         QStringLiteral("Round %1, turn %2, of %1 shown").arg(rounds, turns),
+                         QStringLiteral("Going to round %1, turn %2: 100 %").arg(rounds, turns)};
+    for (const StopReason reason : {StopReason::OneGroup, StopReason::NoMoves, StopReason::RoundLimit, StopReason::Stopped}) {
+        runTexts << QStringLiteral("Finished after %1 rounds: %2").arg(rounds, FromView(StopReasonText(reason)));
     }
-    const int missing = needed - statusBar()->width();
-    const int change = missing > 0 ? missing : -std::min(widenedBy_, -missing);
-    if (change == 0) return;
-    const QRect place = FitToScreen(QRect(pos(), size() + QSize(change, 0)), screen()->availableGeometry());
-    widenedBy_ = std::max(0, widenedBy_ + place.width() - width());
-    resize(place.size());
-    move(place.topLeft());
+    RunStatus->SetRoomFor(runTexts);
+
+    const auto whole = [](QLabel* label, int textWidth) {
+        const QMargins margins = label->contentsMargins();
+        label->setFixedWidth(textWidth + margins.left() + margins.right() + 2 * label->margin());
+    };
+    // A run that cannot keep its pace reaches less than it, 100 rounds a second at most: three
+    // figures before the point leave room to spare.
+    const QFontMetrics paceMetrics = PaceStatus->fontMetrics();
+    int pace = 0;
+    for (int position = 0; position <= FullSpeedPosition; ++position) {
+        const double rate = RateAt(position);
+        pace = std::max(pace, paceMetrics.horizontalAdvance(PaceText(rate, std::nullopt)));
+        for (int digit = 0; digit <= 9; ++digit) pace = std::max(pace, paceMetrics.horizontalAdvance(PaceText(rate, digit * 111.1)));
+    }
+    whole(PaceStatus, pace);
+    const QString seedDigits = WidestDigits(SeedStatus->fontMetrics(), static_cast<std::size_t>(QString::number(UINT32_MAX).size()));
+    whole(SeedStatus, SeedStatus->fontMetrics().horizontalAdvance(SeedText(seedDigits, true)));
+
+    WorldStatus->setMinimumWidth(WorldStatus->minimumSizeHint().width());
+    WorldStatus->setMaximumWidth(std::max(WorldStatus->sizeHint().width(), WorldStatus->minimumWidth()));
+    HoldStatusBarsMinimum();
 }
 
-void MainWindow::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
-    // The bar's texts were set before there was a window to widen.
-    KeepStatusWhole();
+void MainWindow::HoldStatusBarsMinimum() {
+    // The window's minimum holds only the bar's own: a window made narrower than its parts need
+    // would squeeze the pace and the seed, which never give way, as much as what does.
+    for (QLayout* layout : statusBar()->findChildren<QLayout*>()) layout->invalidate();
+    if (const int needed = statusBar()->minimumSizeHint().width(); needed != statusBar()->minimumWidth()) {
+        statusBar()->setMinimumWidth(needed);
+    }
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::FontChange) SizeStatusTexts();
 }
 
 void MainWindow::SetSeed(std::optional<uint32_t> seed) {
@@ -641,8 +701,6 @@ void MainWindow::SetZoom(Zoom zoom) {
     const QRect place = FitToScreen(QRect(pos(), wanted), screen);
     resize(place.size());
     move(place.topLeft());
-    widenedBy_ = 0;
-    KeepStatusWhole();
 }
 
 void MainWindow::StepZoom(int direction) {
@@ -731,29 +789,26 @@ void MainWindow::ShowRunState() {
     }
     RunStatus->setText(text);
 
-    const std::optional<Pace> menuPace = player_.CurrentPace();
-    QString pace = QStringLiteral("Pace: ") + (menuPace ? FromView(ChoiceOf(*menuPace).Caption)
-                                                        : QStringLiteral("%1 rounds/s").arg(player_.Rate(), 0, 'g', 2));
-    if (const auto reached = player_.RoundsPerSecondReached()) {
-        pace += QStringLiteral(" (%1 rounds/s reached)").arg(*reached, 0, 'f', 1);
-    }
-    PaceStatus->setText(pace);
+    PaceStatus->setText(PaceText(player_.Rate(), player_.RoundsPerSecondReached()));
 
     const QString world = WorldCaption(NextRunSettings());
-    WorldStatus->setText(world);
-    // Nothing at all for the default world, so the bar stays as it was.
-    WorldStatus->setVisible(!world.isEmpty());
+    if (world != WorldStatus->text()) {
+        WorldStatus->setText(world);
+        WorldStatus->SetRoomFor({world});
+        WorldStatus->setToolTip(world + QStringLiteral("\nThe world of every later run: Run > World... changes it"));
+        // Nothing at all for the default world, so the bar stays as it was.
+        WorldStatus->setVisible(!world.isEmpty());
+        SizeStatusTexts();
+    }
 
     if (lastRun_ && !startShown_) {
-        SeedStatus->setText(QStringLiteral("Seed %1%2").arg(lastRun_->Seed).arg(lastRun_->SeedFromClock ? QStringLiteral(" (clock)") : QString()));
+        SeedStatus->setText(SeedText(QString::number(lastRun_->Seed), lastRun_->SeedFromClock));
         SeedStatus->setToolTip(RunCommand());
     } else {
-        SeedStatus->setText(QStringLiteral("Seed %1%2").arg(startSeed_).arg(seed_ ? QString() : QStringLiteral(" (clock)")));
+        SeedStatus->setText(SeedText(QString::number(startSeed_), !seed_));
         SeedStatus->setToolTip(seed_ ? QStringLiteral("The start shown is the next run's")
                                      : QStringLiteral("The seed of the start shown; each run takes a new seed from the clock"));
     }
-
-    KeepStatusWhole();
 
     const bool lookingBack = player_.LookingBack();
     form_->ShowResume(lookingBack);
@@ -1184,6 +1239,8 @@ std::array<std::pair<QAction*, QWidget*>, 2> MainWindow::ViewWindows() const {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // Its parts change with the window: its size grip comes and goes.
+    if (watched == statusBar() && event->type() == QEvent::LayoutRequest) HoldStatusBarsMinimum();
     if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
         for (const auto& [action, window] : ViewWindows()) {
             if (watched == window) action->setChecked(event->type() == QEvent::Show);

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "eliding_label.h"
 #include "monotonic_clock.h"
 #include "movie_export.h"
 #include "round_metrics.h"
@@ -165,10 +166,13 @@ public:
 
     // The status bar's parts: the run, its timeline, the pace, the world (only when it is not
     // the default), the seed.
-    QLabel* RunStatus;
+    // Each keeps the width of its longest text, so that a new text moves nothing: the pace and
+    // the seed always whole; the run's state and the world's caption end in "…" where the
+    // window is too narrow for them (the world's tooltip holds its whole caption).
+    ElidingLabel* RunStatus;
     TimelineBar* Timeline;
     QLabel* PaceStatus;
-    QLabel* WorldStatus;
+    ElidingLabel* WorldStatus;
     QLabel* SeedStatus;
 
     /// The path the main map draws for the agent the inspector follows: its cell at the end of
@@ -180,9 +184,9 @@ public:
     std::vector<std::pair<QString, QString>> KeyTable() const;
 
 protected:
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void BuildMenus();
@@ -232,8 +236,10 @@ private:
     /// The menu and the main map as the pin stands.
     void ShowFollowState();
     void ShowAbout();
-    /// Widens the window where the status bar's texts would not fit it.
-    void KeepStatusWhole();
+    /// Gives the status bar's texts the room of their longest in the current font.
+    void SizeStatusTexts();
+    /// The window's minimum width makes room for every part of the status bar.
+    void HoldStatusBarsMinimum();
     /// Whether closing now would lose a run: one going, or one ended whose log was not saved
     /// since.
     bool RunWouldBeLost() const;
@@ -284,8 +290,6 @@ private:
     /// When the open views last followed a playing run, and at which round.
     MonotonicClock::TimePoint viewsShownAt_{};
     int32_t viewsShownRound_ = -1;
-    /// How much wider the window was made for the status bar's texts than its zoom made it.
-    int widenedBy_ = 0;
     /// The log was saved since the last run ended, so that closing loses nothing.
     bool logSavedSinceRunEnded_ = false;
     /// Whether a run was going when the window last showed the run's state.

@@ -51,6 +51,7 @@
 #include "scratch_folder.h"
 #include "seed_dialog.h"
 #include "setting_choices.h"
+#include "timeline_bar.h"
 
 namespace vantiro {
 namespace {
@@ -335,8 +336,85 @@ TEST_F(WindowTest, TabAndEnterNeverEndARunPlayingOrPaused) {
     EXPECT_FALSE(window.isVisible());
 }
 
-/// Run on its own on a screen of 1920 x 1200, which has the room (see tests/CMakeLists.txt).
-TEST_F(WindowTest, LargeScreenTheWindowWidensForItsStatusBarsTextsAndGivesItBackAfter) {
+/// The places of the status bar's parts shown, left to right.
+std::vector<QRect> StatusBarPlaces(const MainWindow& window) {
+    std::vector<QRect> places;
+    const QWidget* const parts[] = {window.RunStatus,  window.Timeline,    window.PaceSlider,
+                                    window.PaceStatus, window.WorldStatus, window.SeedStatus};
+    for (const QWidget* part : parts) {
+        if (part->isVisible()) places.push_back(part->geometry());
+    }
+    return places;
+}
+
+/// Whether `label` shows its text whole, within the status bar: the font's own measure of the
+/// text fits the room the label has, and the bar shows all of the label.
+::testing::AssertionResult ShowsWhole(const QLabel* label) {
+    const int needs = label->fontMetrics().horizontalAdvance(label->text());
+    const QRect shown = label->geometry() & label->parentWidget()->rect();
+    if (needs <= label->contentsRect().width() && shown == label->geometry()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "'" << label->text().toStdString() << "' needs " << needs << " pixels, has "
+                                         << label->contentsRect().width() << ", shown " << shown.width() << " of "
+                                         << label->width();
+}
+
+TEST_F(WindowTest, NothingInTheStatusBarMovesWhileTheSpeedSliderIsDragged) {
+    window.show();
+    Settle();
+    const int width = window.width();
+    BusyRuns();
+    window.StartAction->trigger();
+    // A machine too slow for the faster paces: the bar says what the run reaches there.
+    clock.AdvanceOnEveryReading(2ms);
+    Wait(16ms);
+    Settle();
+    const std::vector<QRect> places = StatusBarPlaces(window);
+    QSlider& slider = *window.PaceSlider;
+    slider.setSliderDown(true);
+    std::set<QString> paces;
+    for (int position = slider.maximum(); position >= slider.minimum(); --position) {
+        slider.setSliderPosition(position);
+        for (int frame = 0; frame < 30; ++frame) Wait(16ms);
+        Settle();
+        paces.insert(window.PaceStatus->text());
+        ASSERT_EQ(StatusBarPlaces(window), places) << window.PaceStatus->text().toStdString();
+        ASSERT_TRUE(ShowsWhole(window.PaceStatus));
+    }
+    slider.setSliderDown(false);
+    EXPECT_EQ(window.width(), width);
+    // Every rate of the slider named, some with what the run reaches.
+    EXPECT_GT(paces.size(), static_cast<std::size_t>(slider.maximum()));
+    EXPECT_TRUE(std::any_of(paces.begin(), paces.end(), [](const QString& pace) { return pace.endsWith("reached)"); }));
+}
+
+TEST_F(WindowTest, ANarrowWindowShowsThePaceAndTheSeedWhole) {
+    window.show();
+    Settle();
+    BusyRuns();
+    window.SetSeed(4294967295u);
+    window.StartAction->trigger();
+    clock.AdvanceOnEveryReading(2ms);
+    window.PaceSlider->setValue(window.PaceSlider->maximum() - 2);
+    for (int frame = 0; frame < 60; ++frame) Wait(16ms);
+    ASSERT_TRUE(window.PaceStatus->text().endsWith("reached)")) << window.PaceStatus->text().toStdString();
+    // As narrow as it lets itself be made.
+    window.resize(200, window.height());
+    Settle();
+    EXPECT_TRUE(ShowsWhole(window.PaceStatus));
+    EXPECT_TRUE(ShowsWhole(window.SeedStatus));
+    // Any seed from the clock fits, whatever its digits.
+    for (char digit = '0'; digit <= '9'; ++digit) {
+        const QString seed = QStringLiteral("Seed %1 (clock)").arg(QString(10, QLatin1Char(digit)));
+        EXPECT_LE(window.SeedStatus->fontMetrics().horizontalAdvance(seed), window.SeedStatus->contentsRect().width())
+            << seed.toStdString();
+    }
+    // Nothing overlaps.
+    const std::vector<QRect> places = StatusBarPlaces(window);
+    for (std::size_t i = 1; i < places.size(); ++i) EXPECT_LT(places[i - 1].right(), places[i].left()) << i;
+}
+
+/// Run on its own on a screen of 1920 x 1200, which has the room to widen (see tests/CMakeLists.txt).
+TEST_F(WindowTest, LargeScreenTheWindowKeepsItsWidthAndALongWorldCaptionEndsInAnEllipsis) {
     if (window.screen()->availableGeometry().size() != QSize(1920, 1200)) GTEST_SKIP() << "another screen";
     window.SetSeed(std::nullopt);
     window.show();
@@ -350,13 +428,25 @@ TEST_F(WindowTest, LargeScreenTheWindowWidensForItsStatusBarsTextsAndGivesItBack
     described.Shares = {0, 60, 40, 0, 0};
     window.SetWorld(described);
     Settle();
-    EXPECT_GT(window.width(), natural);
-    for (const QLabel* text : window.statusBar()->findChildren<QLabel*>()) {
-        EXPECT_GE(text->width(), text->minimumSizeHint().width()) << text->text().toStdString();
-    }
+    EXPECT_EQ(window.width(), natural);
+    const QString caption = window.WorldStatus->text();
+    ASSERT_EQ(caption.toStdString(), "World: 110 x 80, 6000 agents, shares 60/40, radius 7");
+    EXPECT_TRUE(window.WorldStatus->toolTip().startsWith(caption + "\n")) << window.WorldStatus->toolTip().toStdString();
+    // Cut short where it has less room than its caption, whole where it has the room.
+    EXPECT_EQ(window.WorldStatus->Elided(),
+              window.WorldStatus->fontMetrics().horizontalAdvance(caption) > window.WorldStatus->contentsRect().width());
+    EXPECT_GT(window.WorldStatus->width(), 0);
+    EXPECT_TRUE(ShowsWhole(window.PaceStatus));
+    EXPECT_TRUE(ShowsWhole(window.SeedStatus));
+    // Wide enough, it shows the whole caption.
+    window.resize(window.screen()->availableGeometry().width() - 20, window.height());
+    Settle();
+    EXPECT_FALSE(window.WorldStatus->Elided());
+    window.resize(natural, window.height());
     window.ResetOptionsAction->trigger();
     Settle();
     EXPECT_EQ(window.width(), natural);
+    EXPECT_TRUE(window.WorldStatus->isHidden());
 }
 
 TEST_F(WindowTest, TheItemsOfEachMenuHaveKeyLettersOfTheirOwn) {
