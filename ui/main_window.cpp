@@ -992,7 +992,9 @@ void MainWindow::RefreshViews() {
     }
     // A closed view costs nothing.
     if (measuresWindow_->isVisible()) {
-        measuresWindow_->SetTitle(lastRun_ && !startShown_ ? RunCaption(lastRun_->Settings, lastRun_->Seed) : QString());
+        // The lines are the last run's until the next begins, a new start shown on the map or not:
+        // the title that says which run they are stays with them.
+        measuresWindow_->SetTitle(lastRun_ ? RunCaption(lastRun_->Settings, lastRun_->Seed) : QString());
         if (player_.LookingBack()) {
             const auto ended = static_cast<std::ptrdiff_t>(RoundsEnded(player_.MomentShown())) + 1;
             measuresWindow_->Show(std::vector<RoundMetrics>(measures_.begin(), measures_.begin() + ended),

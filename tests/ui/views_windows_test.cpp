@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QChart>
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
@@ -100,6 +101,32 @@ TEST_F(WindowTest, TheMeasuresWindowDrawsTheRunnersMetrics) {
     window.Measures().SavePictureButton->click();
     EXPECT_TRUE(warnings.empty());
     EXPECT_FALSE(QImage(chosenFile).isNull());
+}
+
+TEST_F(WindowTest, TheMeasuresChartsTitleStaysAsLongAsItsLines) {
+    window.MeasuresAction->trigger();
+    const QChart* chart = window.Measures().findChild<QChartView*>()->chart();
+    EXPECT_TRUE(chart->title().isEmpty());
+    window.StartAction->trigger();
+    PlayToTheEnd();
+    const QString caption = chart->title();
+    EXPECT_EQ(caption.toStdString(), "Seed 7: 2 groups, search 3, decay 4, shape d, discrimination none");
+    // A new start on the map leaves the run's lines in the chart until the next run: they
+    // still say which run they are.
+    for (QAction* change : {window.NewStartAction, window.ResetOptionsAction}) {
+        change->trigger();
+        ASSERT_GT(window.Measures().Lines()[0]->count(), 0);
+        EXPECT_EQ(chart->title(), caption) << change->text().toStdString();
+    }
+    window.MeasuresAction->trigger();
+    window.MeasuresAction->trigger();
+    EXPECT_EQ(chart->title(), caption) << "opened again";
+    // The next run's lines bring its title.
+    window.SetSeed(8);
+    window.StepAction->trigger();
+    Wait(10s);
+    EXPECT_EQ(window.Measures().Lines()[0]->count(), 2);
+    EXPECT_TRUE(chart->title().startsWith("Seed 8: ")) << chart->title().toStdString();
 }
 
 TEST_F(WindowTest, TheMeasuresWindowFollowsARunRoundByRound) {
