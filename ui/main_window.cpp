@@ -40,6 +40,7 @@
 #include <cmath>
 
 #include "evolution_chart.h"
+#include "focus_ring.h"
 #include "form.h"
 #include "held_keys.h"
 #include "impact_inspector.h"
@@ -130,6 +131,9 @@ MainWindow::MainWindow(const MonotonicClock& clock)
     formArea->setFrameShape(QFrame::NoFrame);
     formArea->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     formArea->setWidget(form_);
+    // The keyboard goes from control to control of the form, which the area scrolls into view;
+    // the area itself would be a stop that shows nothing.
+    formArea->setFocusPolicy(Qt::NoFocus);
     setCentralWidget(formArea);
     BuildMenus();
     BuildStatusBar();
@@ -199,6 +203,7 @@ MainWindow::MainWindow(const MonotonicClock& clock)
     for (QWidget* field : std::initializer_list<QWidget*>{form_->roundCounter, form_->turnCounter, form_->runLog}) {
         field->installEventFilter(this);
     }
+    for (QWidget* window : std::initializer_list<QWidget*>{this, measuresWindow_, inspector_}) new FocusRing(window);
     for (QWidget* view : std::initializer_list<QWidget*>{measuresWindow_, inspector_}) {
         view->installEventFilter(this);
         for (QWidget* control : view->findChildren<QWidget*>()) control->installEventFilter(this);

@@ -1,0 +1,153 @@
+// Every control that takes the keyboard focus shows it: what the window shows round the control
+// changes plainly when the focus comes to it.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QChartView>
+#include <QImage>
+#include <QPlainTextEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "form.h"
+#include "impact_inspector.h"
+#include "measures_window.h"
+#include "paint_box.h"
+#include "window_fixture.h"
+
+namespace vantiro {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::WindowTest;
+
+/// The relative luminance of an sRGB colour (0 for black, 1 for white).
+double Luminance(QRgb pixel) {
+    const auto linear = [](int channel) {
+        const double c = channel / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(pixel)) + 0.7152 * linear(qGreen(pixel)) + 0.0722 * linear(qBlue(pixel));
+}
+
+/// The pixels at which two pictures of one place differ with a contrast of 3 to 1 at least:
+/// the contrast that a mark needs to be seen against what it replaces.
+int ContrastingPixels(const QImage& one, const QImage& other) {
+    EXPECT_EQ(one.size(), other.size());
+    int count = 0;
+    for (int y = 0; y < std::min(one.height(), other.height()); ++y) {
+        for (int x = 0; x < std::min(one.width(), other.width()); ++x) {
+            const double a = Luminance(one.pixel(x, y));
+            const double b = Luminance(other.pixel(x, y));
+            if ((std::max(a, b) + 0.05) / (std::min(a, b) + 0.05) >= 3.0) ++count;
+        }
+    }
+    return count;
+}
+
+void Settle() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+/// Whether `control`, which has the focus, shows it: round it, its window looks plainly other
+/// than with the focus nowhere, over as many pixels as a line one pixel wide round it has.
+/// The focus comes back to it after.
+::testing::AssertionResult ShowsFocus(QWidget* control) {
+    const std::string name = control->metaObject()->className() + std::string(" '") + control->objectName().toStdString() + "'";
+    if (!control->hasFocus()) return ::testing::AssertionFailure() << name << " has not the focus";
+    QWidget* window = control->window();
+    // As after a Tab from the keyboard, which the style's own focus marks wait for.
+    window->setAttribute(Qt::WA_KeyboardFocusChange);
+    control->update();
+    Settle();
+    const QRect around = QRect(control->mapTo(window, QPoint(0, 0)), control->size()).adjusted(-4, -4, 4, 4);
+    const QImage focused = window->grab(around).toImage().convertToFormat(QImage::Format_RGB32);
+    control->clearFocus();
+    Settle();
+    const QImage unfocused = window->grab(around).toImage().convertToFormat(QImage::Format_RGB32);
+    control->setFocus(Qt::TabFocusReason);
+    Settle();
+    const int shown = ContrastingPixels(focused, unfocused);
+    const int needed = 2 * (control->width() + control->height());
+    if (shown >= needed) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << name << " shows its focus in " << shown << " pixels of the " << needed << " needed";
+}
+
+/// The controls that Tab reaches in `window`, from its first, each checked on the way.
+std::set<QWidget*> WalkTheTabChain(QWidget* window, QWidget* first) {
+    window->show();
+    window->raise();
+    QApplication::setActiveWindow(window);
+    Settle();
+    first->setFocus(Qt::TabFocusReason);
+    Settle();
+    std::set<QWidget*> reached;
+    for (int stop = 0; stop < 40; ++stop) {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus == nullptr || !reached.insert(focus).second) break;
+        EXPECT_TRUE(ShowsFocus(focus)) << "stop " << stop;
+        QTest::keyClick(focus, Qt::Key_Tab);
+        Settle();
+    }
+    return reached;
+}
+
+/// Every control of `window` shown that takes the focus in any way (a click too) shows it.
+void EveryFocusableControlShowsIt(QWidget* window) {
+    for (QWidget* control : window->findChildren<QWidget*>()) {
+        if (control->focusPolicy() == Qt::NoFocus || !control->isVisibleTo(window) || !control->isEnabled()) continue;
+        // Parts of a control (a viewport or a button of it) hand the focus to the control.
+        if (control->focusProxy() != nullptr) continue;
+        control->setFocus(Qt::OtherFocusReason);
+        Settle();
+        if (!control->hasFocus()) continue;
+        EXPECT_TRUE(ShowsFocus(control));
+    }
+}
+
+TEST_F(WindowTest, EveryTabStopOfTheFormShowsTheFocus) {
+    const std::set<QWidget*> reached = WalkTheTabChain(&window, form().startButton);
+    // "Start", "End", the four options' chosen items, "Minority Discr"'s, the check box, the
+    // counters and the log.
+    EXPECT_GE(reached.size(), 11u);
+    EXPECT_EQ(reached.count(form().endButton), 1u);
+    EXPECT_EQ(reached.count(form().variableThresholdBox), 1u);
+    EXPECT_EQ(reached.count(form().runLog), 1u);
+    EveryFocusableControlShowsIt(&window);
+}
+
+TEST_F(WindowTest, TheMapShowsTheFocusItHasDuringARun) {
+    window.show();
+    QApplication::setActiveWindow(&window);
+    Settle();
+    BusyRuns();
+    window.StartAction->trigger();
+    Settle();
+    ASSERT_EQ(QApplication::focusWidget(), form().mapBox);
+    EXPECT_TRUE(ShowsFocus(form().mapBox));
+}
+
+TEST_F(WindowTest, TheMeasuresAndImpactWindowsShowTheFocus) {
+    window.StartAction->trigger();
+    PlayToTheEnd();
+    window.MeasuresAction->trigger();
+    MeasuresWindow& measures = window.Measures();
+    EXPECT_GE(WalkTheTabChain(&measures, measures.SavePictureButton).size(), 2u);
+    EveryFocusableControlShowsIt(&measures);
+    window.InspectorAction->trigger();
+    ImpactInspector& inspector = window.Inspector();
+    EXPECT_GE(WalkTheTabChain(&inspector, inspector.SavePictureButton).size(), 3u);
+    EveryFocusableControlShowsIt(&inspector);
+}
+
+}  // namespace
+}  // namespace vantiro
