@@ -1,5 +1,6 @@
 #include "impact_inspector.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -99,6 +100,12 @@ ImpactInspector::ImpactInspector(QWidget* parent)
     area->setWidgetResizable(true);
     area->setWidget(contents);
     area->setMinimumSize(160, 100);
+    // The area is no stop of its own for Tab, and a control that takes the focus is scrolled
+    // into sight, however it came to it, so that the focus is always seen.
+    area->setFocusPolicy(Qt::NoFocus);
+    connect(qApp, &QApplication::focusChanged, area, [area, contents](QWidget*, QWidget* now) {
+        if (now != nullptr && contents->isAncestorOf(now)) area->ensureWidgetVisible(now);
+    });
     auto* window = new QVBoxLayout(this);
     window->setContentsMargins(0, 0, 0, 0);
     window->addWidget(area);

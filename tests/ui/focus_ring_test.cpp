@@ -6,10 +6,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QChartView>
+#include <QComboBox>
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <algorithm>
@@ -145,6 +148,19 @@ TEST_F(WindowTest, TheMeasuresAndImpactWindowsShowTheFocus) {
     EveryFocusableControlShowsIt(&measures);
     window.InspectorAction->trigger();
     ImpactInspector& inspector = window.Inspector();
+    // Opened on this small screen it scrolls: a control that takes the focus comes into sight.
+    inspector.resize(500, 200);
+    inspector.Panel->setFocus(Qt::OtherFocusReason);
+    Settle();
+    QScrollBar* scroll = inspector.findChild<QScrollArea*>()->verticalScrollBar();
+    scroll->setValue(scroll->maximum());
+    Settle();
+    inspector.GroupChoice->setFocus(Qt::OtherFocusReason);
+    Settle();
+    EXPECT_EQ(inspector.GroupChoice->visibleRegion().boundingRect(), inspector.GroupChoice->rect());
+    // A control partly out of sight shows only part of its ring: at a size that holds the
+    // window whole, every ring shows all round.
+    inspector.resize(1200, 900);
     EXPECT_GE(WalkTheTabChain(&inspector, inspector.SavePictureButton).size(), 3u);
     EveryFocusableControlShowsIt(&inspector);
 }
