@@ -11,7 +11,6 @@ class Checksum {
 public:
     void Add(std::string_view bytes);
     uint64_t Bytes() const { return bytes_; }
-    uint32_t Crc32() const { return crc_; }
     /// The CRC-32 as eight lower-case hex digits.
     std::string Crc32Text() const;
 

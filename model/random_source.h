@@ -49,7 +49,6 @@ public:
     /// Where the generator stands in its stream, to be taken up again exactly.
     MersenneTwister::Position Where() const { return engine_.Where(); }
     void MoveTo(const MersenneTwister::Position& position) { engine_.MoveTo(position); }
-    std::optional<uint32_t> FixedSeed() const { return fixedSeed_; }
 
 private:
     /// Lemire's nearly divisionless method; the rejection keeps every outcome equally likely.

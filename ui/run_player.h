@@ -72,8 +72,6 @@ public:
     void Stop();
     /// Drops the run where it is, shown no further: the program is ending.
     void Abandon();
-    /// Takes effect at once, mid-round too.
-    void SetPace(Pace pace) { SetRate(ChoiceOf(pace).RoundsPerSecond); }
     /// Rounds a second, 0 for as fast as the machine can; at once, mid-round too.
     void SetRate(double roundsPerSecond);
 

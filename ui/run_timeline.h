@@ -54,9 +54,8 @@ public:
     int32_t Interval() const { return interval_; }
     std::size_t Slots() const { return slots_.size(); }
     std::size_t Kept() const { return kept_; }
-    /// What one snapshot of the run takes, and the slots together: at most the cap, unless the
-    /// two slots a timeline needs at least exceed it.
-    std::size_t SnapshotBytes() const { return snapshotBytes_; }
+    /// What the slots take together: at most the cap, unless the two slots a timeline needs at
+    /// least exceed it.
     std::size_t Bytes() const { return snapshotBytes_ * slots_.size(); }
     std::size_t MemoryCap() const { return memoryCap_; }
 
