@@ -396,25 +396,40 @@ void MainWindow::BuildMenus() {
                 window->hide();
                 return;
             }
-            // The first time beside this window, where the screen has room, and never over its map.
+            // The first time beside this window, where the screen has room, and never over its map
+            // wherever the form is scrolled.
             if (!window->testAttribute(Qt::WA_Moved)) {
-                const QWidget* shown = static_cast<QScrollArea*>(centralWidget())->viewport();
+                const auto* area = static_cast<QScrollArea*>(centralWidget());
+                const QScrollBar* across = area->horizontalScrollBar();
+                const QScrollBar* down = area->verticalScrollBar();
                 ViewRoom room{this->screen() ? this->screen()->availableGeometry() : QRect(), frameGeometry(),
-                              QRect(form_->mapBox->mapToGlobal(QPoint(0, 0)), form_->mapBox->size()) &
-                                  QRect(shown->mapToGlobal(QPoint(0, 0)), shown->size()),
+                              WhereverScrolled(QRect(form_->mapBox->mapToGlobal(QPoint(0, 0)), form_->mapBox->size()),
+                                               QPoint(across->value(), down->value()),
+                                               QPoint(across->minimum(), down->minimum()),
+                                               QPoint(across->maximum(), down->maximum()), frameGeometry()),
                               {}};
-                for (const auto& [otherAction, other] : ViewWindows()) {
-                    if (other != window && other->isVisible()) room.Others.push_back(other->frameGeometry());
-                }
                 // Placed by its frame, which it does not have yet: the window manager will give
                 // it one like this window's, whose title bar must stay on the screen.
                 const QRect outer = frameGeometry();
                 const QRect inner = geometry();
                 const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
                                      outer.bottom() - inner.bottom());
+                const auto leastOf = [this](const QWidget* shown) {
+                    return shown == measuresWindow_ ? MeasuresWindow::Least : ImpactInspector::Least;
+                };
+                std::vector<QWidget*> others;
+                for (const auto& [otherAction, other] : ViewWindows()) {
+                    if (other == window || !other->isVisible()) continue;
+                    others.push_back(other);
+                    room.Others.push_back({other->frameGeometry(), leastOf(other).grownBy(frame)});
+                }
                 const QSize size = window->size().expandedTo(window->sizeHint());
-                const QSize least = window == measuresWindow_ ? MeasuresWindow::Least : ImpactInspector::Least;
-                window->setGeometry(PlaceBeside(room, size.grownBy(frame), least.grownBy(frame)).marginsRemoved(frame));
+                const ViewPlace place = PlaceBeside(room, size.grownBy(frame), leastOf(window).grownBy(frame));
+                window->setGeometry(place.Place.marginsRemoved(frame));
+                // Another view shrunk to share its place with this one.
+                for (std::size_t i = 0; i < others.size(); ++i) {
+                    if (place.Others[i] != room.Others[i].Frame) others[i]->setGeometry(place.Others[i].marginsRemoved(frame));
+                }
             }
             window->show();
             window->raise();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace vantiro {
 namespace {
@@ -63,14 +64,43 @@ std::optional<QRect> Roomiest(const std::vector<QRect>& areas, QSize size, const
     return best;
 }
 
+/// The new view of `size` under the open view `other`, in the place clear of `kept` that holds
+/// `other`: both as tall as they want where the place allows, else each giving up the same
+/// share of what it has above its least. Of such places, the one that shows the most of it.
+std::optional<std::pair<QRect, QRect>> StackedWith(const QRect& screen, const std::vector<QRect>& kept, const OpenView& other,
+                                                   QSize size, QSize least) {
+    const QRect& frame = other.Frame;
+    std::optional<std::pair<QRect, QRect>> best;
+    for (const QRect& area : FreeAreas(screen, kept)) {
+        if (!area.contains(frame)) continue;
+        const int width = std::min(size.width(), area.right() + 1 - frame.left());
+        if (width < least.width()) continue;
+        const int64_t slackOther = std::max(0, frame.height() - other.Least.height());
+        const int64_t slackNew = std::max(0, size.height() - least.height());
+        const int64_t excess = std::max(0, frame.height() + Gap + size.height() - area.height());
+        if (excess > slackOther + slackNew) continue;
+        const int cutOther = excess == 0 ? 0 : static_cast<int>(excess * slackOther / (slackOther + slackNew));
+        const int heightOther = frame.height() - cutOther;
+        const int heightNew = size.height() - static_cast<int>(excess - cutOther);
+        if (best && int64_t{width} * heightNew <= int64_t{best->second.width()} * best->second.height()) continue;
+        const int top = std::clamp(frame.top(), area.top(), area.bottom() + 1 - (heightOther + Gap + heightNew));
+        best = {QRect(frame.left(), top, frame.width(), heightOther),
+                QRect(frame.left(), top + heightOther + Gap, width, heightNew)};
+    }
+    return best;
+}
+
 }  // namespace
 
-QRect PlaceBeside(const ViewRoom& room, QSize size, QSize least) {
+ViewPlace PlaceBeside(const ViewRoom& room, QSize size, QSize least) {
     const QRect& screen = room.Screen;
+    std::vector<QRect> others;
+    for (const OpenView& other : room.Others) others.push_back(other.Frame);
+    const auto at = [&others](const QRect& place) { return ViewPlace{place, others}; };
     // Before any screen is known, to the main window's right as on a screen large enough.
-    if (screen.isEmpty()) return {QPoint(room.Main.right() + 1 + Gap, room.Main.top()), size};
+    if (screen.isEmpty()) return at({QPoint(room.Main.right() + 1 + Gap, room.Main.top()), size});
     std::vector<QRect> windows{room.Main};
-    windows.insert(windows.end(), room.Others.begin(), room.Others.end());
+    windows.insert(windows.end(), others.begin(), others.end());
     // Whole beside a window, level with it where the screen allows.
     const int level = std::max(screen.top(), screen.bottom() + 1 - size.height());
     const int aligned = std::max(screen.left(), screen.right() + 1 - size.width());
@@ -79,29 +109,43 @@ QRect PlaceBeside(const ViewRoom& room, QSize size, QSize least) {
     const auto below = [&](const QRect& w) { return QPoint(std::clamp(w.left(), screen.left(), aligned), w.bottom() + 1 + Gap); };
     const auto above = [&](const QRect& w) { return QPoint(std::clamp(w.left(), screen.left(), aligned), w.top() - Gap - size.height()); };
     std::vector<QPoint> corners{right(room.Main), left(room.Main), below(room.Main), above(room.Main)};
-    for (const QRect& other : room.Others) corners.insert(corners.end(), {right(other), below(other), left(other), above(other)});
+    for (const QRect& other : others) corners.insert(corners.end(), {right(other), below(other), left(other), above(other)});
     for (const QPoint& corner : corners) {
-        if (const QRect place(corner, size); screen.contains(place) && CoversNone(place, windows)) return place;
+        if (const QRect place(corner, size); screen.contains(place) && CoversNone(place, windows)) return at(place);
     }
-    // Shrunk: off the main window, else over its lower part, else anywhere off the map. Another
-    // view is covered rather than a view shrunk below its least, which would show nothing.
+    // Shrunk: off the main window, else over its lower part, else anywhere off the map, else
+    // stacked with another view in its place. Another view is covered rather than a view shrunk
+    // below its least, which would show nothing.
     const auto any = [](const QRect&) { return true; };
     const auto keeps = [least](const QRect& area) { return Holds(area, least); };
     const auto under = [&](const QRect& area) { return Holds(area, least) && area.top() > room.Map.bottom(); };
     std::vector<QRect> mapAndViews{room.Map};
-    mapAndViews.insert(mapAndViews.end(), room.Others.begin(), room.Others.end());
+    mapAndViews.insert(mapAndViews.end(), others.begin(), others.end());
     const std::vector<QRect> offMain = FreeAreas(screen, windows);
     const std::vector<QRect> offMap = FreeAreas(screen, mapAndViews);
     const std::vector<QRect> offMapOnly = FreeAreas(screen, {room.Map});
-    if (auto place = Roomiest(offMain, size, room.Main, keeps)) return *place;
-    if (auto place = Roomiest(offMap, size, room.Main, under)) return *place;
-    if (auto place = Roomiest(offMap, size, room.Main, keeps)) return *place;
-    if (auto place = Roomiest(offMapOnly, size, room.Main, keeps)) return *place;
-    if (auto place = Roomiest(offMap, size, room.Main, any)) return *place;
-    if (auto place = Roomiest(offMapOnly, size, room.Main, any)) return *place;
+    if (auto place = Roomiest(offMain, size, room.Main, keeps)) return at(*place);
+    if (auto place = Roomiest(offMap, size, room.Main, under)) return at(*place);
+    if (auto place = Roomiest(offMap, size, room.Main, keeps)) return at(*place);
+    for (std::size_t i = 0; i < others.size(); ++i) {
+        std::vector<QRect> kept = mapAndViews;
+        kept.erase(kept.begin() + 1 + static_cast<std::ptrdiff_t>(i));
+        if (auto stacked = StackedWith(screen, kept, room.Others[i], size, least)) {
+            ViewPlace place = at(stacked->second);
+            place.Others[i] = stacked->first;
+            return place;
+        }
+    }
+    if (auto place = Roomiest(offMapOnly, size, room.Main, keeps)) return at(*place);
+    if (auto place = Roomiest(offMap, size, room.Main, any)) return at(*place);
+    if (auto place = Roomiest(offMapOnly, size, room.Main, any)) return at(*place);
     // A map that fills the screen leaves nothing: the screen's bottom right corner.
     const QSize fitted = size.boundedTo(screen.size());
-    return {QPoint(screen.right() + 1 - fitted.width(), screen.bottom() + 1 - fitted.height()), fitted};
+    return at({QPoint(screen.right() + 1 - fitted.width(), screen.bottom() + 1 - fitted.height()), fitted});
+}
+
+QRect WhereverScrolled(const QRect& shown, QPoint offset, QPoint least, QPoint most, const QRect& frame) {
+    return (shown.translated(offset - least) | shown.translated(offset - most)) & frame;
 }
 
 QRect FitToScreen(const QRect& wanted, const QRect& screen) {

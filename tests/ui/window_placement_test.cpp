@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include <ostream>
 #include <string>
@@ -29,6 +30,8 @@ struct PlaceCase {
     QSize size;
     QSize least;
     QRect expected;
+    /// The other view's frame after, where it shrinks it: empty, as it was.
+    QRect otherAfter = {};
 };
 
 void PrintTo(const PlaceCase& c, std::ostream* out) { *out << c.what; }
@@ -37,7 +40,12 @@ class ViewPlaceTest : public ::testing::TestWithParam<PlaceCase> {};
 
 TEST_P(ViewPlaceTest, AViewOpensBesideTheMainWindowElseOverItsLowerPartAndNeverOverTheMap) {
     const PlaceCase& c = GetParam();
-    EXPECT_EQ(PlaceBeside(c.room, c.size, c.least), c.expected) << c.what;
+    const ViewPlace place = PlaceBeside(c.room, c.size, c.least);
+    EXPECT_EQ(place.Place, c.expected) << c.what;
+    ASSERT_EQ(place.Others.size(), c.room.Others.size()) << c.what;
+    for (std::size_t i = 0; i < place.Others.size(); ++i) {
+        EXPECT_EQ(place.Others[i], c.otherAfter.isEmpty() ? c.room.Others[i].Frame : c.otherAfter) << c.what;
+    }
 }
 
 const QRect Main(100, 50, 700, 650);
@@ -61,9 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
         PlaceCase{"to the left", {QRect(-600, 0, 1500, 1080), Main, Map, {}}, View, Least, QRect(-408, 50, 500, 400)},
         PlaceCase{"below", {QRect(0, 0, 900, 1200), Main, Map, {}}, View, Least, QRect(100, 708, 500, 400)},
         PlaceCase{"above", {QRect(0, -500, 900, 1250), Main, Map, {}}, View, Least, QRect(100, -358, 500, 400)},
-        PlaceCase{"under the other view", {QRect(0, 0, 1400, 1080), Main, Map, {Measures}}, View, Least,
+        PlaceCase{"under the other view", {QRect(0, 0, 1400, 1080), Main, Map, {{Measures, Least}}}, View, Least,
                   QRect(808, 458, 500, 400)},
-        PlaceCase{"right of the other view", {QRect(0, 0, 1920, 800), Main, Map, {Measures}}, View, Least,
+        PlaceCase{"right of the other view", {QRect(0, 0, 1920, 800), Main, Map, {{Measures, Least}}}, View, Least,
                   QRect(1316, 50, 500, 400)},
         PlaceCase{"level with it where the screen ends", {QRect(0, 0, 1920, 1080), QRect(100, 800, 700, 280), Map, {}},
                   View, Least, QRect(808, 680, 500, 400)},
@@ -72,16 +80,45 @@ INSTANTIATE_TEST_SUITE_P(
         PlaceCase{"over its lower part", {QRect(0, 0, 900, 850), Main, Map, {}}, View, Least, QRect(100, 566, 500, 284)},
         PlaceCase{"1024 x 768: beside the map", {Xga, XgaMain, XgaMap, {}}, QSize(784, 520), QSize(362, 267),
                   QRect(550, 0, 474, 520)},
-        PlaceCase{"1024 x 768, the other view open: under the map", {Xga, XgaMain, XgaMap, {QRect(550, 0, 474, 520)}},
-                  QSize(957, 613), QSize(362, 227), QRect(67, 538, 957, 230)},
+        PlaceCase{"1024 x 768, the other view open: under the map",
+                  {Xga, XgaMain, XgaMap, {{QRect(550, 0, 474, 520), QSize(362, 267)}}}, QSize(957, 613), QSize(362, 227),
+                  QRect(67, 538, 957, 230)},
         PlaceCase{"scale 2: beside the map", {Scaled, ScaledMain, ScaledMap, {}}, QSize(784, 507), QSize(362, 254),
                   QRect(550, 0, 410, 507)},
-        PlaceCase{"scale 2, the other view open: over it rather than too small",
-                  {Scaled, ScaledMain, ScaledMap, {QRect(550, 0, 410, 507)}}, QSize(957, 600), QSize(362, 214),
-                  QRect(550, 0, 410, 600)},
+        // Each gives up the same share of what it has above its least: 253 and 386 px, 515 px
+        // too many.
+        PlaceCase{"scale 2, Measures open: Impact stacked under it, both shrunk",
+                  {Scaled, ScaledMain, ScaledMap, {{QRect(550, 0, 410, 507), QSize(362, 254)}}}, QSize(957, 600),
+                  QSize(362, 214), QRect(550, 312, 410, 288), QRect(550, 0, 410, 304)},
+        PlaceCase{"scale 2, Impact open: Measures stacked under it, both shrunk",
+                  {Scaled, ScaledMain, ScaledMap, {{QRect(550, 0, 410, 600), QSize(362, 214)}}}, QSize(784, 507),
+                  QSize(362, 254), QRect(550, 297, 410, 303), QRect(550, 0, 410, 289)},
+        PlaceCase{"a column too short for both: over the other rather than too small",
+                  {QRect(0, 0, 960, 400), ScaledMain, ScaledMap, {{QRect(550, 0, 410, 400), QSize(362, 214)}}},
+                  QSize(784, 507), QSize(362, 254), QRect(550, 0, 410, 400)},
         PlaceCase{"a map that fills the screen", {QRect(0, 0, 300, 300), QRect(0, 0, 300, 300), QRect(0, 0, 300, 300), {}},
                   View, Least, QRect(0, 0, 300, 300)},
         PlaceCase{"no screen known yet", {QRect(), Main, Map, {}}, View, Least, QRect(808, 50, 500, 400)}));
+
+TEST(WindowPlacementTest, TheMapIsKeptOffWhereverTheFormIsScrolled) {
+    const QRect frame(71, 0, 780, 582);
+    struct Case {
+        const char* what;
+        QRect shown;
+        QPoint offset;
+        QPoint most;
+        QRect expected;
+    };
+    for (const Case& c : {Case{"no scrolling", QRect(102, 79, 440, 440), {0, 0}, {0, 0}, QRect(102, 79, 440, 440)},
+                          Case{"scrolled to the bottom", QRect(102, -37, 440, 440), {0, 116}, {0, 116},
+                               QRect(102, 0, 440, 519)},
+                          Case{"halfway", QRect(102, 21, 440, 440), {0, 58}, {0, 116}, QRect(102, 0, 440, 519)},
+                          Case{"scrolled to the top, its bottom out of sight", QRect(102, 300, 440, 440), {0, 0}, {0, 50},
+                               QRect(102, 250, 440, 332)},
+                          Case{"across too", QRect(30, 79, 440, 440), {60, 0}, {60, 0}, QRect(71, 79, 459, 440)}}) {
+        EXPECT_EQ(WhereverScrolled(c.shown, c.offset, QPoint(0, 0), c.most, frame), c.expected) << c.what;
+    }
+}
 
 TEST(WindowPlacementTest, TheWindowFitsTheScreenItOpensOn) {
     const QRect wanted(71, 87, 764, 742);
@@ -115,28 +152,56 @@ TEST_F(WindowTest, SmallScreenTheFormScrollsInAWindowThatFits) {
     EXPECT_TRUE(form().endButton->visibleRegion().boundingRect().size() == form().endButton->size());
 }
 
+/// Which view opens first: Measures, or Impact.
+class ScreensTest : public WindowTest, public ::testing::WithParamInterface<bool> {};
+
 /// Run on its own on a screen of 1024 x 768 and on one of 1920 x 1200 at scale 2 (see
-/// tests/CMakeLists.txt), and on the default screen with the others.
-TEST_F(WindowTest, ScreensTheMeasuresAndImpactWindowsOpenOffTheMap) {
+/// tests/CMakeLists.txt), and on the default screen with the others. The form is scrolled to its
+/// bottom first, where the screen is too small for it: the map box lies lower once it is
+/// scrolled back.
+TEST_P(ScreensTest, ScreensTheMeasuresAndImpactWindowsOpenOffTheMapAndOffEachOther) {
     window.show();
     Settle();
     const QRect screen = window.screen()->availableGeometry();
     const QRect main = window.frameGeometry();
-    const QWidget* viewport = qobject_cast<QScrollArea*>(window.centralWidget())->viewport();
-    const QRect map = QRect(form().mapBox->mapToGlobal(QPoint(0, 0)), form().mapBox->size()) &
-                      QRect(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
-    ASSERT_FALSE(map.isEmpty());
-    for (const auto& [item, view] : {std::pair<QAction*, QWidget*>{window.MeasuresAction, &window.Measures()},
-                                     std::pair<QAction*, QWidget*>{window.InspectorAction, &window.Inspector()}}) {
+    auto* area = qobject_cast<QScrollArea*>(window.centralWidget());
+    const QWidget* viewport = area->viewport();
+    const auto mapShown = [&] {
+        return QRect(form().mapBox->mapToGlobal(QPoint(0, 0)), form().mapBox->size()) &
+               QRect(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
+    };
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->minimum());
+    Settle();
+    const QRect mapAtTheTop = mapShown();
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    Settle();
+    const QRect mapAtTheBottom = mapShown();
+    ASSERT_FALSE(mapAtTheTop.isEmpty());
+    std::vector<std::pair<QAction*, QWidget*>> views{{window.MeasuresAction, &window.Measures()},
+                                                    {window.InspectorAction, &window.Inspector()}};
+    if (!GetParam()) std::swap(views[0], views[1]);
+    for (const auto& [item, view] : views) {
         item->trigger();
         Settle();
+    }
+    for (const auto& [item, view] : views) {
         const QRect place = view->frameGeometry();
         const std::string name = view->windowTitle().toStdString() + " at " + ::testing::PrintToString(place);
         EXPECT_TRUE(screen.contains(place)) << name;
-        EXPECT_FALSE(place.intersects(map)) << name;
+        EXPECT_FALSE(place.intersects(mapAtTheTop)) << name;
+        EXPECT_FALSE(place.intersects(mapAtTheBottom)) << name;
         EXPECT_EQ(window.frameGeometry(), main) << name;
     }
+    // On the screens, which have room for both at their least (the default one has not).
+    if (screen.size() == QSize(1024, 768) || screen.size() == QSize(960, 600)) {
+        EXPECT_FALSE(views[0].second->frameGeometry().intersects(views[1].second->frameGeometry()))
+            << ::testing::PrintToString(views[0].second->frameGeometry()) << " and "
+            << ::testing::PrintToString(views[1].second->frameGeometry());
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(FirstOpened, ScreensTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& first) { return first.param ? "Measures" : "Impact"; });
 
 TEST_F(WindowTest, TheViewItemsOpenAndCloseTheirWindows) {
     for (const auto& [item, view] : {std::pair<QAction*, QWidget*>{window.MeasuresAction, &window.Measures()},
