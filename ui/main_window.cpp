@@ -222,11 +222,17 @@ MainWindow::MainWindow(const MonotonicClock& clock)
         }
         return path;
     };
-    Warn = [this](const QString& message) { QMessageBox::warning(this, QStringLiteral("Vantiro 2021"), message); };
+    // The dialogs too mark the control with the focus, as this window does.
+    Warn = [this](const QString& message) {
+        QMessageBox warning(QMessageBox::Warning, QStringLiteral("Vantiro 2021"), message, QMessageBox::Ok, this);
+        new FocusRing(&warning);
+        warning.exec();
+    };
     AskWorld = [](WorldDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
     AskDiscardRun = [this] {
         QMessageBox question(QMessageBox::Question, QStringLiteral("Vantiro 2021"), QStringLiteral("Discard this run and quit?"),
                              QMessageBox::NoButton, this);
+        new FocusRing(&question);
         QPushButton* quit = question.addButton(QStringLiteral("Quit"), QMessageBox::DestructiveRole);
         // A second Enter, or Esc, keeps the run: only a deliberate choice loses it.
         question.setDefaultButton(question.addButton(QMessageBox::Cancel));
@@ -241,6 +247,7 @@ MainWindow::MainWindow(const MonotonicClock& clock)
     AskStopExport = [this] {
         QMessageBox question(QMessageBox::Question, QStringLiteral("Vantiro 2021"), QStringLiteral("Stop the export and quit?"),
                              QMessageBox::Cancel, this);
+        new FocusRing(&question);
         question.setInformativeText(QStringLiteral("The movie is not finished: quitting leaves no file."));
         const QPushButton* quit = question.addButton(QStringLiteral("Quit"), QMessageBox::AcceptRole);
         question.setDefaultButton(QMessageBox::Cancel);
@@ -1057,6 +1064,7 @@ void MainWindow::ChooseMovie() {
     movieOptions_ = *options;
     QProgressDialog progress(QStringLiteral("Writing %1...").arg(QFileInfo(path).fileName()), QStringLiteral("Cancel"), 0, 1000, this);
     progress.setWindowTitle(QStringLiteral("Export movie"));
+    new FocusRing(&progress);
     // Not modal: the window's close box must still reach closeEvent (ExportMovie turns the
     // window's controls off instead). Kept up to the end, while ffmpeg finishes the file.
     progress.setAutoReset(false);
@@ -1202,6 +1210,7 @@ void MainWindow::ShowKeys() {
     for (const auto& [item, key] : KeyTable()) rows += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>").arg(item, key);
     QDialog dialog(this);
     dialog.setWindowTitle(QStringLiteral("Vantiro 2021: Keys"));
+    new FocusRing(&dialog);
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(new QLabel(QStringLiteral("<table cellspacing=6>%1</table>").arg(rows), &dialog));
     auto* close = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
@@ -1211,15 +1220,20 @@ void MainWindow::ShowKeys() {
 }
 
 void MainWindow::ShowAbout() {
-    QMessageBox::about(this, QStringLiteral("About Vantiro 2021"),
-                       QStringLiteral("<p><b>Vantiro 2021</b> version %1</p>"
-                                      "<p>A simulation of residential movement: agents of two to four groups "
-                                      "on a grid whose edges wrap round (2,500 on 55 x 55 cells unless Run &gt; "
-                                      "World... says otherwise), each moving in its turn to a random one of the "
-                                      "best cells by how its group stands toward the neighbours there.</p>"
-                                      "<p>A run is a pure function of its settings and its seed S. The random "
-                                      "generator: %2. Every point where a run seeds, it seeds with S.</p>")
-                           .arg(QStringLiteral(VANTIRO_VERSION), QString::fromUtf8(GeneratorDescription).toHtmlEscaped()));
+    // As QMessageBox::about, with the focus marked.
+    QMessageBox about(QMessageBox::Information, QStringLiteral("About Vantiro 2021"),
+                      QStringLiteral("<p><b>Vantiro 2021</b> version %1</p>"
+                                     "<p>A simulation of residential movement: agents of two to four groups "
+                                     "on a grid whose edges wrap round (2,500 on 55 x 55 cells unless Run &gt; "
+                                     "World... says otherwise), each moving in its turn to a random one of the "
+                                     "best cells by how its group stands toward the neighbours there.</p>"
+                                     "<p>A run is a pure function of its settings and its seed S. The random "
+                                     "generator: %2. Every point where a run seeds, it seeds with S.</p>")
+                          .arg(QStringLiteral(VANTIRO_VERSION), QString::fromUtf8(GeneratorDescription).toHtmlEscaped()),
+                      QMessageBox::Ok, this);
+    about.setIconPixmap(about.windowIcon().pixmap(64, 64));
+    new FocusRing(&about);
+    about.exec();
 }
 
 bool MainWindow::RunWouldBeLost() const {

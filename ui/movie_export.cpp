@@ -15,6 +15,7 @@
 
 #include <poll.h>
 
+#include "focus_ring.h"
 #include "form.h"
 #include "map_frame.h"
 #include "radio_group.h"
@@ -141,6 +142,8 @@ void MovieExportWait::Stop() {
 
 MovieOptionsDialog::MovieOptionsDialog(QWidget* parent, int32_t agents, const MovieExportOptions& shown) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Export movie"));
+    // The style's own focus marks hardly show on the default button and the fields.
+    new FocusRing(this);
     auto* layout = new QFormLayout(this);
     FramesPerSecondChoice = new QSpinBox(this);
     FramesPerSecondChoice->setRange(1, MaxFramesPerSecond);

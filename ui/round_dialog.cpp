@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "decimal_number.h"
+#include "focus_ring.h"
 #include "typed_number.h"
 
 namespace vantiro {
@@ -20,6 +21,8 @@ RoundDialog::RoundDialog(RunMoment shown, RunMoment latest, int32_t agents, QWid
       message_(new QLabel(this)),
       moment_(shown) {
     setWindowTitle(QStringLiteral("Vantiro 2021: Go to round"));
+    // The style's own focus marks hardly show on the default button and the fields.
+    new FocusRing(this);
     auto* layout = new QVBoxLayout(this);
     auto* fields = new QFormLayout;
     fields->addRow(QStringLiteral("Round (0 to %1):").arg(latest.Round), roundField_);

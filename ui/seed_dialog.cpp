@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "decimal_number.h"
+#include "focus_ring.h"
 #include "typed_number.h"
 
 namespace vantiro {
@@ -15,6 +16,8 @@ namespace vantiro {
 SeedDialog::SeedDialog(std::optional<uint32_t> seed, QWidget* parent)
     : QDialog(parent), field_(new QLineEdit(this)), message_(new QLabel(this)), seed_(seed) {
     setWindowTitle(QStringLiteral("Vantiro 2021: Seed"));
+    // The style's own focus marks hardly show on the default button and the fields.
+    new FocusRing(this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Seed (0 to 4294967295; empty for a new one each run):"), this));
     field_->setText(seed ? QString::number(*seed) : QString());

@@ -13,6 +13,7 @@
 #include <optional>
 #include <utility>
 
+#include "focus_ring.h"
 #include "setting_text.h"
 #include "typed_number.h"
 #include "world_caption.h"
@@ -46,6 +47,8 @@ WorldDialog::WorldDialog(const RunSettings& next, QWidget* parent)
       next_(next),
       settings_(next) {
     setWindowTitle(QStringLiteral("Vantiro 2021: World"));
+    // The style's own focus marks hardly show on the default button and the fields.
+    new FocusRing(this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("The world of every later run. An empty field takes the default."), this));
     auto* form = new QFormLayout;

@@ -10,12 +10,16 @@
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <set>
 #include <string>
@@ -24,8 +28,12 @@
 #include "form.h"
 #include "impact_inspector.h"
 #include "measures_window.h"
+#include "movie_export.h"
 #include "paint_box.h"
+#include "round_dialog.h"
+#include "seed_dialog.h"
 #include "window_fixture.h"
+#include "world_dialog.h"
 
 namespace vantiro {
 namespace {
@@ -163,6 +171,65 @@ TEST_F(WindowTest, TheMeasuresAndImpactWindowsShowTheFocus) {
     inspector.resize(1200, 900);
     EXPECT_GE(WalkTheTabChain(&inspector, inspector.SavePictureButton).size(), 3u);
     EveryFocusableControlShowsIt(&inspector);
+}
+
+TEST_F(WindowTest, TheDialogsShowTheFocus) {
+    window.show();
+    Settle();
+    {
+        SeedDialog seed(7, &window);
+        // The field, "OK" (the default button) and "Cancel".
+        EXPECT_GE(WalkTheTabChain(&seed, seed.findChild<QLineEdit*>()).size(), 3u);
+        EveryFocusableControlShowsIt(&seed);
+    }
+    // The World dialog as Run > World... opens it.
+    std::size_t worldStops = 0;
+    window.AskWorld = [&worldStops](WorldDialog& world) {
+        worldStops = WalkTheTabChain(&world, world.RowsField).size();
+        EveryFocusableControlShowsIt(&world);
+        return false;
+    };
+    window.WorldAction->trigger();
+    // Seven fields, "Browse...", "Defaults", "OK" and "Cancel".
+    EXPECT_GE(worldStops, 11u);
+    {
+        RoundDialog round(RunMoment{3, 0}, RunMoment{10, 0}, AgentCount, &window);
+        EXPECT_GE(WalkTheTabChain(&round, round.findChild<QLineEdit*>()).size(), 4u);
+        EveryFocusableControlShowsIt(&round);
+    }
+    {
+        MovieOptionsDialog movie(&window, AgentCount);
+        QWidget* first = movie.nextInFocusChain();
+        while (first->focusPolicy() == Qt::NoFocus) first = first->nextInFocusChain();
+        EXPECT_GE(WalkTheTabChain(&movie, first).size(), 3u);
+        EveryFocusableControlShowsIt(&movie);
+    }
+}
+
+/// The controls that Tab reaches in the message box that `ask` shows, from the one that has the
+/// focus as it opens; the box is closed after with Esc's answer.
+std::set<QWidget*> WalkTheQuestion(const std::function<void()>& ask) {
+    std::set<QWidget*> reached;
+    QTimer::singleShot(0, [&reached] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) return;
+        Settle();
+        reached = WalkTheTabChain(box, box->focusWidget() != nullptr ? box->focusWidget() : box->defaultButton());
+        EveryFocusableControlShowsIt(box);
+        box->reject();
+    });
+    ask();
+    return reached;
+}
+
+TEST_F(WindowTest, TheQuestionsAndMessagesShowTheFocus) {
+    // The fixture answers the window's own questions; another window asks as the program does.
+    MainWindow asking(clock);
+    asking.show();
+    Settle();
+    EXPECT_GE(WalkTheQuestion([&asking] { asking.AskDiscardRun(); }).size(), 2u) << "Discard this run and quit?";
+    EXPECT_GE(WalkTheQuestion([&asking] { asking.AskStopExport(); }).size(), 2u) << "Stop the export and quit?";
+    EXPECT_GE(WalkTheQuestion([&asking] { asking.Warn(QStringLiteral("The log was not saved.")); }).size(), 1u);
 }
 
 }  // namespace
