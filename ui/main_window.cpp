@@ -1106,7 +1106,7 @@ bool MainWindow::ExportMovie(const QString& path, const MovieExportOptions& opti
     if (focused != nullptr) focused->setFocus(Qt::OtherFocusReason);
     // A cancel is no failure: the user knows there is no file.
     if (!written && !error.isEmpty()) Warn(QStringLiteral("The movie was not saved to '%1': %2.").arg(path, error));
-    if (std::exchange(quitAfterExport_, false)) close();
+    if (quitAfterExport_) close();
     return written;
 }
 
@@ -1251,8 +1251,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     // "End", the close box and Ctrl+Q are a key or a click away from any moment: a run that
-    // would be lost is lost only when the user says so.
-    if (RunWouldBeLost() && !AskDiscardRun()) {
+    // would be lost is lost only when the user says so, and once is enough (Quit to stopping
+    // the export said it too).
+    if (!std::exchange(quitAfterExport_, false) && RunWouldBeLost() && !AskDiscardRun()) {
         event->ignore();
         return;
     }

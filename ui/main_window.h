@@ -281,7 +281,8 @@ private:
     MovieExportOptions movieOptions_;
     /// The waits of the movie export going on; none between exports.
     MovieExportWait* exportWait_ = nullptr;
-    /// The window was closed during the export and asked to quit: it closes once the export has ended.
+    /// The window was closed during the export and asked to quit: it closes once the export has
+    /// ended, with no second question.
     bool quitAfterExport_ = false;
     /// The map shows a start configuration built since the last run began.
     bool startShown_ = true;

@@ -383,7 +383,7 @@ TEST_P(CloseDuringAnExport, AsksWhetherToStopItAndQuittingLeavesNoFile) {
     window.StartAction->trigger();
     window.StopAction->trigger();
     window.AskMovieOptions = [](int32_t) { return std::optional<MovieExportOptions>(MovieExportOptions{}); };
-    // The export's question first; whatever closing asks besides comes after it.
+    // The export's question, and no other: Quit to it is the user's word to lose the run too.
     std::vector<std::string> asked;
     bool closing = false;
     EveryPass([&] {
@@ -408,8 +408,8 @@ TEST_P(CloseDuringAnExport, AsksWhetherToStopItAndQuittingLeavesNoFile) {
     });
     window.ExportMovieAction->trigger();
     passes.stop();
-    ASSERT_FALSE(asked.empty());
-    EXPECT_EQ(asked.front(), "Stop the export and quit?");
+    EXPECT_EQ(asked, std::vector<std::string>{"Stop the export and quit?"});
+    EXPECT_EQ(discardAsked, 0);
     EXPECT_EQ(closed, row.Closes);
     EXPECT_EQ(window.isVisible(), !row.Closes);
     EXPECT_TRUE(warnings.empty()) << warnings.front();
