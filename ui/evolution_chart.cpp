@@ -70,7 +70,9 @@ void DrawProcess(Canvas& canvas, const std::array<int32_t, MaxGroups + 1>& count
     if (c == 1) {
         canvas.PenColor = Qt::white;
         canvas.BrushColor = Qt::white;
-        canvas.Rectangle(10, 30, AxisRight, AxisY);
+        // Every pixel the last page's columns reached, their right edge and the axis's row
+        // too (Rectangle leaves out its right and bottom edges).
+        canvas.Rectangle(10, 30, AxisRight + 1, AxisY + 1);
         DrawAxes(canvas);
     }
     const int xLeft = 8 * (c - 1) + 10;

@@ -338,5 +338,17 @@ TEST_F(ChartTest, TwentyFiveRoundsFillAPageAndTheNextWipesIt) {
     EXPECT_EQ(At(100, 330), Black);  // the axes are drawn again
 }
 
+TEST_F(ChartTest, ANewPageKeepsNothingOfTheLastAtItsRightEdge) {
+    Counts(2250, 250, 0);
+    for (int32_t round = 1; round <= 25; ++round) DrawProcess(canvas, *world, round);
+    ASSERT_EQ(At(210, 330), Aqua);
+    DrawProcess(canvas, *world, 26);
+    // The last column's right edge, from the top of the chart's area to the axis's row: blank as
+    // on a new chart (the axis's line ends a pixel before it).
+    for (int y = 30; y <= 330; ++y) EXPECT_EQ(At(210, y), White) << y;
+    EXPECT_EQ(At(209, 330), Black);
+    EXPECT_EQ(At(211, 200), White);
+}
+
 }  // namespace
 }  // namespace vantiro
