@@ -94,6 +94,12 @@ std::optional<int> OpenMovie(const RunRequest& request, const std::vector<Reques
         err << "vantiro-run: --movie: " << error << "\n";
         return Refused;
     }
+    // Whatever terminal it is (/dev/tty is not the /dev/pts/N the log goes to, though it
+    // shows there), a movie is no text to show on one.
+    if (movie.File().WrittenInPlace() && ::isatty(movie.File().Descriptor()) != 0) {
+        err << "vantiro-run: --movie: '" << *request.MovieOut << "' is a terminal; name a file\n";
+        return Refused;
+    }
     for (const RequestedOutput* earlier : outputs) {
         if (movie.File().SameFile(earlier->File)) {
             err << "vantiro-run: " << earlier->Option << " and --movie name the same file; give each its own\n";

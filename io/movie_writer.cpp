@@ -151,14 +151,16 @@ std::string_view NoFfmpegText() {
 }
 
 bool MovieWriter::Open(const std::string& path, const MovieShape& shape, const std::string& ffmpeg,
-                       std::string& error, AnonymousFile::Creation creation) {
-    return OpenFile(path, shape.Format, error, creation) && Start(shape, ffmpeg, error);
+                       std::string& error, AnonymousFile::Creation creation, InPlaceTargets targets) {
+    return OpenFile(path, shape.Format, error, creation, targets) && Start(shape, ffmpeg, error);
 }
 
 bool MovieWriter::OpenFile(const std::string& path, MovieFormat format, std::string& error,
-                           AnonymousFile::Creation creation) {
+                           AnonymousFile::Creation creation, InPlaceTargets targets) {
     assert(!file_.IsOpen());
-    if (!file_.Open(path, error, creation)) return false;
+    // A named pipe is refused by its type, before an open that would wait for a reader.
+    if (format == MovieFormat::Mp4 && targets == InPlaceTargets::PipesAndDevices) targets = InPlaceTargets::DevicesOnly;
+    if (!file_.Open(path, error, creation, targets)) return false;
     // ffmpeg would find out only at its first frame, once the run is under way.
     if (format == MovieFormat::Mp4 && file_.WrittenInPlace() && ::lseek(file_.Descriptor(), 0, SEEK_CUR) < 0) {
         error = ErrorText({"'", path, "' is a pipe or a terminal, and an MP4 movie needs a file it can seek in; "
@@ -274,6 +276,14 @@ bool MovieWriter::Finish(std::string& error) {
     }
     const int status = Wait();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return Failure("failed", error);
+    // An ffmpeg that succeeds having written nothing has made no movie; a pipe or a device
+    // cannot tell.
+    struct stat written {};
+    if (!file_.WrittenInPlace() && ::fstat(file_.Descriptor(), &written) == 0 && written.st_size == 0) {
+        error = ErrorText({"ffmpeg wrote no movie into '", file_.Path(), "'"});
+        if (const std::string messages = Messages(); !messages.empty()) error += ": " + messages;
+        return false;
+    }
     return file_.Finish(error);
 }
 

@@ -77,12 +77,14 @@ public:
     /// Checks `path` as OutputFile::Open does (its refusals are `error`), then starts `ffmpeg`
     /// (a full name, from FindFfmpeg) encoding into it.
     bool Open(const std::string& path, const MovieShape& shape, const std::string& ffmpeg, std::string& error,
-              AnonymousFile::Creation creation = AnonymousFile::Creation::UnnamedWhereSupported);
+              AnonymousFile::Creation creation = AnonymousFile::Creation::UnnamedWhereSupported,
+              InPlaceTargets targets = InPlaceTargets::PipesAndDevices);
     /// Checks `path` for a movie of `format` and keeps it, to start ffmpeg later with Start; for
     /// a caller that checks its outputs before it knows the frames' size. Besides OutputFile's
     /// refusals, an MP4 is refused a pipe or a terminal: its muxer seeks back in the file.
     bool OpenFile(const std::string& path, MovieFormat format, std::string& error,
-                  AnonymousFile::Creation creation = AnonymousFile::Creation::UnnamedWhereSupported);
+                  AnonymousFile::Creation creation = AnonymousFile::Creation::UnnamedWhereSupported,
+                  InPlaceTargets targets = InPlaceTargets::PipesAndDevices);
     bool Start(const MovieShape& shape, const std::string& ffmpeg, std::string& error);
     bool Started() const { return ffmpeg_ > 0; }
 
@@ -93,7 +95,8 @@ public:
     /// has ended; with `error` empty when the wait gave the movie up, which then ends as Cancel.
     bool AddFrame(const RgbFrame& frame, std::string& error);
     /// Ends the frames, waits for ffmpeg and makes its file durable; fails with ffmpeg's words
-    /// when it did not succeed, or with `error` empty when the wait gave the movie up.
+    /// when it did not succeed or left the file empty, or with `error` empty when the wait gave
+    /// the movie up.
     bool Finish(std::string& error);
     /// Puts the finished movie in place.
     bool Commit(std::string& error) { return file_.Commit(error); }

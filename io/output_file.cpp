@@ -70,9 +70,10 @@ std::optional<std::string> WhyNotReplaceable(int folder, const struct stat& fold
 
 }  // namespace
 
-bool OutputFile::Open(const std::string& path, std::string& error, AnonymousFile::Creation creation) {
+bool OutputFile::Open(const std::string& path, std::string& error, AnonymousFile::Creation creation,
+                      InPlaceTargets targets) {
     assert(!IsOpen());
-    if (OpenTarget(path, error, creation)) {
+    if (OpenTarget(path, error, creation, targets)) {
         state_ = State::Writing;
         return true;
     }
@@ -81,7 +82,8 @@ bool OutputFile::Open(const std::string& path, std::string& error, AnonymousFile
     return false;
 }
 
-bool OutputFile::OpenTarget(const std::string& path, std::string& error, AnonymousFile::Creation creation) {
+bool OutputFile::OpenTarget(const std::string& path, std::string& error, AnonymousFile::Creation creation,
+                            InPlaceTargets targets) {
     path_ = path;
     if (path.empty()) {
         error = "the output file name is empty; name a file";
@@ -109,7 +111,17 @@ bool OutputFile::OpenTarget(const std::string& path, std::string& error, Anonymo
     switch (status.st_mode & S_IFMT) {
         case S_IFREG: return OpenExisting(target, status, error, creation);
         case S_IFIFO:
-        case S_IFCHR: return OpenInPlace(target, status, error);
+            if (targets == InPlaceTargets::PipesAndDevices) return OpenInPlace(target, status, error);
+            if (targets == InPlaceTargets::DevicesOnly) {
+                error = ErrorText({"'", path, "' is a named pipe, and this output needs a file it can seek in; name a file"});
+                return false;
+            }
+            what = "a named pipe";
+            break;
+        case S_IFCHR:
+            if (targets != InPlaceTargets::None) return OpenInPlace(target, status, error);
+            what = "a device";
+            break;
         case S_IFDIR: what = "a folder"; break;
         case S_IFBLK: what = "a block device"; break;
         case S_IFSOCK: what = "a socket"; break;
@@ -197,17 +209,31 @@ bool OutputFile::OpenInPlace(const FileDescriptor& target, const struct stat& st
     // Reopening the descriptor opens the very file that was examined, even if the name has
     // moved on since; without /proc the name has to do.
     const std::string reopened = ProcPath(target.Get());
-    const auto openForWriting = [](const std::string& name) {
-        // Opening a named pipe waits for a reader, and a signal may cut the wait short.
+    // A named pipe waits for a reader, as the runners promise; a device never waits (a serial
+    // line for its carrier), nor a pipe put at the name since it was examined.
+    const bool pipe = S_ISFIFO(status.st_mode);
+    const auto openForWriting = [pipe](const std::string& name) {
+        // A signal may cut the wait short.
         int fd = -1;
         do {
-            fd = ::open(name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+            fd = ::open(name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (pipe ? 0 : O_NONBLOCK));
         } while (fd < 0 && errno == EINTR);
         return fd;
     };
     inPlace_.Reset(openForWriting(reopened));
     if (!inPlace_.IsOpen() && errno == ENOENT) inPlace_.Reset(openForWriting(path_));
     if (!inPlace_.IsOpen()) {
+        error = CannotText("write", path_, errno);
+        return false;
+    }
+    // By the name, it may be another file than the one examined.
+    struct stat opened {};
+    if (::fstat(inPlace_.Get(), &opened) != 0 || opened.st_dev != device_ || opened.st_ino != inode_) {
+        error = ErrorText({"'", path_, "' changed while it was being opened; try again"});
+        return false;
+    }
+    // The writes, unlike the open, wait until the device takes them, as WriteBuffer expects.
+    if (!pipe && ::fcntl(inPlace_.Get(), F_SETFL, ::fcntl(inPlace_.Get(), F_GETFL) & ~O_NONBLOCK) != 0) {
         error = CannotText("write", path_, errno);
         return false;
     }

@@ -13,6 +13,17 @@
 
 namespace vantiro {
 
+/// What besides a regular file an output may be, written in place. Refused ones are known by
+/// their type before any open that could wait.
+enum class InPlaceTargets {
+    /// A named pipe or a character device: what a command line names (/dev/stdout, >(cat)).
+    PipesAndDevices,
+    /// A character device only: an output that seeks, which no pipe can do.
+    DevicesOnly,
+    /// Neither: a window's save is a file to keep, and opening a pipe would freeze the window.
+    None,
+};
+
 /// A file the user names for a result. Opened before any work is done, so that a name that
 /// cannot work is refused at once; written while the work goes on; put in place at the end.
 ///
@@ -22,8 +33,9 @@ namespace vantiro {
 /// one keeps its permission bits (not its owner, ACLs or other hard links). A symbolic link is
 /// followed as the kernel follows it for this user, and its target is replaced in the target's
 /// folder, so the link stays a link. A pipe or a character device (/dev/null, /dev/stdout, a
-/// terminal, `>(cat)` from the shell) is written in place; opening a named pipe waits until a
-/// reader opens it.
+/// terminal, `>(cat)` from the shell) is written in place, where the caller allows it (see
+/// InPlaceTargets); opening a named pipe waits until a reader opens it, and opening a device never
+/// waits.
 class OutputFile {
 public:
     OutputFile() = default;
@@ -34,9 +46,11 @@ public:
 
     /// Checks `path` and prepares its writing. Refuses an empty name, a folder, a block device,
     /// a socket, a symbolic link to nothing, a read-only file and a folder this user cannot
-    /// write in. `creation` chooses how the unnamed file is made (see AnonymousFile).
+    /// write in, and what `targets` leaves out. `creation` chooses how the unnamed file is made
+    /// (see AnonymousFile).
     bool Open(const std::string& path, std::string& error,
-              AnonymousFile::Creation creation = AnonymousFile::Creation::UnnamedWhereSupported);
+              AnonymousFile::Creation creation = AnonymousFile::Creation::UnnamedWhereSupported,
+              InPlaceTargets targets = InPlaceTargets::PipesAndDevices);
 
     bool IsOpen() const { return state_ != State::Closed; }
     /// The name as the user gave it.
@@ -69,7 +83,8 @@ private:
     enum class State { Closed, Writing, Finished, Failed, Committed };
     enum class Target { Replaced, InPlace };
 
-    bool OpenTarget(const std::string& path, std::string& error, AnonymousFile::Creation creation);
+    bool OpenTarget(const std::string& path, std::string& error, AnonymousFile::Creation creation,
+                    InPlaceTargets targets);
     bool OpenNew(std::string& error, AnonymousFile::Creation creation);
     bool OpenExisting(const FileDescriptor& target, const struct stat& status, std::string& error,
                       AnonymousFile::Creation creation);

@@ -44,13 +44,14 @@ bool PlayIntoMovie(RunDriver& run, int32_t agents, const MovieFrames& frames, co
 }
 
 bool WriteRunMovie(const std::string& path, const RunMovieRequest& request, const std::string& ffmpeg,
-                   const std::function<bool(int64_t turns)>& carryOn, std::string& error, const MovieWait& wait) {
+                   const std::function<bool(int64_t turns)>& carryOn, std::string& error, const MovieWait& wait,
+                   InPlaceTargets targets) {
     MovieShape shape = request.Shape;
     shape.Width = request.Frames.CellPixels * RowsOf(request.Settings);
     shape.Height = request.Frames.CellPixels * ColsOf(request.Settings);
     MovieWriter movie;
     movie.SetWait(wait);
-    if (!movie.Open(path, shape, ffmpeg, error)) return false;
+    if (!movie.Open(path, shape, ffmpeg, error, AnonymousFile::Creation::UnnamedWhereSupported, targets)) return false;
     WorldState world;
     MersenneSource random(request.Seed);
     RunDisplay unseen;

@@ -51,8 +51,10 @@ struct RunMovieRequest {
 /// Writes the movie of `request` to `path` with `ffmpeg`, and puts it in place only when it
 /// is complete: a failure, or `carryOn` returning false (a cancel, `error` empty), leaves no
 /// file. `carryOn` hears the turns played so far. `wait`, when given, waits for ffmpeg (see
-/// MovieWait), and giving up there is a cancel too.
+/// MovieWait), and giving up there is a cancel too. `targets` is what the file may be besides a
+/// regular one (see OutputFile).
 bool WriteRunMovie(const std::string& path, const RunMovieRequest& request, const std::string& ffmpeg,
-                   const std::function<bool(int64_t turns)>& carryOn, std::string& error, const MovieWait& wait = {});
+                   const std::function<bool(int64_t turns)>& carryOn, std::string& error, const MovieWait& wait = {},
+                   InPlaceTargets targets = InPlaceTargets::PipesAndDevices);
 
 }  // namespace vantiro

@@ -275,6 +275,25 @@ TEST(RunnerMovie, AnFfmpegThatEndsEarlyIsAFailureInItsOwnWordsAndLeavesNoFile) {
     EXPECT_EQ(Listing(scratch.Path()), std::vector<std::string>{"ffmpeg"});
 }
 
+// An encoder that takes every frame and ends well, having written nothing, made no movie.
+TEST(RunnerMovie, AnFfmpegThatWritesNothingIsAFailureAndLeavesNoFile) {
+    testing::ScratchFolder scratch;
+    const fs::path fake = scratch / "ffmpeg";
+    std::ofstream(fake) << "#!/bin/sh\nexec /bin/cat > /dev/null\n";
+    fs::permissions(fake, fs::perms::owner_all);
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", scratch.Path().c_str(), 1);
+    std::vector<std::string> args = SmallRun;
+    args.push_back("--movie");
+    args.push_back((scratch / "run.gif").string());
+    const testing::CommandResult result = RunRunner(args);
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(result.Status, 1);
+    EXPECT_NE(result.Err.find("ffmpeg wrote no movie into '" + (scratch / "run.gif").string() + "'"), std::string::npos)
+        << result.Err;
+    EXPECT_EQ(Listing(scratch.Path()), std::vector<std::string>{"ffmpeg"});
+}
+
 TEST(RunnerMovie, FramesEveryTTurnsEndWithTheLastMoment) {
     VANTIRO_REQUIRE_FFMPEG();
     testing::ScratchFolder scratch;

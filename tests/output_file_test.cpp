@@ -23,6 +23,7 @@
 #include "folder_snapshot.h"
 #include "forked_child.h"
 #include "output_file.h"
+#include "pipe_watchdog.h"
 #include "scratch_folder.h"
 
 namespace vantiro {
@@ -301,7 +302,15 @@ struct RefusalCase {
     std::function<std::optional<std::string>(const fs::path& scratch)> Make;  ///< nullopt: cannot test here
     std::string Message;
     bool NeedsNonRoot = false;  ///< root passes permission checks, so the case says nothing as root
+    /// What the output may be besides a regular file.
+    InPlaceTargets Targets = InPlaceTargets::PipesAndDevices;
 };
+
+std::optional<std::string> NamedPipe(const fs::path& scratch) {
+    const std::string path = (scratch / "pipe").string();
+    if (::mkfifo(path.c_str(), 0600) != 0) return std::nullopt;
+    return path;
+}
 
 void PrintTo(const RefusalCase& refusal, std::ostream* out) { *out << refusal.Name; }
 
@@ -367,6 +376,13 @@ const RefusalCase RefusalCases[] = {
          return (scratch / "kept.txt").string();
      },
      "cannot replace '%P': it is read-only"},
+    // Known by its type, before an open that would wait for a reader.
+    {"NamedPipeWhereOnlyADeviceMayBe", NamedPipe,
+     "'%P' is a named pipe, and this output needs a file it can seek in; name a file", false,
+     InPlaceTargets::DevicesOnly},
+    {"NamedPipeWhereOnlyAFileMayBe", NamedPipe, "'%P' is a named pipe; name a file", false, InPlaceTargets::None},
+    {"NullDeviceWhereOnlyAFileMayBe", [](const fs::path&) { return std::string("/dev/null"); },
+     "'/dev/null' is a device; name a file", false, InPlaceTargets::None},
 };
 
 class OutputRefusalTest : public OutputFileTest, public ::testing::WithParamInterface<RefusalCase> {};
@@ -385,8 +401,13 @@ TEST_P(OutputRefusalTest, IsRefusedAtOpenWithAMessageAndNothingMade) {
     const std::optional<std::string> path = refusal.Make(scratch);
     if (!path) GTEST_SKIP() << "this system cannot make one";
     const auto before = SnapshotOf(scratch);
+    // Should the open wait for a reader, the test fails instead of hanging.
+    std::optional<testing::PipeWatchdog> watchdog;
+    if (struct stat status {}; ::stat(path->c_str(), &status) == 0 && S_ISFIFO(status.st_mode)) {
+        watchdog.emplace(*path, std::chrono::seconds(30), testing::PipeWatchdog::Guarded::Writing);
+    }
     OutputFile output;
-    EXPECT_FALSE(output.Open(*path, error));
+    EXPECT_FALSE(output.Open(*path, error, AnonymousFile::Creation::UnnamedWhereSupported, refusal.Targets));
     EXPECT_FALSE(output.IsOpen());
     EXPECT_EQ(error, Filled(Filled(refusal.Message, "%P", *path), "%S", scratch.string()));
     EXPECT_EQ(SnapshotOf(scratch), before);

@@ -236,7 +236,13 @@ INSTANTIATE_TEST_SUITE_P(
                        0},
         MoviePlaceCase{"AnMp4DownAPipe",
                        "\"$RUN\" $RUN_OPTIONS --movie >(cat > m.mp4) --movie-format mp4; s=$?; wait $!; exit $s", 2},
-        MoviePlaceCase{"AnMp4OnTheNullDevice", "exec \"$RUN\" $RUN_OPTIONS --movie /dev/null --movie-format mp4", 0}),
+        MoviePlaceCase{"AnMp4OnTheNullDevice", "exec \"$RUN\" $RUN_OPTIONS --movie /dev/null --movie-format mp4", 0},
+        // Any terminal, not only the log's: /dev/tty is another device than the log's /dev/pts/N.
+        // (timeout: a movie waiting on a terminal nothing reads fails instead of hanging.)
+        MoviePlaceCase{"ATerminalOfItsOwn",
+                       "exec timeout 60 \"$RUN\" $RUN_OPTIONS --movie \"$TTY\" --movie-format gif > log.txt", 2},
+        // Refused by its type at once, not after waiting for a reader that never comes.
+        MoviePlaceCase{"AnMp4OnANamedPipe", "mkfifo m.mp4 && exec timeout 60 \"$RUN\" $RUN_OPTIONS --movie m.mp4", 2}),
     [](const auto& test) { return std::string(test.param.Name); });
 
 TEST(RunProcess, AFileSizeLimitIsAFailedWriteNotASignal) {

@@ -1039,7 +1039,8 @@ bool MainWindow::WriteFile(const QString& path, const std::string& content, cons
     OutputFile file;
     std::string error;
     OutputFile* files[] = {&file};
-    if (file.Open(path.toStdString(), error)) {
+    // Only a file: opening a named pipe would freeze the window until a reader came.
+    if (file.Open(path.toStdString(), error, AnonymousFile::Creation::UnnamedWhereSupported, InPlaceTargets::None)) {
         file.Write(content);
         if (CommitOutputs(files, error)) return true;
     }

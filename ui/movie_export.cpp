@@ -85,7 +85,7 @@ bool ExportRunMovie(const QString& path, const ShownRun& run, const MovieExportO
     std::string why;
     if (!options.WholeForm) {
         const RunMovieRequest request{run.Settings, run.Seed, frames, {*format, 0, 0, options.FramesPerSecond}};
-        const bool written = WriteRunMovie(name, request, ffmpeg, progress, why, wait);
+        const bool written = WriteRunMovie(name, request, ffmpeg, progress, why, wait, InPlaceTargets::None);
         error = QString::fromStdString(why);
         return written;
     }
@@ -112,7 +112,7 @@ bool ExportRunMovie(const QString& path, const ShownRun& run, const MovieExportO
         form.ShowTurnCounter();
         CopyPicture(form.grab(QRect(0, 0, FormNaturalSize.width(), FormNaturalSize.height())).toImage(), frame);
     };
-    if (!movie.Open(name, shape, ffmpeg, why)) {
+    if (!movie.Open(name, shape, ffmpeg, why, AnonymousFile::Creation::UnnamedWhereSupported, InPlaceTargets::None)) {
         error = QString::fromStdString(why);
         return false;
     }

@@ -39,7 +39,8 @@ struct MovieExportOptions {
 
 /// Writes the movie of `run`, rounds 0 on to the moment it reached, to `path` (its format from
 /// the extension) with `ffmpeg`: the map alone at the window's scale, or the whole form as
-/// `shownForm` shows its options, played again in a form of its own. `carryOn` hears the
+/// `shownForm` shows its options, played again in a form of its own. Only into a file, as the
+/// window's saves: a pipe or a device is refused before anything waits on opening it. `carryOn` hears the
 /// share done (0 to 1) after every frame and cancels by returning false, which leaves no file
 /// and `error` empty; so does `wait` giving up (see MovieWait). False with `error` when the
 /// movie cannot be made.

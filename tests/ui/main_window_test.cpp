@@ -32,6 +32,7 @@
 #include <string>
 #include <tuple>
 #include <vector>
+#include <sys/stat.h>
 
 #include "default_world.h"
 #include "command_line.h"
@@ -43,6 +44,7 @@
 #include "main_window.h"
 #include "measures_window.h"
 #include "paint_box.h"
+#include "pipe_watchdog.h"
 #include "radio_group.h"
 #include "run_command.h"
 #include "run_driver.h"
@@ -902,6 +904,53 @@ TEST_F(WindowTest, AFailedSaveSaysWhichFileAndWhy) {
     EXPECT_NE(warnings[0].find("/no-such-folder"), std::string::npos) << warnings[0];
     EXPECT_NE(warnings[0].find("No such file or directory"), std::string::npos) << warnings[0];
 }
+
+/// A save to somewhere that is not a file: a named pipe (made in the scratch folder) or a device.
+struct SaveElsewhereCase {
+    const char* Name;
+    bool (MainWindow::*Save)(const QString& path);  ///< as a File item saves, the name as given
+    const char* Place;  ///< a device's name, or the pipe's in the scratch folder
+    const char* Why;
+};
+
+void PrintTo(const SaveElsewhereCase& row, std::ostream* os) { *os << row.Name; }
+
+class SaveElsewhere : public WindowTest, public ::testing::WithParamInterface<SaveElsewhereCase> {};
+
+// Opening a named pipe would freeze the window until a reader came, and a device keeps no save:
+// refused by the file's type, before anything is opened or written.
+TEST_P(SaveElsewhere, IsRefusedAtOnceNamingTheFileAndWhy) {
+    const SaveElsewhereCase& row = GetParam();
+    testing::ScratchFolder scratch;
+    const bool device = row.Place[0] == '/';
+    const std::filesystem::path place = device ? std::filesystem::path(row.Place) : scratch / row.Place;
+    if (!device) {
+        ASSERT_EQ(::mkfifo(place.c_str(), 0600), 0);
+    }
+    window.StartAction->trigger();
+    PlayToTheEnd();
+    chosenFile = QString::fromStdString(place.string());
+    {
+        // Should the save wait for a reader, the test fails instead of hanging.
+        const testing::PipeWatchdog watchdog(place, std::chrono::seconds(30), testing::PipeWatchdog::Guarded::Writing);
+        EXPECT_FALSE((window.*row.Save)(chosenFile));
+    }
+    ASSERT_EQ(warnings.size(), 1u);
+    std::string expected(1, '\'');
+    expected.append(place.string()).append("' is ").append(row.Why).append("; name a file");
+    EXPECT_NE(warnings[0].find(expected), std::string::npos) << warnings[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saves, SaveElsewhere,
+    ::testing::Values(SaveElsewhereCase{"LogToANamedPipe", &MainWindow::SaveLog, "log.txt", "a named pipe"},
+                      SaveElsewhereCase{"PictureToANamedPipe", &MainWindow::SavePicture, "form.png", "a named pipe"},
+                      SaveElsewhereCase{"MapPictureToANamedPipe", &MainWindow::SaveMapPicture, "map.png",
+                                        "a named pipe"},
+                      SaveElsewhereCase{"MeasuresToANamedPipe", &MainWindow::SaveMeasures, "measures.csv",
+                                        "a named pipe"},
+                      SaveElsewhereCase{"LogToTheNullDevice", &MainWindow::SaveLog, "/dev/null", "a device"}),
+    [](const auto& test) { return std::string(test.param.Name); });
 
 TEST_F(WindowTest, TheSavedLogSaysHowToRepeatEachRun) {
     testing::ScratchFolder scratch;

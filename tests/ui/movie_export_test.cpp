@@ -21,10 +21,13 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "command_line.h"
 #include "map_frame.h"
 #include "movie_writer.h"
 #include "paint_box.h"
+#include "pipe_watchdog.h"
 #include "require_ffmpeg.h"
 #include "scratch_folder.h"
 #include "window_fixture.h"
@@ -251,6 +254,51 @@ TEST_F(FakeEncoderTest, TheMovieDialogShowsTheOptionsLastChosenAndSoDoesTheNextS
     reopened.StartAction->trigger();
     reopened.StopAction->trigger();
     EXPECT_EQ(Described(ShownByTheDialog(reopened, std::nullopt)), Described(chosen));
+}
+
+// Opening a named pipe would freeze the window until a reader came: refused by its type, before
+// any encoder starts.
+TEST_F(FakeEncoderTest, AnExportToANamedPipeIsRefusedAtOnceAndStartsNoEncoder) {
+    testing::ScratchFolder elsewhere;
+    const fs::path pipe = elsewhere / "run.gif";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    window.StartAction->trigger();
+    window.StopAction->trigger();
+    for (const bool wholeForm : {false, true}) {
+        MovieExportOptions options;
+        options.WholeForm = wholeForm;
+        bool written = true;
+        {
+            // Should the export wait for a reader, the test fails instead of hanging.
+            const testing::PipeWatchdog watchdog(pipe, std::chrono::seconds(30), testing::PipeWatchdog::Guarded::Writing);
+            written = window.ExportMovie(QString::fromStdString(pipe.string()), options, [](double) { return true; });
+        }
+        EXPECT_FALSE(written);
+        ASSERT_EQ(warnings.size(), 1u);
+        std::string expected(1, '\'');
+        expected.append(pipe.string()).append("' is a named pipe; name a file");
+        EXPECT_NE(warnings[0].find(expected), std::string::npos) << warnings[0];
+        EXPECT_FALSE(fs::exists(scratch / "pid"));
+        warnings.clear();
+    }
+}
+
+// An encoder that takes every frame and ends well, having written nothing, made no movie.
+TEST_F(FakeEncoderTest, AnEncoderThatWritesNothingIsAFailureAndLeavesNoFile) {
+    Behave("exec cat > /dev/null\n");
+    window.StartAction->trigger();
+    window.StopAction->trigger();
+    for (const bool wholeForm : {false, true}) {
+        MovieExportOptions options;
+        options.WholeForm = wholeForm;
+        EXPECT_FALSE(window.ExportMovie(chosenFile, options, [](double) { return true; }));
+        ASSERT_EQ(warnings.size(), 1u);
+        std::string expected("ffmpeg wrote no movie into '");
+        expected.append(chosenFile.toStdString()).append(1, '\'');
+        EXPECT_NE(warnings[0].find(expected), std::string::npos) << warnings[0];
+        EXPECT_TRUE(Movies().empty());
+        warnings.clear();
+    }
 }
 
 /// How a run shown in the window ended before its movie of the whole form was made.
