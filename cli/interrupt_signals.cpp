@@ -21,7 +21,9 @@ InterruptSignals::InterruptSignals() {
     received = 0;
     struct sigaction action {};
     action.sa_handler = Note;
-    action.sa_flags = SA_RESTART;
+    // No SA_RESTART: a wait in a system call (the open of a start map's named pipe that no one
+    // writes) ends when the signal comes, and what waited then asks whether to stop.
+    action.sa_flags = 0;
     sigemptyset(&action.sa_mask);
     for (const int signal : Caught) ::sigaction(signal, &action, nullptr);
 }

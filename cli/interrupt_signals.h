@@ -3,8 +3,9 @@
 namespace vantiro {
 
 /// While one exists, SIGINT and SIGTERM do not end the process at once but are noted, so that
-/// a long task can stop at a point where its saved work is whole. Afterwards the process ends
-/// as the signal would have ended it.
+/// a long task can stop at a point where its saved work is whole. A system call waiting when
+/// one comes fails with EINTR rather than waiting on. Afterwards the process ends as the signal
+/// would have ended it.
 class InterruptSignals {
 public:
     InterruptSignals();

@@ -238,7 +238,8 @@ std::shared_ptr<const StartMap> ReadStartMap(const std::string& path, std::strin
     char buffer[1 << 16];
     while (text.size() <= MaxStartMapBytes) {
         const ssize_t n = ::read(file.Get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
+        // Handlers that restart never bring EINTR here; one that does not asks to stop waiting
+        // on a writer (a sweep's Ctrl+C), so the read ends as a failed one.
         if (n < 0) {
             error = CannotText("read", path, errno);
             return nullptr;

@@ -60,7 +60,8 @@ enum class MapFiles {
 };
 
 /// The start map in the file `path`, read whole and parsed as above; the file is named in
-/// `error` when it cannot be read. `bytes`, when given, receives what was read.
+/// `error` when it cannot be read. `bytes`, when given, receives what was read. A signal whose
+/// handler does not restart system calls ends a wait on a named pipe's writer as a failure.
 std::shared_ptr<const StartMap> ReadStartMap(const std::string& path, std::string& error, std::string* bytes = nullptr,
                                              MapFiles files = MapFiles::Any);
 

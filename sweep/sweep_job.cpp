@@ -88,25 +88,31 @@ std::optional<Decision> DecodeDecision(const std::string& bytes) {
 }
 
 /// What process 0 tells the others first: the start map's bytes, or that the sweep ends here
-/// with `Verdict`.
+/// with `Verdict`, or (`Stopped`) as one asked to stop, while it waited for the map.
 struct StartNews {
     bool Ends = false;
     ExitStatus Verdict = Success;
     std::string MapBytes;
+    bool Stopped = false;
 };
 
 std::string EncodeStartNews(const StartNews& news) {
-    return EncodeFrame({"start", {{"ends", news.Ends ? "1" : "0"}, {"verdict", std::to_string(news.Verdict)}}, news.MapBytes});
+    return EncodeFrame({"start",
+                        {{"ends", news.Ends ? "1" : "0"},
+                         {"verdict", std::to_string(news.Verdict)},
+                         {"stopped", news.Stopped ? "1" : "0"}},
+                        news.MapBytes});
 }
 
 std::optional<StartNews> DecodeStartNews(const std::string& bytes) {
     const auto frame = DecodeFrame(bytes);
     if (!frame || frame->Kind != "start") return std::nullopt;
-    const auto ends = frame->Field("ends"), verdict = frame->Field("verdict");
+    const auto ends = frame->Field("ends"), verdict = frame->Field("verdict"), stopped = frame->Field("stopped");
     const auto endsValue = ends ? ParseDecimal(*ends, 0, 1) : std::nullopt;
     const auto verdictValue = verdict ? ParseDecimal(*verdict, 0, 2) : std::nullopt;
-    if (!endsValue || !verdictValue) return std::nullopt;
-    return StartNews{*endsValue == 1, static_cast<ExitStatus>(*verdictValue), frame->Payload};
+    const auto stoppedValue = stopped ? ParseDecimal(*stopped, 0, 1) : std::nullopt;
+    if (!endsValue || !verdictValue || !stoppedValue) return std::nullopt;
+    return StartNews{*endsValue == 1, static_cast<ExitStatus>(*verdictValue), frame->Payload, *stoppedValue == 1};
 }
 
 /// What a process tells process 0 once it has the start map: why its options do not fit it,
@@ -400,9 +406,18 @@ SweepEnd CarryOutSweep(SweepJob& job, SweepCluster& cluster, const SweepVoice& v
     if (leader) {
         StartNews news{refusal.has_value(), refusal.value_or(Success), {}};
         if (!news.Ends && job.StartFile) {
-            if (const auto problem = TakeStartMap(*job.StartFile, job.GroupsGiven, plan, news.MapBytes)) {
-                notes << speaker << ": " << *problem << "\n";
-                news = StartNews{true, Refused, {}};
+            // A signal ends the wait for a named pipe's writer: the sweep stops before anything
+            // is made, as it would once under way.
+            const auto stopped = [&] { return stopRequested && stopRequested(); };
+            if (stopped()) {
+                news = StartNews{true, Failed, {}, true};
+            } else if (const auto problem = TakeStartMap(*job.StartFile, job.GroupsGiven, plan, news.MapBytes)) {
+                if (stopped()) {
+                    news = StartNews{true, Failed, {}, true};
+                } else {
+                    notes << speaker << ": " << *problem << "\n";
+                    news = StartNews{true, Refused, {}};
+                }
             }
         }
         start = EncodeStartNews(news);
@@ -410,6 +425,7 @@ SweepEnd CarryOutSweep(SweepJob& job, SweepCluster& cluster, const SweepVoice& v
     cluster.Share(start);
     const std::optional<StartNews> news = DecodeStartNews(start);
     if (!news) return SweepEnd::Failed;
+    if (news->Stopped) return SweepEnd::Stopped;
     if (news->Ends) return endOf(news->Verdict);
 
     // Then every process tells whether its options fit the map that process 0 read, and which

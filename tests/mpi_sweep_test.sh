@@ -84,5 +84,36 @@ timeout -k 10 120 mpirun "${as_root[@]}" --oversubscribe -np 2 "$sweep" --start 
 for file in runs.csv rounds.csv; do
     diff "$out/start-single/$file" "$out/start-cluster/$file" || { echo "start map: $file differs"; failures=$((failures + 1)); }
 done
+# Process 0 waits for a start map's writer that never writes: SIGTERM ends the wait, and every
+# process with it, as an interrupted sweep ends, with no folder made. Signalled until it ends,
+# so that a signal before the wait is no matter; a sweep that goes on waiting fails by the
+# time limit's status.
+mkfifo "$out/silent"
+sleep 120 >"$out/silent" &
+writer=$!
+status=0
+# shellcheck disable=SC2086
+timeout -k 10 60 mpirun "${as_root[@]}" --oversubscribe -np 2 "$sweep" --start "$out/silent" $start --jobs 1 \
+    --out "$out/stopped" >/dev/null 2>"$out/messages" &
+cluster=$!
+# Once the writer's open has returned, process 0 has opened the map too and waits to read it.
+while [ "$(cat "/proc/$writer/comm" 2>/dev/null)" != sleep ]; do sleep 0.05; done
+while kill -0 "$cluster" 2>/dev/null; do
+    for pid in $(pgrep -x vantiro-sweep); do
+        if grep -qF -- "$out/silent" "/proc/$pid/cmdline" 2>/dev/null &&
+            tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qx OMPI_COMM_WORLD_RANK=0; then
+            kill -TERM "$pid" 2>/dev/null || true
+        fi
+    done
+    sleep 0.2
+done
+wait "$cluster" || status=$?
+kill "$writer" 2>/dev/null || true
+if [ "$status" -eq 0 ] || [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+    echo "a signal in the wait for the map: status $status"; cat "$out/messages"; failures=$((failures + 1))
+fi
+grep -qF "interrupted; repeat the command to resume" "$out/messages" ||
+    { echo "a signal in the wait for the map: no word of the interruption"; cat "$out/messages"; failures=$((failures + 1)); }
+[ ! -e "$out/stopped" ] || { echo "a signal in the wait for the map: left a folder"; failures=$((failures + 1)); }
 [ "$failures" -eq 0 ]
 echo "2 ranks wrote the files of the single process, and ended together when one refused its options"

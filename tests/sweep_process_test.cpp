@@ -5,12 +5,15 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "command_line.h"
@@ -118,6 +121,69 @@ TEST(SweepProcesses, TheLargestSweepStartsSmallAndStopsOnAnInterrupt) {
         EXPECT_FALSE(fs::exists(out / "runs.csv"));
     }
 }
+
+/// A start map's named pipe, and how far a writer has come when the sweep is signalled.
+struct PipeWaitCase {
+    const char* Name;
+    int Signal;
+    /// A writer holds the pipe open without writing, so the sweep waits in read, not in open.
+    bool WriterOpens;
+};
+
+void PrintTo(const PipeWaitCase& row, std::ostream* os) { *os << row.Name; }
+
+class StartPipeWait : public ::testing::TestWithParam<PipeWaitCase> {};
+
+/// Whether the process `pid` waits in system call `number` (from /proc, which names it by its
+/// number, that of <sys/syscall.h>).
+bool WaitsIn(int pid, long number) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
+    long shown = -1;
+    return static_cast<bool>(file >> shown) && shown == number;
+}
+
+// Waiting for a writer is documented; Ctrl+C or SIGTERM end that wait as they end a sweep under
+// way, before any folder is made.
+TEST_P(StartPipeWait, EndsOnASignalLeavingNoFolder) {
+    const PipeWaitCase& row = GetParam();
+    testing::ScratchFolder scratch;
+    const fs::path pipe = scratch / "map.txt", out = scratch / "out";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::atomic<bool> ended{false};
+    std::thread signaller;
+    ProcessOptions options;
+    options.Started = [&](int pid) {
+        signaller = std::thread([&, pid] {
+            int writer = -1;
+            const long waitedIn = row.WriterOpens ? SYS_read : SYS_openat;
+            // Signalled until it ends, though at most 30 s: a sweep that goes on waiting fails
+            // by SIGKILL rather than hanging the suite.
+            for (int tick = 0; !ended; ++tick) {
+                if (row.WriterOpens && writer < 0) writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if ((!row.WriterOpens || writer >= 0) && WaitsIn(pid, waitedIn)) ::kill(pid, row.Signal);
+                if (tick == 3000) ::kill(pid, SIGKILL);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            if (writer >= 0) ::close(writer);
+        });
+    };
+    const CommandResult result =
+        RunProcess(VANTIRO_SWEEP_PROGRAM,
+                   {"--start", pipe.string(), "--rounds", "3", "--replicates", "1", "--seed", "1", "--out", out.string()},
+                   options);
+    ended = true;
+    signaller.join();
+    EXPECT_EQ(result.Signal, row.Signal) << result.Err;
+    EXPECT_NE(result.Err.find("interrupted; repeat the command to resume"), std::string::npos) << result.Err;
+    EXPECT_FALSE(fs::exists(out));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SweepProcesses, StartPipeWait,
+    ::testing::Values(PipeWaitCase{"TermWithNoWriter", SIGTERM, false}, PipeWaitCase{"IntWithNoWriter", SIGINT, false},
+                      PipeWaitCase{"TermWithASilentWriter", SIGTERM, true},
+                      PipeWaitCase{"IntWithASilentWriter", SIGINT, true}),
+    [](const auto& test) { return std::string(test.param.Name); });
 
 }  // namespace
 }  // namespace vantiro
