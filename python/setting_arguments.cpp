@@ -237,8 +237,21 @@ const std::vector<KeywordRule>& Rules() {
         made.push_back(WorldNumber("cols", &WorldRequest::Cols, minSide, MaxSide, "None",
                                    "columns of the grid, at least 2 x radius + 1; None: " + std::to_string(world.Cols) +
                                        ", or the start map's"));
-        made.push_back(WorldNumber("agents", &WorldRequest::Agents, 1, int64_t{MaxSide} * MaxSide - 1, "None",
-                                   "agents, fewer than the cells; None: cells x 100 / 121, rounded half up"));
+        KeywordRule agents = WorldNumber("agents", &WorldRequest::Agents, 1, int64_t{MaxSide} * MaxSide - 1, "None",
+                                         "agents, fewer than the cells; None: cells x 100 / 121, rounded half up");
+        // As the command lines read it: any count that fits, 0 too, so that one the world cannot
+        // hold is refused once the world is known (ApplyWorld), naming that world's range.
+        agents.Read = [parserRange = agents.Read](py::handle value, Reading& reading) {
+            if (!value.is_none()) {
+                const auto count = WholeNumber("agents", value, "an int from 1 to the cells less one");
+                if (count && *count >= 0 && *count <= std::numeric_limits<int32_t>::max()) {
+                    reading.World.Agents = static_cast<int32_t>(*count);
+                    return;
+                }
+            }
+            parserRange(value, reading);
+        };
+        made.push_back(std::move(agents));
         made.push_back({{"density", "a float or str between 0 and 1, or None", "None",
                          "the agents as a share of the cells, rounded half up; instead of agents"},
                         [](py::handle value, Reading& reading) {

@@ -36,7 +36,9 @@ BAD_VALUES = [
     ("cols", 2049, "cols: 2049 is not a whole number from 3 to 2048"),
     ("rows", 30, "rows: 30 is outside 31 to 2048 (at least 2 x radius + 1"),
     ("agents", 3025, "agents: 3025 is outside 1 to 3024"),
-    ("agents", 0, "agents: 0 is not a whole number from 1"),
+    # The world's range, as the command line names it, not the reader's (1 to 4194303).
+    ("agents", 0, "agents: 0 is outside 1 to 3024 (the grid's cells less one"),
+    ("agents", 5_000_000, "agents: 5000000 is outside 1 to 3024"),
     ("density", 1.0, "density: '1.0' is not a decimal between 0 and 1"),
     ("density", 1e-05, "density: '1e-05' is not a decimal between 0 and 1"),
     ("density", 0.0001, "density: 0.0001 gives 0 agents on 3025 cells"),
@@ -150,6 +152,8 @@ SMALL_MAP = np.array([[1, 0, 2], [1, 1, 0], [0, 2, 1]], np.uint8)
     (dict(start=SMALL_MAP), "start: the map's 3 rows are outside 31 to 2048"),
     (dict(rows=40, search="20"), "search: 20 rings is outside 1 to 19"),
     (dict(rows=40, search=20), "search: 20 rings is outside 1 to 19"),
+    (dict(rows=41, cols=41, agents=0), "agents: 0 is outside 1 to 1680 (the grid's cells less one"),
+    (dict(rows=41, cols=41, agents=1681), "agents: 1681 is outside 1 to 1680"),
 ])
 def test_world_settings_that_do_not_fit_together_raise_value_error(settings, words):
     with pytest.raises(ValueError, match=re.escape(words)):

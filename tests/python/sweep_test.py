@@ -161,6 +161,10 @@ def test_progress_counts_the_runs_and_as_frame_gives_dataframes(tmp_path):
     (dict(out=3), TypeError, "out: 3 is of type int; give a path"),
     (dict(start=np.zeros((3, 3), np.uint8)), TypeError, "start: array([[0, 0, 0],"),
     (dict(start=np.zeros((3, 3), np.uint8)), TypeError, "is of type ndarray; give a path"),
+    # The world's range, as vantiro-sweep names it, not the reader's (1 to 4194303).
+    (dict(agents=[0], size=[41]), ValueError, "agents: 0 is outside 1 to 1680 (the grid's cells less one"),
+    (dict(agents=[0]), ValueError, "agents: 0 is outside 1 to 3024"),
+    (dict(agents=[2000, 5_000_000]), ValueError, "agents: 5000000 is outside 1 to 3024"),
 ])
 def test_bad_arguments_raise_with_a_message(tmp_path, keywords, error, message):
     with pytest.raises(error, match=None) as raised:
