@@ -49,15 +49,24 @@ def _whole(name, value, allow_none=False):
 
 def _path(name, value, convert):
     """The path that a keyword names, as `convert` (os.fspath or os.fsdecode) gives it; a value
-    that names no path raises TypeError naming the keyword."""
+    that names no path raises TypeError naming the keyword, and one that no file can have
+    ValueError."""
     try:
-        return convert(value)
+        path = convert(value)
     except TypeError:
+        kind = type(value)
         shown = repr(value)
-        if len(shown) > 40:
-            shown = shown[:37] + "..."
-        raise TypeError(f"{name}: {shown} is of type {type(value).__name__}; give a path: a str, bytes or "
-                        "os.PathLike") from None
+        if "\n" in shown or len(shown) > 40:
+            # An array's repr runs over many lines: its type says enough.
+            named = kind.__qualname__ if kind.__module__ == "builtins" else f"{kind.__module__}.{kind.__qualname__}"
+            said = f"a {named}"
+        else:
+            said = f"{shown} is of type {kind.__name__}"
+        raise TypeError(f"{name}: {said}; give a path: a str, bytes or os.PathLike") from None
+    # The system would refuse it only once the sweep asks, without the keyword.
+    if ("\0" if isinstance(path, str) else b"\0") in path:
+        raise ValueError(f"{name}: {path!r} holds a null byte, which no path can")
+    return path
 
 
 class _Line:

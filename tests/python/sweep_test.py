@@ -159,8 +159,12 @@ def test_progress_counts_the_runs_and_as_frame_gives_dataframes(tmp_path):
     (dict(rounds=[*range(1, 100_001), 5]), ValueError, "rounds: 5 is listed twice"),
     (dict(start="/nonexistent/map.txt"), ValueError, "start: "),
     (dict(out=3), TypeError, "out: 3 is of type int; give a path"),
-    (dict(start=np.zeros((3, 3), np.uint8)), TypeError, "start: array([[0, 0, 0],"),
-    (dict(start=np.zeros((3, 3), np.uint8)), TypeError, "is of type ndarray; give a path"),
+    # An array's repr would run over lines: its type is named instead.
+    (dict(start=np.zeros((3, 3), np.uint8)), TypeError, "start: a numpy.ndarray; give a path: a str, bytes or"),
+    (dict(out="/x\0y"), ValueError, "out: '/x\\x00y' holds a null byte"),
+    (dict(out=b"/x\0y"), ValueError, "out: '/x\\x00y' holds a null byte"),
+    (dict(start="/x\0y"), ValueError, "start: '/x\\x00y' holds a null byte"),
+    (dict(start=b"/x\0y"), ValueError, "start: b'/x\\x00y' holds a null byte"),
     # The world's range, as vantiro-sweep names it, not the reader's (1 to 4194303).
     (dict(agents=[0], size=[41]), ValueError, "agents: 0 is outside 1 to 1680 (the grid's cells less one"),
     (dict(agents=[0]), ValueError, "agents: 0 is outside 1 to 3024"),
