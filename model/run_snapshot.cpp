@@ -373,4 +373,9 @@ std::optional<SnapshotFault> RecordsProblem(const RunSnapshot& s, const std::vec
     return std::nullopt;
 }
 
+bool SameMetricsRow(const RoundMetrics& a, const RoundMetrics& b) {
+    return a.Round == b.Round && a.Moves == b.Moves && a.GroupCount == b.GroupCount && a.Counts == b.Counts &&
+           SameMeasures(a.Measures, b.Measures);
+}
+
 }  // namespace vantiro

@@ -84,4 +84,8 @@ std::optional<SnapshotFault> SnapshotProblem(const RunSnapshot& snapshot, const 
 std::optional<SnapshotFault> RecordsProblem(const RunSnapshot& snapshot, const std::vector<std::string>& log,
                                             const std::vector<RoundMetrics>& metrics);
 
+/// Whether two metrics rows hold the same values bit for bit: a round's row follows from the
+/// run's seed and settings, so a row of a run taken up can be held against one made again.
+bool SameMetricsRow(const RoundMetrics& a, const RoundMetrics& b);
+
 }  // namespace vantiro

@@ -341,4 +341,18 @@ LoadedRunState ReadRunState(py::handle object) {
     return loaded;
 }
 
+void CheckStart(const Simulation& start, const LoadedRunState& loaded) {
+    const RunSnapshot made = start.Snapshot();
+    const RunSnapshot& s = loaded.Snapshot;
+    // ReadRunState has found the records whole: row 0 is there, and before the first turn it
+    // measures the state's own world, so the world itself is what tells.
+    const bool beforeFirstTurn = s.RoundNo == made.RoundNo && s.TurnNo == made.TurnNo;
+    const bool same = beforeFirstTurn ? s.Agents == made.Agents
+                                      : SameMetricsRow(loaded.Metrics.front(), start.Metrics().front());
+    if (!same) {
+        Damaged("seed: the state's start is not the start of seed " + std::to_string(start.Seed()) +
+                " with these settings");
+    }
+}
+
 }  // namespace vantiro::python

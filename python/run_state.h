@@ -37,4 +37,10 @@ struct LoadedRunState {
 /// ValueError naming the form or the field.
 LoadedRunState ReadRunState(pybind11::handle state);
 
+/// Raises ValueError naming the seed when `start`, a run just set up from `loaded`'s seed and
+/// settings, is not the start of the run that `loaded` holds: before the first turn its world
+/// is not the state's, after it its metrics row of round 0 is not the state's. Called with the
+/// run that will take the state up, so that the check costs no set-up of its own.
+void CheckStart(const Simulation& start, const LoadedRunState& loaded);
+
 }  // namespace vantiro::python

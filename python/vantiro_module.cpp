@@ -448,6 +448,7 @@ values that vantiro-run --impact-out writes after a run.)");
         [](py::handle state) {
             LoadedRunState loaded = ReadRunState(state);
             auto made = MakeSimulation(loaded.Arguments);
+            CheckStart(made->Run, loaded);
             made->Run.TakeUp(loaded.Snapshot, std::move(loaded.Log), std::move(loaded.Metrics));
             return made;
         },

@@ -176,6 +176,10 @@ DAMAGES = [
     ("start", "settings", in_state("settings", lambda v: {**v, "rows": "x"}), "settings: rows: 'x' is of type str"),
     ("start", "settings", in_state("settings", lambda v: {**v, "colour": 1}), "settings: got an unexpected keyword"),
     ("start", "settings", in_state("settings", lambda v: {**v, "seed": None}), "settings names no seed"),
+    # Another seed: before the first turn its world is another, after it so is its row 0.
+    *[(moment, "seed", in_state("settings", lambda v: {**v, "seed": 4}),
+       "seed: the state's start is not the start of seed 4 with these settings")
+      for moment in ("start", "mid-round", "round end", "ended")],
     ("start", "settings", in_state("settings", lambda v: [v]), "settings is no dict"),
     ("start", "run", in_state("run", lambda v: list(v.items())), "run is no dict"),
     ("mid-round", "turn", lambda state: {**state, "run": {k: v for k, v in state["run"].items() if k != "turn"}},
