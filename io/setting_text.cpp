@@ -101,6 +101,8 @@ std::optional<int32_t> ParseAgents(std::string_view text, std::string& error) {
     return Whole(text, 1, int64_t{MaxSide} * MaxSide - 1, error);
 }
 
+std::string NotAgentsOf(std::string_view text, int64_t cells) { return NotWhole(text, 1, cells - 1); }
+
 std::optional<DecimalFraction> ParseDensity(std::string_view text, std::string& error) {
     error = ErrorText({"'", text, "' is not a decimal between 0 and 1 such as 0.8"});
     const std::size_t point = text.find('.');

@@ -29,6 +29,9 @@ std::optional<std::pair<int32_t, int32_t>> ParseSize(std::string_view text, std:
 
 /// Agents, 1 to MaxSide x MaxSide - 1.
 std::optional<int32_t> ParseAgents(std::string_view text, std::string& error);
+/// Why `text`, which is no whole number, gives no agents for a world of `cells` cells: it names
+/// that world's range, 1 to the cells less one.
+std::string NotAgentsOf(std::string_view text, int64_t cells);
 
 /// A decimal strictly between 0 and 1 ("0.8", "0.125"), kept exactly as written.
 std::optional<DecimalFraction> ParseDensity(std::string_view text, std::string& error);

@@ -10,9 +10,11 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <utility>
 
+#include "decimal_number.h"
 #include "focus_ring.h"
 #include "setting_text.h"
 #include "typed_number.h"
@@ -178,17 +180,32 @@ void WorldDialog::accept() {
     const auto nameOf = [&names](QLineEdit* field) {
         return std::find_if(std::begin(names), std::end(names), [field](const auto& n) { return n.first == field; })->second;
     };
+    // Any count that fits, 0 too, as the command lines read it: one that the world cannot hold
+    // is refused with that world's range once the world is known.
+    const auto agents = [](const std::string& text, std::string& why) -> std::optional<int32_t> {
+        if (const auto count = ParseDecimal(text, 0, std::numeric_limits<int32_t>::max())) return static_cast<int32_t>(*count);
+        return ParseAgents(text, why);
+    };
     const auto shares = [&request](const std::string& text, std::string& why) {
         return ParseShares(text, request.ShareCount, why);
     };
     // The first field that does not read is the one named.
     QLineEdit* unread = !read(RowsField, ParseSide, request.Rows)             ? RowsField
                         : !read(ColsField, ParseSide, request.Cols)           ? ColsField
-                        : !read(AgentsField, ParseAgents, request.Agents)     ? AgentsField
+                        : !read(AgentsField, agents, request.Agents)          ? AgentsField
                         : !read(DensityField, ParseDensity, request.Density)  ? DensityField
                         : !read(SharesField, shares, request.Shares)          ? SharesField
                         : !read(RadiusField, ParseRadius, request.Radius)     ? RadiusField
                                                                               : nullptr;
+    if (unread == AgentsField) {
+        // Not a number at all: the range named is the world's, where the rows and columns give one.
+        RunSettings sized = next_;
+        sized.World = WorldSettings{};
+        if (!ApplyWorld(request, false, sized)) {
+            error = QuotingTyped(NotAgentsOf(NumberOf(AgentsField), int64_t{RowsOf(sized)} * ColsOf(sized)), NumberOf(AgentsField),
+                                 AgentsField->text());
+        }
+    }
     if (unread != nullptr) return Refuse(unread, nameOf(unread), error);
     if (!StartField->text().isEmpty()) {
         request.Start = ReadStartMap(TextOf(StartField), error, nullptr, MapFiles::Regular);

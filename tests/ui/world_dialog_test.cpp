@@ -144,6 +144,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "Field radius: '0' is not a whole number from 1 to 30 in decimal digits."},
         Refusal{"AgentsFillTheGrid", {{"agents", "3025"}}, {9}, "agents",
                 "Agents: 3025 is outside 1 to 3024 (the grid's cells less one, which must stay empty)."},
+        // The world's range, never the reader's (1 to 4194303), for whatever is no count of it.
+        Refusal{"AgentsNone", {{"agents", "0"}}, {9}, "agents",
+                "Agents: 0 is outside 1 to 3024 (the grid's cells less one, which must stay empty)."},
+        Refusal{"AgentsBeyondAnyWorld", {{"rows", "110"}, {"cols", "80"}, {"agents", "5000000"}}, {9}, "agents",
+                "Agents: 5000000 is outside 1 to 8799 (the grid's cells less one, which must stay empty)."},
+        Refusal{"AgentsNoNumber", {{"rows", "110"}, {"cols", "80"}, {"agents", "1.5"}}, {9}, "agents",
+                "Agents: '1.5' is not a whole number from 1 to 8799 in decimal digits."},
         Refusal{"AgentsAndDensity", {{"agents", "1000"}, {"density", "0.5"}}, {9}, "density",
                 "Density: agents and density both give the agents; give one of them."},
         Refusal{"DensityAboveOne", {{"density", "1.5"}}, {9}, "density",
@@ -213,18 +220,18 @@ INSTANTIATE_TEST_SUITE_P(
         LocaleCase{"GermanAboveOne", QLocale::German, QLocale::Germany, {{"density", "1,5"}}, 0,
                    "Density: '1,5' is not a decimal between 0 and 1 such as 0.8."},
         LocaleCase{"GermanGroupedAgents", QLocale::German, QLocale::Germany, {{"agents", "1.000"}}, 0,
-                   "Agents: '1.000' is not a whole number from 1 to 4194303 in decimal digits."},
+                   "Agents: '1.000' is not a whole number from 1 to 3024 in decimal digits."},
         LocaleCase{"GermanGroupedRows", QLocale::German, QLocale::Germany, {{"rows", "1.000"}}, 0,
                    "Rows: '1.000' is not a whole number from 3 to 2048 in decimal digits."},
         LocaleCase{"EnglishGroupedAgents", QLocale::English, QLocale::UnitedStates, {{"agents", "1,000"}}, 0,
-                   "Agents: '1,000' is not a whole number from 1 to 4194303 in decimal digits."},
+                   "Agents: '1,000' is not a whole number from 1 to 3024 in decimal digits."},
         LocaleCase{"EnglishComma", QLocale::English, QLocale::UnitedStates, {{"density", "0,5"}}, 0,
                    "Density: '0,5' is not a decimal between 0 and 1 such as 0.8."},
         // Arabic digits and decimal point: 40 x 60 cells, half of them.
         LocaleCase{"ArabicDigits", QLocale::Arabic, QLocale::Egypt,
                    {{"rows", "\u0664\u0660"}, {"cols", "\u0666\u0660"}, {"density", "\u0660\u066B\u0665"}}, 1200, ""},
         LocaleCase{"ArabicGroupedAgents", QLocale::Arabic, QLocale::Egypt, {{"agents", "\u0661\u066C\u0660\u0660\u0660"}}, 0,
-                   "Agents: '\u0661\u066C\u0660\u0660\u0660' is not a whole number from 1 to 4194303 in decimal digits."}),
+                   "Agents: '\u0661\u066C\u0660\u0660\u0660' is not a whole number from 1 to 3024 in decimal digits."}),
     [](const ::testing::TestParamInfo<LocaleCase>& param) { return std::string(param.param.name); });
 
 TEST(WorldDialog, DefaultsAndAStartMapDecideWhichFieldsCount) {
