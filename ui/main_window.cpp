@@ -104,6 +104,22 @@ QString SeedText(const QString& seed, bool fromClock) {
     return QStringLiteral("Seed %1%2").arg(seed, fromClock ? QStringLiteral(" (clock)") : QString());
 }
 
+/// The form's scrolling area. It brings into view the control that the user's Tab reaches, but
+/// not one that takes the focus from a control that has just been disabled ("Start" as a run
+/// begins): the form stays where the user scrolled it.
+class FormArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+protected:
+    bool focusNextPrevChild(bool next) override {
+        if (const QWidget* leaving = focusWidget(); leaving != nullptr && !leaving->isEnabled()) {
+            return QWidget::focusNextPrevChild(next);
+        }
+        return QScrollArea::focusNextPrevChild(next);
+    }
+};
+
 QAction* AddAction(QMenu* menu, const QString& text, const QKeySequence& key = {}) {
     QAction* action = menu->addAction(text);
     action->setShortcut(key);
@@ -127,7 +143,7 @@ MainWindow::MainWindow(const MonotonicClock& clock)
     qApp->installEventFilter(heldKeys_);
     // The form keeps its size between the bars; on a screen too small for it (or one scaled up)
     // the window shrinks to the screen and the form scrolls, rather than falling off its edge.
-    auto* formArea = new QScrollArea(this);
+    auto* formArea = new FormArea(this);
     formArea->setFrameShape(QFrame::NoFrame);
     formArea->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     formArea->setWidget(form_);

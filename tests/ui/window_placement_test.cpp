@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 
 #include <ostream>
 #include <string>
@@ -150,6 +154,38 @@ TEST_F(WindowTest, SmallScreenTheFormScrollsInAWindowThatFits) {
     // Everything below the map can be reached.
     area->ensureWidgetVisible(form().endButton);
     EXPECT_TRUE(form().endButton->visibleRegion().boundingRect().size() == form().endButton->size());
+}
+
+TEST_F(WindowTest, StartLeavesTheFormWhereItWasScrolledAndTabBringsAControlIntoView) {
+    window.show();
+    // Too low for the form, as on a screen at scale 2: the form scrolls.
+    window.resize(window.width(), 420);
+    QApplication::setActiveWindow(&window);
+    Settle();
+    auto* area = qobject_cast<QScrollArea*>(window.centralWidget());
+    QScrollBar* scroll = area->verticalScrollBar();
+    ASSERT_GT(scroll->maximum(), 0);
+    // The user's Tab brings the control it reaches into view: the counters at the top.
+    scroll->setValue(scroll->maximum());
+    form().variableThresholdBox->setFocus();
+    Settle();
+    QTest::keyClick(form().variableThresholdBox, Qt::Key_Tab);
+    Settle();
+    ASSERT_EQ(QApplication::focusWidget(), form().roundCounter);
+    const QRect counter(form().roundCounter->mapTo(area->viewport(), QPoint(0, 0)), form().roundCounter->size());
+    EXPECT_TRUE(area->viewport()->rect().contains(counter)) << counter.y();
+
+    form().startButton->setFocus();
+    scroll->setValue(0);
+    Settle();
+    // F5 from "Start", which gives up the focus to the map as the run begins.
+    QTest::keyClick(form().startButton, Qt::Key_F5);
+    Settle();
+    ASSERT_EQ(QApplication::focusWidget(), form().mapBox);
+    EXPECT_EQ(scroll->value(), 0);
+    window.PauseAction->trigger();
+    Settle();
+    EXPECT_EQ(scroll->value(), 0);
 }
 
 /// Which view opens first: Measures, or Impact.
