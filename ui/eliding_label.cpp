@@ -1,12 +1,14 @@
 #include "eliding_label.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
 
 namespace vantiro {
 
@@ -19,13 +21,16 @@ void ElidingLabel::SetRoomFor(const QStringList& texts) {
 
 void ElidingLabel::MeasureRoom() {
     roomWidth_ = 0;
-    for (const QString& text : room_) roomWidth_ = std::max(roomWidth_, fontMetrics().horizontalAdvance(text));
+    // The font's own measure, to the pixel above: a text that is whole where it was measured is
+    // never elided for a fraction of a pixel when drawn.
+    const QFontMetricsF metrics(font());
+    for (const QString& text : room_) roomWidth_ = std::max(roomWidth_, static_cast<int>(std::ceil(metrics.horizontalAdvance(text))));
     updateGeometry();
 }
 
 QRect ElidingLabel::TextRoom() const { return contentsRect().adjusted(margin(), margin(), -margin(), -margin()); }
 
-bool ElidingLabel::Elided() const { return fontMetrics().horizontalAdvance(text()) > TextRoom().width(); }
+bool ElidingLabel::Elided() const { return QFontMetricsF(font()).horizontalAdvance(text()) > TextRoom().width(); }
 
 QSize ElidingLabel::sizeHint() const {
     const QMargins margins = contentsMargins();
@@ -41,9 +46,8 @@ QSize ElidingLabel::minimumSizeHint() const {
 }
 
 bool ElidingLabel::event(QEvent* event) {
-    if (event->type() == QEvent::ToolTip && Elided() && !toolTip().contains(text())) {
-        const QString tip = toolTip().isEmpty() ? text() : text() + QLatin1Char('\n') + toolTip();
-        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, this);
+    if (event->type() == QEvent::ToolTip && Elided() && toolTip().isEmpty()) {
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text(), this);
         return true;
     }
     return QLabel::event(event);
@@ -52,8 +56,9 @@ bool ElidingLabel::event(QEvent* event) {
 void ElidingLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRect room = TextRoom();
+    // Cut short only where Elided() says so, which the room was measured for.
     style()->drawItemText(&painter, room, static_cast<int>(alignment()), palette(), isEnabled(),
-                          fontMetrics().elidedText(text(), Qt::ElideRight, room.width()), foregroundRole());
+                          Elided() ? fontMetrics().elidedText(text(), Qt::ElideRight, room.width()) : text(), foregroundRole());
 }
 
 void ElidingLabel::changeEvent(QEvent* event) {

@@ -8,7 +8,7 @@ namespace vantiro {
 /// A label of one line whose room is set apart from its text: it asks for the width of the
 /// widest of the texts it makes room for, whatever it shows, so a new text moves nothing
 /// beside it; where it is given less, a text that does not fit ends in "…", and its tooltip
-/// shows it whole.
+/// shows it whole (a tooltip of its own, where it has one, stands for the whole text).
 class ElidingLabel : public QLabel {
 public:
     explicit ElidingLabel(QWidget* parent);

@@ -78,16 +78,15 @@ QString FileFilter(const QString& extension) {
     return type + QStringLiteral(" (*.") + extension + QStringLiteral(");;All files (*)");
 }
 
-/// The pace as the status bar names it: the menu's name for the rate, else the rate itself, and
-/// what the run reaches when it cannot keep it.
-QString PaceText(double roundsPerSecond, std::optional<double> reached) {
+/// The pace as the status bar names it: the menu's name for the rate, else the rate itself.
+/// What a run reaches when it cannot keep it goes into the run's status, so that the pace's
+/// room is that of its longest name.
+QString PaceText(double roundsPerSecond) {
     const std::optional<Pace> menuPace = PaceOfRate(roundsPerSecond);
     // Two figures tell the slider's rates apart; 100 is written out, not as 1e+02.
-    QString pace = QStringLiteral("Pace: ") +
-                   (menuPace ? FromView(ChoiceOf(*menuPace).Caption)
-                             : QStringLiteral("%1 rounds/s").arg(roundsPerSecond, 0, 'g', roundsPerSecond >= 100 ? 3 : 2));
-    if (reached) pace += QStringLiteral(" (%1 rounds/s reached)").arg(*reached, 0, 'f', 1);
-    return pace;
+    return QStringLiteral("Pace: ") +
+           (menuPace ? FromView(ChoiceOf(*menuPace).Caption)
+                     : QStringLiteral("%1 rounds/s").arg(roundsPerSecond, 0, 'g', roundsPerSecond >= 100 ? 3 : 2));
 }
 
 /// `count` times the digit that is widest in `metrics`: the widest number of that many digits.
@@ -496,12 +495,22 @@ void MainWindow::BuildStatusBar() {
     Timeline = new TimelineBar(this);
     Timeline->setToolTip(QStringLiteral("The rounds of the run: click or drag to show one (Home, End, Ctrl+Left, "
                                         "Ctrl+Right, Ctrl+G)"));
-    // The run's status keeps the room of its longest text where it can; the bar takes what is
-    // left of a wider window, after the world's caption.
-    Timeline->setMinimumWidth(48);
     statusBar()->installEventFilter(this);
-    statusBar()->addWidget(RunStatus);
-    statusBar()->addWidget(Timeline, 1);
+    // The run's status takes the room the others leave, whatever its text says, and ends in "…"
+    // where that is too little: its text never moves what lies right of it.
+    RunStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusBar()->addWidget(RunStatus, 1);
+    // The world's caption takes the room it needs before the run's status does, and gives way
+    // (down to its "…") only where the bar is too short for the parts right of it. Left of the
+    // parts of fixed width, it moves none of them as it shows or hides.
+    WorldStatus->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    statusBar()->addWidget(WorldStatus);
+    // Shown for a world other than the default only.
+    WorldStatus->hide();
+    // The timeline asks for a width where a round can be picked (see TimelineBar::sizeHint),
+    // and gives way as the world's caption does on a short bar.
+    Timeline->setMinimumWidth(48);
+    statusBar()->addPermanentWidget(Timeline);
     PaceSlider = new QSlider(Qt::Horizontal, this);
     PaceSlider->setRange(0, FullSpeedPosition);
     PaceSlider->setPageStep(SliderSteps / 10);
@@ -516,47 +525,22 @@ void MainWindow::BuildStatusBar() {
     });
     statusBar()->addPermanentWidget(PaceSlider);
     statusBar()->addPermanentWidget(PaceStatus);
-    // The world's caption gives way first where the bar is short, down to its "…": it asks for
-    // none of the room the others need, and takes what is left before the timeline does, as
-    // far as its caption is long (the stretch of the timeline is 1).
-    WorldStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    statusBar()->addPermanentWidget(WorldStatus, 1000);
-    // Shown for a world other than the default only.
-    WorldStatus->hide();
     statusBar()->addPermanentWidget(SeedStatus);
     SizeStatusTexts();
 }
 
 void MainWindow::SizeStatusTexts() {
-    // Sized for the longest text each can show, so that none grows or shrinks with what it says:
-    // a new pace while the slider is dragged moves nothing under the pointer, and the window
-    // keeps its width.
-    const QFontMetrics metrics = RunStatus->fontMetrics();
-    int32_t mostRounds = 0;
-    for (const auto& choice : RoundChoices) mostRounds = std::max(mostRounds, choice.Value);
-    const QString rounds = WidestDigits(metrics, static_cast<std::size_t>(QString::number(mostRounds).size()));
-    const QString turns = WidestDigits(metrics, static_cast<std::size_t>(QString::number(int64_t{MaxSide} * MaxSide - 1).size()));
-    QStringList runTexts{QStringLiteral("Ready"), QStringLiteral("Round %1 of %1").arg(rounds),
-                         QStringLiteral("Paused at round %1, turn %2").arg(rounds, turns),
-                         QStringLiteral("Round %1, turn %2, of %1 shown").arg(rounds, turns),
-                         QStringLiteral("Going to round %1, turn %2: 100 %").arg(rounds, turns)};
-    for (const StopReason reason : {StopReason::OneGroup, StopReason::NoMoves, StopReason::RoundLimit, StopReason::Stopped}) {
-        runTexts << QStringLiteral("Finished after %1 rounds: %2").arg(rounds, FromView(StopReasonText(reason)));
-    }
-    RunStatus->SetRoomFor(runTexts);
-
+    // The pace and the seed are sized for the longest text each can show, so that neither grows
+    // or shrinks with what it says: a new pace while the slider is dragged moves nothing under
+    // the pointer, and the window keeps its width.
     const auto whole = [](QLabel* label, int textWidth) {
         const QMargins margins = label->contentsMargins();
         label->setFixedWidth(textWidth + margins.left() + margins.right() + 2 * label->margin());
     };
-    // A run that cannot keep its pace reaches less than it, 100 rounds a second at most: three
-    // figures before the point leave room to spare.
     const QFontMetrics paceMetrics = PaceStatus->fontMetrics();
     int pace = 0;
     for (int position = 0; position <= FullSpeedPosition; ++position) {
-        const double rate = RateAt(position);
-        pace = std::max(pace, paceMetrics.horizontalAdvance(PaceText(rate, std::nullopt)));
-        for (int digit = 0; digit <= 9; ++digit) pace = std::max(pace, paceMetrics.horizontalAdvance(PaceText(rate, digit * 111.1)));
+        pace = std::max(pace, paceMetrics.horizontalAdvance(PaceText(RateAt(position))));
     }
     whole(PaceStatus, pace);
     const QString seedDigits = WidestDigits(SeedStatus->fontMetrics(), static_cast<std::size_t>(QString::number(UINT32_MAX).size()));
@@ -816,6 +800,10 @@ void MainWindow::ShowRunState() {
         text += QStringLiteral(" of %1 shown").arg(player_.LatestMoment().Round);
     } else if (state == RunPlayer::State::Playing) {
         text = QStringLiteral("Round %1 of %2").arg(std::max(1, run->Round())).arg(run->Settings().RoundLimit);
+        // A run that cannot keep its pace says what it reaches.
+        if (const std::optional<double> reached = player_.RoundsPerSecondReached()) {
+            text += QStringLiteral(", %1 rounds/s reached").arg(*reached, 0, 'f', 1);
+        }
     } else if (state == RunPlayer::State::Paused) {
         text = QStringLiteral("Paused at round %1, turn %2").arg(run->Round()).arg(run->TurnsPlayed());
     } else if (run != nullptr && run->Finished()) {
@@ -832,13 +820,16 @@ void MainWindow::ShowRunState() {
     }
     RunStatus->setText(text);
 
-    PaceStatus->setText(PaceText(player_.Rate(), player_.RoundsPerSecondReached()));
+    PaceStatus->setText(PaceText(player_.Rate()));
 
+    // In short in the bar, whole in its tooltip (two worlds may share the short form).
     const QString world = WorldCaption(NextRunSettings());
-    if (world != WorldStatus->text()) {
-        WorldStatus->setText(world);
-        WorldStatus->SetRoomFor({world});
-        WorldStatus->setToolTip(world + QStringLiteral("\nThe world of every later run: Run > World... changes it"));
+    if (const QString tip = world + QStringLiteral("\nThe world of every later run: Run > World... changes it");
+        tip != WorldStatus->toolTip()) {
+        const QString compact = CompactWorldCaption(NextRunSettings());
+        WorldStatus->setText(compact);
+        WorldStatus->SetRoomFor({compact});
+        WorldStatus->setToolTip(tip);
         // Nothing at all for the default world, so the bar stays as it was.
         WorldStatus->setVisible(!world.isEmpty());
         SizeStatusTexts();

@@ -23,6 +23,8 @@ void TimelineBar::ShowRounds(int32_t shown, int32_t latest) {
     setValue(shown);
 }
 
+QSize TimelineBar::sizeHint() const { return {100, QSlider::sizeHint().height()}; }
+
 void TimelineBar::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && maximum() > minimum()) {
         QStyleOptionSlider option;

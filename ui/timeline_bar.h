@@ -19,6 +19,9 @@ public:
     /// Told of the round the user chose on the bar.
     std::function<void(int32_t round)> Chosen;
 
+    /// Wide enough that a round can be picked with the pointer: 100 pixels at scale 1.
+    QSize sizeHint() const override;
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
 };

@@ -37,6 +37,25 @@ QString WorldCaption(const RunSettings& settings) {
     return parts.isEmpty() ? QString() : QStringLiteral("World: ") + parts.join(QStringLiteral(", "));
 }
 
+QString CompactWorldCaption(const RunSettings& settings) {
+    const WorldSettings& world = settings.World;
+    const WorldSettings defaults;
+    QStringList parts;
+    if (world.Start) {
+        parts << QFileInfo(QString::fromStdString(world.Start->Source)).fileName();
+    } else {
+        if (world.Rows != defaults.Rows || world.Cols != defaults.Cols) {
+            parts << QStringLiteral("%1 x %2").arg(RowsOf(settings)).arg(ColsOf(settings));
+        }
+        if (AgentsOf(settings) != DefaultAgents(world.Rows, world.Cols)) parts << QStringLiteral("%1 agents").arg(AgentsOf(settings));
+        if (SharesOf(settings) != DefaultShares(settings.GroupCount)) {
+            parts << QString::fromStdString(SharesText(SharesOf(settings), settings.GroupCount));
+        }
+    }
+    if (world.Radius != defaults.Radius) parts << QStringLiteral("r %1").arg(world.Radius);
+    return parts.join(QStringLiteral(", "));
+}
+
 QString RunCaption(const RunSettings& settings, uint32_t seed) {
     const auto text = [](std::string_view label) { return QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size())); };
     QString caption = QStringLiteral("Seed %1: %2 groups, search %3, decay %4, shape %5, discrimination %6")

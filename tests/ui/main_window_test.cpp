@@ -27,6 +27,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -181,14 +182,15 @@ TEST_F(WindowTest, ARunThatCannotKeepItsPaceSaysWhatItReaches) {
     // A machine on which 64 turns take 2 ms: 12.8 rounds a second at most.
     clock.AdvanceOnEveryReading(2ms);
     for (int frame = 0; frame < 60; ++frame) Wait(16ms);
-    const std::string pace = window.PaceStatus->text().toStdString();
-    EXPECT_EQ(pace.rfind("Pace: Fast (", 0), 0u) << pace;
-    EXPECT_NE(pace.find(" rounds/s reached)"), std::string::npos) << pace;
+    // The pace stays the pace; the run's status says what it reaches.
+    EXPECT_EQ(window.PaceStatus->text(), "Pace: Fast");
+    EXPECT_TRUE(std::regex_match(Status(), std::regex(R"(Round \d+ of \d+, \d+\.\d rounds/s reached)"))) << Status();
     // Caught up, it says nothing more.
     clock.AdvanceOnEveryReading(0ns);
     window.PaceActions[0]->trigger();
     Wait(16ms);
     EXPECT_EQ(window.PaceStatus->text(), "Pace: Slow");
+    EXPECT_EQ(Status().find("reached"), std::string::npos) << Status();
 }
 
 TEST_F(WindowTest, APauseFreezesBetweenTwoTurns) {
@@ -341,8 +343,8 @@ TEST_F(WindowTest, TabAndEnterNeverEndARunPlayingOrPaused) {
 /// The places of the status bar's parts shown, left to right.
 std::vector<QRect> StatusBarPlaces(const MainWindow& window) {
     std::vector<QRect> places;
-    const QWidget* const parts[] = {window.RunStatus,  window.Timeline,    window.PaceSlider,
-                                    window.PaceStatus, window.WorldStatus, window.SeedStatus};
+    const QWidget* const parts[] = {window.RunStatus,  window.WorldStatus, window.Timeline,
+                                    window.PaceSlider, window.PaceStatus,  window.SeedStatus};
     for (const QWidget* part : parts) {
         if (part->isVisible()) places.push_back(part->geometry());
     }
@@ -374,11 +376,13 @@ TEST_F(WindowTest, NothingInTheStatusBarMovesWhileTheSpeedSliderIsDragged) {
     QSlider& slider = *window.PaceSlider;
     slider.setSliderDown(true);
     std::set<QString> paces;
+    std::set<QString> statuses;
     for (int position = slider.maximum(); position >= slider.minimum(); --position) {
         slider.setSliderPosition(position);
         for (int frame = 0; frame < 30; ++frame) Wait(16ms);
         Settle();
         paces.insert(window.PaceStatus->text());
+        statuses.insert(window.RunStatus->text());
         ASSERT_EQ(StatusBarPlaces(window), places) << window.PaceStatus->text().toStdString();
         ASSERT_TRUE(ShowsWhole(window.PaceStatus));
     }
@@ -386,7 +390,7 @@ TEST_F(WindowTest, NothingInTheStatusBarMovesWhileTheSpeedSliderIsDragged) {
     EXPECT_EQ(window.width(), width);
     // Every rate of the slider named, some with what the run reaches.
     EXPECT_GT(paces.size(), static_cast<std::size_t>(slider.maximum()));
-    EXPECT_TRUE(std::any_of(paces.begin(), paces.end(), [](const QString& pace) { return pace.endsWith("reached)"); }));
+    EXPECT_TRUE(std::any_of(statuses.begin(), statuses.end(), [](const QString& status) { return status.endsWith(" reached"); }));
 }
 
 TEST_F(WindowTest, ANarrowWindowShowsThePaceAndTheSeedWhole) {
@@ -398,7 +402,7 @@ TEST_F(WindowTest, ANarrowWindowShowsThePaceAndTheSeedWhole) {
     clock.AdvanceOnEveryReading(2ms);
     window.PaceSlider->setValue(window.PaceSlider->maximum() - 2);
     for (int frame = 0; frame < 60; ++frame) Wait(16ms);
-    ASSERT_TRUE(window.PaceStatus->text().endsWith("reached)")) << window.PaceStatus->text().toStdString();
+    ASSERT_TRUE(window.RunStatus->text().endsWith(" reached")) << Status();
     // As narrow as it lets itself be made.
     window.resize(200, window.height());
     Settle();
@@ -413,6 +417,58 @@ TEST_F(WindowTest, ANarrowWindowShowsThePaceAndTheSeedWhole) {
     // Nothing overlaps.
     const std::vector<QRect> places = StatusBarPlaces(window);
     for (std::size_t i = 1; i < places.size(); ++i) EXPECT_LT(places[i - 1].right(), places[i].left()) << i;
+}
+
+TEST_F(WindowTest, TheWorldsCaptionMovesNothingAndShowsWholeBesideAPausedRunAtTheNaturalWidth) {
+    window.SetSeed(7);
+    window.show();
+    Settle();
+    const int natural = window.width();
+    // Everything right of the run's status but the world.
+    const auto fixedParts = [this] {
+        return std::vector<QRect>{window.Timeline->geometry(), window.PaceSlider->geometry(), window.PaceStatus->geometry(),
+                                  window.SeedStatus->geometry()};
+    };
+    const std::vector<QRect> without = fixedParts();
+    WorldSettings described;
+    described.Rows = 110;
+    described.Cols = 80;
+    described.Radius = 7;
+    described.Shares = {0, 60, 40, 0, 0};
+    window.SetWorld(described);
+    Settle();
+    EXPECT_EQ(window.width(), natural);
+    EXPECT_EQ(fixedParts(), without);
+    EXPECT_EQ(window.WorldStatus->text().toStdString(), "110 x 80, 60/40, r 7");
+    EXPECT_TRUE(window.WorldStatus->toolTip().startsWith("World: 110 x 80, shares 60/40, radius 7\n"))
+        << window.WorldStatus->toolTip().toStdString();
+    EXPECT_TRUE(ShowsWhole(window.WorldStatus));
+    EXPECT_FALSE(window.WorldStatus->Elided());
+    // A timeline where a round can be picked.
+    EXPECT_GE(window.Timeline->width(), 100);
+
+    window.StartAction->trigger();
+    Wait(300ms);
+    window.PauseAction->trigger();
+    Settle();
+    ASSERT_EQ(Status().rfind("Paused at round ", 0), 0u) << Status();
+    EXPECT_TRUE(ShowsWhole(window.RunStatus));
+    EXPECT_FALSE(window.RunStatus->Elided());
+    EXPECT_TRUE(ShowsWhole(window.WorldStatus));
+    EXPECT_FALSE(window.WorldStatus->Elided());
+    EXPECT_EQ(fixedParts(), without);
+    // The run's status has the same room whatever it says: room for round 13, turn 6866 too.
+    EXPECT_LE(window.RunStatus->fontMetrics().horizontalAdvance(QStringLiteral("Paused at round 13, turn 6866")),
+              window.RunStatus->contentsRect().width());
+    EXPECT_EQ(window.width(), natural);
+
+    // The default world again: the caption goes, and nothing else moves.
+    window.StopAction->trigger();
+    window.ResetOptionsAction->trigger();
+    Settle();
+    EXPECT_TRUE(window.WorldStatus->isHidden());
+    EXPECT_EQ(fixedParts(), without);
+    EXPECT_EQ(window.width(), natural);
 }
 
 /// Run on its own on a screen of 1920 x 1200, which has the room to widen (see tests/CMakeLists.txt).
@@ -432,8 +488,9 @@ TEST_F(WindowTest, LargeScreenTheWindowKeepsItsWidthAndALongWorldCaptionEndsInAn
     Settle();
     EXPECT_EQ(window.width(), natural);
     const QString caption = window.WorldStatus->text();
-    ASSERT_EQ(caption.toStdString(), "World: 110 x 80, 6000 agents, shares 60/40, radius 7");
-    EXPECT_TRUE(window.WorldStatus->toolTip().startsWith(caption + "\n")) << window.WorldStatus->toolTip().toStdString();
+    ASSERT_EQ(caption.toStdString(), "110 x 80, 6000 agents, 60/40, r 7");
+    EXPECT_TRUE(window.WorldStatus->toolTip().startsWith("World: 110 x 80, 6000 agents, shares 60/40, radius 7\n"))
+        << window.WorldStatus->toolTip().toStdString();
     // Cut short where it has less room than its caption, whole where it has the room.
     EXPECT_EQ(window.WorldStatus->Elided(),
               window.WorldStatus->fontMetrics().horizontalAdvance(caption) > window.WorldStatus->contentsRect().width());

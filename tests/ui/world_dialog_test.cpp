@@ -60,6 +60,11 @@ QLineEdit* FieldNamed(WorldDialog& dialog, const std::string& name) {
     return dialog.RowsField;
 }
 
+/// The world's whole caption, which the status bar's compact one has as its tooltip's first line.
+std::string WholeWorldCaption(const MainWindow& window) {
+    return window.WorldStatus->toolTip().section(QLatin1Char('\n'), 0, 0).toStdString();
+}
+
 std::string InFolder(std::string text, const testing::ScratchFolder& folder) {
     const std::string dir = folder.Path().string();
     for (std::size_t at; (at = text.find("{dir}")) != std::string::npos;) text.replace(at, 5, dir);
@@ -312,7 +317,7 @@ TEST_P(WorldRunTest, TheWindowRunsTheWorldAsVantiroRunDoes) {
     };
     window.WorldAction->trigger();
     EXPECT_EQ(form().groupCountChoice->ItemIndex(), c.groupsShown);
-    EXPECT_EQ(window.WorldStatus->text().toStdString(), InFolder(c.status, folder));
+    EXPECT_EQ(WholeWorldCaption(window), InFolder(c.status, folder));
     EXPECT_EQ(window.WorldStatus->isHidden(), c.status.empty());
     EXPECT_EQ(window.Form().size(), QSize(764, 698));
 
@@ -417,7 +422,8 @@ TEST_F(WindowWorldTest, ANewWorldIsShownAtOnceAndDecidesTheOptionsItFixes) {
     EXPECT_EQ(Enabled(form().searchChoice), "1001");
     EXPECT_EQ(form().searchChoice->toolTip(),
               "A search wider than (the smaller side - 1) / 2 does not fit the world's 11 x 40 cells");
-    EXPECT_EQ(window.WorldStatus->text(), "World: 11 x 40, shares 50/30/20, radius 3");
+    EXPECT_EQ(WholeWorldCaption(window), "World: 11 x 40, shares 50/30/20, radius 3");
+    EXPECT_EQ(window.WorldStatus->text(), "11 x 40, 50/30/20, r 3");
     // Even chosen behind the form's back, the groups stay the world's.
     form().groupCountChoice->SetItemIndex(0);
     window.StartAction->trigger();
@@ -432,7 +438,7 @@ TEST_F(WindowWorldTest, ANewWorldIsShownAtOnceAndDecidesTheOptionsItFixes) {
     const std::string grid = GridText(world());
     GiveWorld({{"rows", "30"}}, false);
     EXPECT_EQ(GridText(world()), grid);
-    EXPECT_EQ(window.WorldStatus->text(), "World: 11 x 40, shares 50/30/20, radius 3");
+    EXPECT_EQ(WholeWorldCaption(window), "World: 11 x 40, shares 50/30/20, radius 3");
 
     // The default world again: every item back, nothing said.
     window.AskWorld = [](WorldDialog& dialog) {
@@ -457,7 +463,8 @@ TEST_F(WindowWorldTest, AStartMapFixesTheGroupsAndThePooledMapShowsTheMeanColour
     EXPECT_EQ(form().groupCountChoice->ItemIndex(), 2);
     EXPECT_EQ(Enabled(form().groupCountChoice), "001");
     EXPECT_EQ(form().groupCountChoice->toolTip(), "The start map fixes 4 groups: Run > World... changes it");
-    EXPECT_EQ(window.WorldStatus->text(), "World: start map wide.txt (600 x 500, 240000 agents), radius 2");
+    EXPECT_EQ(WholeWorldCaption(window), "World: start map wide.txt (600 x 500, 240000 agents), radius 2");
+    EXPECT_EQ(window.WorldStatus->text(), "wide.txt, r 2");
     // 600 rows in 440 pixels across, 500 columns in 366 down.
     const MapScale scale(600, 500);
     const QImage& map = form().mapBox->image();
