@@ -258,10 +258,20 @@ TEST(RunnerMovie, WithoutFfmpegSaysHowToGetItAndWritesNothing) {
     EXPECT_TRUE(Listing(scratch.Path()).empty());
 }
 
-TEST(RunnerMovie, AnFfmpegThatEndsEarlyIsAFailureInItsOwnWordsAndLeavesNoFile) {
+/// An ffmpeg on the PATH that fails in its own way, and the words the runner's failure holds.
+struct FailingEncoder {
+    const char* Name;
+    const char* Script;
+    /// MOVIE stands for the movie's path.
+    const char* Said;
+};
+
+class RunnerFailingEncoder : public ::testing::TestWithParam<FailingEncoder> {};
+
+TEST_P(RunnerFailingEncoder, IsAFailureThatSaysWhyAndLeavesNoFile) {
     testing::ScratchFolder scratch;
     const fs::path fake = scratch / "ffmpeg";
-    std::ofstream(fake) << "#!/bin/sh\necho 'unknown encoder' >&2\nexit 3\n";
+    std::ofstream(fake) << GetParam().Script;
     fs::permissions(fake, fs::perms::owner_all);
     const std::string path = std::getenv("PATH");
     setenv("PATH", scratch.Path().c_str(), 1);
@@ -271,28 +281,20 @@ TEST(RunnerMovie, AnFfmpegThatEndsEarlyIsAFailureInItsOwnWordsAndLeavesNoFile) {
     const testing::CommandResult result = RunRunner(args);
     setenv("PATH", path.c_str(), 1);
     EXPECT_EQ(result.Status, 1);
-    EXPECT_NE(result.Err.find("unknown encoder"), std::string::npos) << result.Err;
+    std::string said = GetParam().Said;
+    if (const std::size_t at = said.find("MOVIE"); at != std::string::npos) said.replace(at, 5, (scratch / "run.gif").string());
+    EXPECT_NE(result.Err.find(said), std::string::npos) << result.Err;
     EXPECT_EQ(Listing(scratch.Path()), std::vector<std::string>{"ffmpeg"});
 }
 
-// An encoder that takes every frame and ends well, having written nothing, made no movie.
-TEST(RunnerMovie, AnFfmpegThatWritesNothingIsAFailureAndLeavesNoFile) {
-    testing::ScratchFolder scratch;
-    const fs::path fake = scratch / "ffmpeg";
-    std::ofstream(fake) << "#!/bin/sh\nexec /bin/cat > /dev/null\n";
-    fs::permissions(fake, fs::perms::owner_all);
-    const std::string path = std::getenv("PATH");
-    setenv("PATH", scratch.Path().c_str(), 1);
-    std::vector<std::string> args = SmallRun;
-    args.push_back("--movie");
-    args.push_back((scratch / "run.gif").string());
-    const testing::CommandResult result = RunRunner(args);
-    setenv("PATH", path.c_str(), 1);
-    EXPECT_EQ(result.Status, 1);
-    EXPECT_NE(result.Err.find("ffmpeg wrote no movie into '" + (scratch / "run.gif").string() + "'"), std::string::npos)
-        << result.Err;
-    EXPECT_EQ(Listing(scratch.Path()), std::vector<std::string>{"ffmpeg"});
-}
+INSTANTIATE_TEST_SUITE_P(Cases, RunnerFailingEncoder,
+                         ::testing::Values(
+                             // Its own words are the reason.
+                             FailingEncoder{"EndsEarly", "#!/bin/sh\necho 'unknown encoder' >&2\nexit 3\n", "unknown encoder"},
+                             // It takes every frame and ends well, having written nothing: no movie.
+                             FailingEncoder{"WritesNothing", "#!/bin/sh\nexec /bin/cat > /dev/null\n",
+                                            "ffmpeg wrote no movie into 'MOVIE'"}),
+                         [](const auto& test) { return std::string(test.param.Name); });
 
 TEST(RunnerMovie, FramesEveryTTurnsEndWithTheLastMoment) {
     VANTIRO_REQUIRE_FFMPEG();
