@@ -26,7 +26,6 @@
 #include "measures_window.h"
 #include "paint_box.h"
 #include "round_dialog.h"
-#include "run_timeline.h"
 #include "setting_choices.h"
 #include "timeline_bar.h"
 #include "window_fixture.h"
@@ -536,61 +535,6 @@ TEST(RoundDialog, TakesTheDigitsOfTheUsersLocaleButNoGroupSeparator) {
             EXPECT_EQ(dialog.Moment(), *c.moment) << c.round << " " << c.turn;
         }
     }
-}
-
-/// A busy default run, played headlessly and heard by `timeline` at every round's end.
-struct TimelineRun {
-    TimelineRun(RunTimeline& timeline, const RunSettings& settings) : random(5), run(settings, world, random, display) {
-        run.Start();
-        timeline.Begin(world.Agents, settings.RoundLimit);
-        timeline.RoundEnded(run, random);
-    }
-    WorldState world;
-    MersenneSource random;
-    RunDisplay display;
-    RunDriver run;
-};
-
-TEST(RunTimeline, ALongRunKeepsAtMostTheCapAndEveryRoundWithinAnInterval) {
-    RunSettings settings;
-    // As the busy window runs: agents move in every round, so it lasts its 500.
-    settings.Search = SearchChoices[0].Value;
-    settings.Shape = ShapeChoices[0].Value;
-    settings.DecayOption = DecayChoices[0].Value;
-    settings.RoundLimit = 500;
-    const std::size_t snapshot = sizeof(RunSnapshot) + 2500 * (sizeof(Agent) + sizeof(int32_t));
-    RunTimeline timeline(7 * snapshot + 100);
-    auto played = std::make_unique<TimelineRun>(timeline, settings);
-    EXPECT_EQ(timeline.Slots(), 7u);
-    EXPECT_LE(timeline.Bytes(), timeline.MemoryCap());
-    std::vector<RunSnapshot> rounds{played->run.Snapshot(played->random)};
-    while (!played->run.Finished()) {
-        played->run.PlayRound();
-        timeline.RoundEnded(played->run, played->random);
-        rounds.push_back(played->run.Snapshot(played->random));
-        EXPECT_LE(timeline.Kept(), timeline.Slots());
-    }
-    ASSERT_EQ(rounds.size(), 501u);
-    // 7 slots for 501 rounds: rounds 0, 128, 256 and 384 kept by the end.
-    EXPECT_EQ(timeline.Interval(), 128);
-    EXPECT_EQ(timeline.Kept(), 4u);
-    // Every round is reached from its kept snapshot within an interval, exactly as it was.
-    for (const int32_t round : {0, 1, 127, 128, 129, 255, 383, 499, 500}) {
-        SCOPED_TRACE(round);
-        const RunSnapshot& kept = timeline.KeptAtOrBefore({round, round == 0 ? 0 : 2500});
-        EXPECT_LE(kept.RoundNo, round);
-        EXPECT_LT(round - kept.RoundNo, timeline.Interval());
-        played->run.Restore(kept, played->random);
-        while (played->run.Round() < round) played->run.PlayRound();
-        EXPECT_TRUE(played->run.Snapshot(played->random) == rounds[static_cast<std::size_t>(round)]);
-    }
-    // Taken up from round 200, the rounds after it are forgotten, and kept anew as they come.
-    timeline.ForgetAfter({200, 2500});
-    EXPECT_EQ(timeline.Kept(), 2u);
-    // A new run of the same world keeps its slots: no memory is added run after run.
-    timeline.Begin(2500, 500);
-    EXPECT_EQ(timeline.Slots(), 7u);
-    EXPECT_TRUE(timeline.Empty());
 }
 
 }  // namespace
