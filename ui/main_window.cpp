@@ -548,13 +548,16 @@ void MainWindow::SizeStatusTexts() {
 
     WorldStatus->setMinimumWidth(WorldStatus->minimumSizeHint().width());
     WorldStatus->setMaximumWidth(std::max(WorldStatus->sizeHint().width(), WorldStatus->minimumWidth()));
+    // The parts' new widths count from the bar's next layout on.
+    for (QLayout* layout : statusBar()->findChildren<QLayout*>()) layout->invalidate();
     HoldStatusBarsMinimum();
 }
 
 void MainWindow::HoldStatusBarsMinimum() {
     // The window's minimum holds only the bar's own: a window made narrower than its parts need
-    // would squeeze the pace and the seed, which never give way, as much as what does.
-    for (QLayout* layout : statusBar()->findChildren<QLayout*>()) layout->invalidate();
+    // would squeeze the pace and the seed, which never give way, as much as what does. It reads
+    // the bar's layout and never invalidates it: it runs on the bar's own layout requests, and
+    // an invalidated layout asks again, for ever.
     if (const int needed = statusBar()->minimumSizeHint().width(); needed != statusBar()->minimumWidth()) {
         statusBar()->setMinimumWidth(needed);
     }

@@ -393,6 +393,23 @@ TEST_F(WindowTest, NothingInTheStatusBarMovesWhileTheSpeedSliderIsDragged) {
     EXPECT_TRUE(std::any_of(statuses.begin(), statuses.end(), [](const QString& status) { return status.endsWith(" reached"); }));
 }
 
+// An idle window does no work: the bar's layout, once settled, asks for no further layout.
+TEST_F(WindowTest, AnIdleWindowsStatusBarSettles) {
+    window.show();
+    Settle();
+    struct LayoutRequests : QObject {
+        int Count = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::LayoutRequest) ++Count;
+            return false;
+        }
+    } requests;
+    window.statusBar()->installEventFilter(&requests);
+    for (int pass = 0; pass < 20; ++pass) QCoreApplication::processEvents();
+    EXPECT_EQ(requests.Count, 0);
+    window.statusBar()->removeEventFilter(&requests);
+}
+
 TEST_F(WindowTest, ANarrowWindowShowsThePaceAndTheSeedWhole) {
     window.show();
     Settle();
