@@ -660,9 +660,12 @@ void MainWindow::GoTo(RunMoment moment) {
 QString MainWindow::GoToText() const {
     const std::optional<RunMoment> aim = player_.GoingTo();
     if (!aim) return {};
-    QString text = QStringLiteral("Going to round %1").arg(aim->Round);
+    // The share first: a short bar cuts the text's end, and the share is what changes.
+    QString text = QStringLiteral("%1 % of the way to round %2")
+                       .arg(static_cast<int>(player_.GoToProgress() * 100))
+                       .arg(aim->Round);
     if (RoundsEnded(*aim) != aim->Round) text += QStringLiteral(", turn %1").arg(aim->Turn);
-    return text + QStringLiteral(": %1 %").arg(static_cast<int>(player_.GoToProgress() * 100));
+    return text;
 }
 
 void MainWindow::GoToRound(int32_t round) {

@@ -23,7 +23,7 @@ void TimelineBar::ShowRounds(int32_t shown, int32_t latest) {
     setValue(shown);
 }
 
-QSize TimelineBar::sizeHint() const { return {100, QSlider::sizeHint().height()}; }
+QSize TimelineBar::sizeHint() const { return {64, QSlider::sizeHint().height()}; }
 
 void TimelineBar::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && maximum() > minimum()) {

@@ -19,7 +19,9 @@ public:
     /// Told of the round the user chose on the bar.
     std::function<void(int32_t round)> Chosen;
 
-    /// Wide enough that a round can be picked with the pointer: 100 pixels at scale 1.
+    /// Wide enough that a round can be picked with the pointer (64 pixels at scale 1, the keys
+    /// and Go to round pick any), narrow enough to leave the run's status its room beside a
+    /// world's caption at the window's natural width.
     QSize sizeHint() const override;
 
 protected:

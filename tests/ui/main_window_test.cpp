@@ -462,7 +462,7 @@ TEST_F(WindowTest, TheWorldsCaptionMovesNothingAndShowsWholeBesideAPausedRunAtTh
     EXPECT_TRUE(ShowsWhole(window.WorldStatus));
     EXPECT_FALSE(window.WorldStatus->Elided());
     // A timeline where a round can be picked.
-    EXPECT_GE(window.Timeline->width(), 100);
+    EXPECT_GE(window.Timeline->width(), 64);
 
     window.StartAction->trigger();
     Wait(300ms);
@@ -474,7 +474,10 @@ TEST_F(WindowTest, TheWorldsCaptionMovesNothingAndShowsWholeBesideAPausedRunAtTh
     EXPECT_TRUE(ShowsWhole(window.WorldStatus));
     EXPECT_FALSE(window.WorldStatus->Elided());
     EXPECT_EQ(fixedParts(), without);
-    // The run's status has the same room whatever it says: room for round 13, turn 6866 too.
+    // The run's status has the same room whatever it says: room for round 13, turn 6866 too,
+    // and for the longest ending of the window's runs.
+    EXPECT_LE(window.RunStatus->fontMetrics().horizontalAdvance(QStringLiteral("Finished after 100 rounds: round limit")),
+              window.RunStatus->contentsRect().width());
     EXPECT_LE(window.RunStatus->fontMetrics().horizontalAdvance(QStringLiteral("Paused at round 13, turn 6866")),
               window.RunStatus->contentsRect().width());
     EXPECT_EQ(window.width(), natural);

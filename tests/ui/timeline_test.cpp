@@ -364,7 +364,7 @@ TEST_F(LargeWorldGoToTest, GoingToAMomentLeavesTheWindowToTheUserAndShowsHowFarI
     window.InspectorAction->trigger();
     EXPECT_TRUE(window.Inspector().isVisible());
     player().WatchGoTo();
-    EXPECT_EQ(Status(), "Going to round 2, turn 36000: 50 %");
+    EXPECT_EQ(Status(), "50 % of the way to round 2, turn 36000");
     EXPECT_EQ(Cursor(), Qt::BusyCursor);
     EXPECT_EQ(window.Timeline->value(), 2);
     player().ReleaseGoToForTesting();
