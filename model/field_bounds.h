@@ -126,10 +126,8 @@ private:
     std::size_t TileOf(CellPos cell) const {
         return static_cast<std::size_t>((cell.Row - 1) / TileRows * spansPerRow_ + (cell.Col - 1) / SpanColumns);
     }
-    /// [(g * MatrixSize + n) * (radius + 1) + |row offset|] of the rises.
-    std::size_t RiseSlot(int viewer, int n) const {
-        return (static_cast<std::size_t>(viewer) * MatrixSize + static_cast<std::size_t>(n)) * (radius_ + 1);
-    }
+    /// [g][n][|row offset|] of the rises.
+    std::size_t RiseSlot(int viewer, int n) const { return RingRowSlot(viewer, n, radius_); }
 
     int32_t rows_;
     int32_t cols_;

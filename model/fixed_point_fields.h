@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -9,6 +10,12 @@
 #include "world_state.h"
 
 namespace vantiro {
+
+/// Where the values of an agent of `viewer` for cells of group `n` begin in a table laid out
+/// [viewer][n][ring 0 .. radius]: the terms of the fields, the rises of the bounds.
+inline std::size_t RingRowSlot(int viewer, int n, int32_t radius) {
+    return (static_cast<std::size_t>(viewer) * MatrixSize + static_cast<std::size_t>(n)) * static_cast<std::size_t>(radius + 1);
+}
 
 /// For every group, the impact of every cell as an exact fixed-point sum of the run's terms,
 /// updated as agents move: a cache of the world, not a memory of earlier turns. Those sums
@@ -93,9 +100,7 @@ public:
 private:
     /// The extended term of an agent of `viewer` for a cell of group `n` at ring r.
     long double Term(int viewer, int n, int32_t r) const { return terms_[TermSlot(viewer, n) + r]; }
-    std::size_t TermSlot(int viewer, int n) const {
-        return (static_cast<std::size_t>(viewer) * MatrixSize + static_cast<std::size_t>(n)) * (radius_ + 1);
-    }
+    std::size_t TermSlot(int viewer, int n) const { return RingRowSlot(viewer, n, radius_); }
 
     int32_t rows_;
     int32_t cols_;
