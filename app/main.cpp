@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <string>
 
-#include "application_start.h"
-#include "fonts.h"
-#include "main_window.h"
-#include "standard_descriptors.h"
-#include "window_memory.h"
+#include "app/application_start.h"
+#include "ui/fonts.h"
+#include "ui/main_window.h"
+#include "io/standard_descriptors.h"
+#include "ui/window_memory.h"
 
 int main(int argc, char** argv) {
     // Before the display or any file is opened: a closed standard stream's number would be

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "run_driver.h"
-#include "run_log.h"
+#include "model/run_driver.h"
+#include "model/run_log.h"
 
 namespace vantiro {
 namespace {

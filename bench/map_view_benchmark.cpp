@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "map_view.h"
-#include "random_source.h"
+#include "ui/map_view.h"
+#include "model/random_source.h"
 
 namespace vantiro {
 namespace {

@@ -10,9 +10,9 @@
 #include <limits>
 #include <memory>
 
-#include "fast_relocation.h"
-#include "run_driver.h"
-#include "world_settings.h"
+#include "model/fast_relocation.h"
+#include "model/run_driver.h"
+#include "model/world_settings.h"
 
 namespace vantiro {
 namespace {

@@ -16,10 +16,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "form.h"
-#include "main_window.h"
-#include "radio_group.h"
-#include "world_settings.h"
+#include "ui/form.h"
+#include "ui/main_window.h"
+#include "ui/radio_group.h"
+#include "model/world_settings.h"
 
 namespace vantiro {
 namespace {

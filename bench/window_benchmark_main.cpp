@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "fonts.h"
+#include "ui/fonts.h"
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -12,10 +12,10 @@
 #include <memory>
 #include <string>
 
-#include "form.h"
-#include "main_window.h"
-#include "run_driver.h"
-#include "run_log.h"
+#include "ui/form.h"
+#include "ui/main_window.h"
+#include "model/run_driver.h"
+#include "model/run_log.h"
 
 namespace vantiro {
 namespace {

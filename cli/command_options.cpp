@@ -1,11 +1,11 @@
-#include "command_options.h"
+#include "cli/command_options.h"
 
 #include <algorithm>
 #include <ostream>
 #include <set>
 
-#include "decimal_number.h"
-#include "exit_status.h"
+#include "io/decimal_number.h"
+#include "io/exit_status.h"
 
 namespace vantiro {
 namespace {

@@ -9,8 +9,8 @@
 
 #include <CLI/CLI.hpp>
 
-#include "decimal_number.h"
-#include "setting_choices.h"
+#include "io/decimal_number.h"
+#include "model/setting_choices.h"
 
 namespace vantiro {
 

@@ -1,4 +1,4 @@
-#include "interrupt_signals.h"
+#include "cli/interrupt_signals.h"
 
 #include <atomic>
 #include <csignal>

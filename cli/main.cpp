@@ -4,10 +4,10 @@
 
 #include <unistd.h>
 
-#include "exit_status.h"
-#include "run_command.h"
-#include "signal_cleanup.h"
-#include "standard_descriptors.h"
+#include "io/exit_status.h"
+#include "cli/run_command.h"
+#include "io/signal_cleanup.h"
+#include "io/standard_descriptors.h"
 
 int main(int argc, char** argv) {
     // Before anything is opened, so that no output takes the number of a closed standard stream.

@@ -1,4 +1,4 @@
-#include "run_command.h"
+#include "cli/run_command.h"
 
 #include <algorithm>
 #include <array>
@@ -15,21 +15,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "command_options.h"
-#include "decimal_number.h"
-#include "exit_status.h"
-#include "impact_field.h"
-#include "map_frame.h"
-#include "movie_writer.h"
-#include "run_movie.h"
-#include "output_file.h"
-#include "random_source.h"
-#include "round_metrics.h"
-#include "run_driver.h"
-#include "run_log.h"
-#include "setting_choices.h"
-#include "setting_text.h"
-#include "world_options.h"
+#include "cli/command_options.h"
+#include "io/decimal_number.h"
+#include "io/exit_status.h"
+#include "model/impact_field.h"
+#include "io/map_frame.h"
+#include "io/movie_writer.h"
+#include "io/run_movie.h"
+#include "io/output_file.h"
+#include "model/random_source.h"
+#include "model/round_metrics.h"
+#include "model/run_driver.h"
+#include "model/run_log.h"
+#include "model/setting_choices.h"
+#include "io/setting_text.h"
+#include "cli/world_options.h"
 
 namespace vantiro {
 namespace {

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "anonymous_file.h"
-#include "movie_writer.h"
-#include "run_settings.h"
+#include "io/anonymous_file.h"
+#include "io/movie_writer.h"
+#include "model/run_settings.h"
 
 namespace vantiro {
 

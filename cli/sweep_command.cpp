@@ -1,4 +1,4 @@
-#include "sweep_command.h"
+#include "cli/sweep_command.h"
 
 #include <algorithm>
 #include <chrono>
@@ -14,13 +14,13 @@
 #include <CLI/CLI.hpp>
 #include <unistd.h>
 
-#include "command_options.h"
-#include "decimal_number.h"
-#include "exit_status.h"
-#include "sweep_frame.h"
-#include "sweep_plan.h"
-#include "setting_text.h"
-#include "world_options.h"
+#include "cli/command_options.h"
+#include "io/decimal_number.h"
+#include "io/exit_status.h"
+#include "sweep/sweep_frame.h"
+#include "sweep/sweep_plan.h"
+#include "io/setting_text.h"
+#include "cli/world_options.h"
 
 namespace vantiro {
 namespace {

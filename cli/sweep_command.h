@@ -3,8 +3,8 @@
 #include <functional>
 #include <iosfwd>
 
-#include "sweep_cluster.h"
-#include "sweep_job.h"
+#include "sweep/sweep_cluster.h"
+#include "sweep/sweep_job.h"
 
 namespace vantiro {
 

@@ -2,12 +2,12 @@
 #include <iostream>
 #include <string>
 
-#include "exit_status.h"
-#include "interrupt_signals.h"
-#include "standard_descriptors.h"
-#include "sweep_command.h"
+#include "io/exit_status.h"
+#include "cli/interrupt_signals.h"
+#include "io/standard_descriptors.h"
+#include "cli/sweep_command.h"
 #ifdef VANTIRO_WITH_MPI
-#include "sweep_mpi.h"
+#include "cli/sweep_mpi.h"
 #endif
 
 int main(int argc, char** argv) {

@@ -1,4 +1,4 @@
-#include "sweep_mpi.h"
+#include "cli/sweep_mpi.h"
 
 #include <cstdlib>
 #include <string>

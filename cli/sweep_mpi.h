@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sweep_cluster.h"
+#include "sweep/sweep_cluster.h"
 
 namespace vantiro {
 

@@ -1,12 +1,12 @@
-#include "world_options.h"
+#include "cli/world_options.h"
 
 #include <algorithm>
 #include <limits>
 #include <string_view>
 
-#include "command_options.h"
-#include "decimal_number.h"
-#include "setting_text.h"
+#include "cli/command_options.h"
+#include "io/decimal_number.h"
+#include "io/setting_text.h"
 
 namespace vantiro {
 namespace {

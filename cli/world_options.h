@@ -7,10 +7,10 @@
 
 #include <CLI/CLI.hpp>
 
-#include "run_settings.h"
-#include "sweep_plan.h"
-#include "sweep_world_lists.h"
-#include "world_request.h"
+#include "model/run_settings.h"
+#include "sweep/sweep_plan.h"
+#include "sweep/sweep_world_lists.h"
+#include "io/world_request.h"
 
 namespace vantiro {
 

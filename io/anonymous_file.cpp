@@ -1,4 +1,4 @@
-#include "anonymous_file.h"
+#include "io/anonymous_file.h"
 
 #include <array>
 #include <cassert>
@@ -13,8 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "error_text.h"
-#include "signal_cleanup.h"
+#include "io/error_text.h"
+#include "io/signal_cleanup.h"
 
 namespace vantiro {
 namespace {

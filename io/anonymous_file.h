@@ -5,8 +5,8 @@
 
 #include <sys/types.h>
 
-#include "file_descriptor.h"
-#include "write_buffer.h"
+#include "io/file_descriptor.h"
+#include "io/write_buffer.h"
 
 namespace vantiro {
 

@@ -1,4 +1,4 @@
-#include "decimal_number.h"
+#include "io/decimal_number.h"
 
 namespace vantiro {
 

@@ -1,10 +1,10 @@
-#include "map_frame.h"
+#include "io/map_frame.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cstring>
 
-#include "group_palette.h"
+#include "io/group_palette.h"
 
 namespace vantiro {
 

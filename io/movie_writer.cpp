@@ -1,4 +1,4 @@
-#include "movie_writer.h"
+#include "io/movie_writer.h"
 
 #include <array>
 #include <cassert>
@@ -18,8 +18,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "error_text.h"
-#include "group_palette.h"
+#include "io/error_text.h"
+#include "io/group_palette.h"
 
 extern char** environ;
 

@@ -8,10 +8,10 @@
 
 #include <sys/types.h>
 
-#include "anonymous_file.h"
-#include "file_descriptor.h"
-#include "map_frame.h"
-#include "output_file.h"
+#include "io/anonymous_file.h"
+#include "io/file_descriptor.h"
+#include "io/map_frame.h"
+#include "io/output_file.h"
 
 namespace vantiro {
 

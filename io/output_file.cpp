@@ -1,4 +1,4 @@
-#include "output_file.h"
+#include "io/output_file.h"
 
 #include <cassert>
 #include <cerrno>
@@ -12,7 +12,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "error_text.h"
+#include "io/error_text.h"
 
 namespace vantiro {
 namespace {

@@ -7,9 +7,9 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-#include "anonymous_file.h"
-#include "file_descriptor.h"
-#include "write_buffer.h"
+#include "io/anonymous_file.h"
+#include "io/file_descriptor.h"
+#include "io/write_buffer.h"
 
 namespace vantiro {
 

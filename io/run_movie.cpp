@@ -1,9 +1,9 @@
-#include "run_movie.h"
+#include "io/run_movie.h"
 
 #include <algorithm>
 
-#include "map_frame.h"
-#include "random_source.h"
+#include "io/map_frame.h"
+#include "model/random_source.h"
 
 namespace vantiro {
 

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "movie_writer.h"
-#include "run_driver.h"
-#include "run_settings.h"
+#include "io/movie_writer.h"
+#include "model/run_driver.h"
+#include "model/run_settings.h"
 
 namespace vantiro {
 

@@ -1,4 +1,4 @@
-#include "setting_text.h"
+#include "io/setting_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -7,9 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "decimal_number.h"
-#include "error_text.h"
-#include "file_descriptor.h"
+#include "io/decimal_number.h"
+#include "io/error_text.h"
+#include "io/file_descriptor.h"
 
 namespace vantiro {
 namespace {

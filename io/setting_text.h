@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "run_settings.h"
+#include "model/run_settings.h"
 
 namespace vantiro {
 

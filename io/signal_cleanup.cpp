@@ -1,4 +1,4 @@
-#include "signal_cleanup.h"
+#include "io/signal_cleanup.h"
 
 #include <atomic>
 #include <cerrno>

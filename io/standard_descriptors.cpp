@@ -1,4 +1,4 @@
-#include "standard_descriptors.h"
+#include "io/standard_descriptors.h"
 
 #include <cassert>
 #include <cerrno>
@@ -6,7 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "error_text.h"
+#include "io/error_text.h"
 
 namespace vantiro {
 

@@ -1,8 +1,8 @@
-#include "world_request.h"
+#include "io/world_request.h"
 
 #include <tuple>
 
-#include "setting_text.h"
+#include "io/setting_text.h"
 
 namespace vantiro {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "run_settings.h"
+#include "model/run_settings.h"
 
 namespace vantiro {
 

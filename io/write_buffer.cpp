@@ -1,4 +1,4 @@
-#include "write_buffer.h"
+#include "io/write_buffer.h"
 
 #include <cerrno>
 

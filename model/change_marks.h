@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "run_settings.h"
-#include "torus_bits.h"
-#include "world_state.h"
+#include "model/run_settings.h"
+#include "model/torus_bits.h"
+#include "model/world_state.h"
 
 namespace vantiro {
 

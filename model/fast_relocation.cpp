@@ -1,4 +1,4 @@
-#include "fast_relocation.h"
+#include "model/fast_relocation.h"
 
 #include <limits>
 

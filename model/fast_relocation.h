@@ -2,16 +2,16 @@
 
 #include <cstdint>
 
-#include "change_marks.h"
-#include "examined_cells.h"
-#include "field_bounds.h"
-#include "fixed_point_fields.h"
-#include "global_scan.h"
-#include "local_scan.h"
-#include "random_source.h"
-#include "relocation_choice.h"
-#include "run_settings.h"
-#include "world_state.h"
+#include "model/change_marks.h"
+#include "model/examined_cells.h"
+#include "model/field_bounds.h"
+#include "model/fixed_point_fields.h"
+#include "model/global_scan.h"
+#include "model/local_scan.h"
+#include "model/random_source.h"
+#include "model/relocation_choice.h"
+#include "model/run_settings.h"
+#include "model/world_state.h"
 
 namespace vantiro {
 

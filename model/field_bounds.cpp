@@ -1,4 +1,4 @@
-#include "field_bounds.h"
+#include "model/field_bounds.h"
 
 #include <algorithm>
 #include <bit>

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "fixed_point_fields.h"
-#include "run_settings.h"
-#include "world_state.h"
+#include "model/fixed_point_fields.h"
+#include "model/run_settings.h"
+#include "model/world_state.h"
 
 namespace vantiro {
 

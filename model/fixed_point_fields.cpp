@@ -1,4 +1,4 @@
-#include "fixed_point_fields.h"
+#include "model/fixed_point_fields.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "impact_field.h"
-#include "vector_clones.h"
+#include "model/impact_field.h"
+#include "model/vector_clones.h"
 
 namespace vantiro {
 namespace {

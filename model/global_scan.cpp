@@ -1,4 +1,4 @@
-#include "global_scan.h"
+#include "model/global_scan.h"
 
 #include <algorithm>
 #include <bit>

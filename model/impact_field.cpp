@@ -1,4 +1,4 @@
-#include "impact_field.h"
+#include "model/impact_field.h"
 
 #include <algorithm>
 #include <cmath>

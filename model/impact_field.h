@@ -3,8 +3,8 @@
 #include <array>
 #include <limits>
 
-#include "run_settings.h"
-#include "world_state.h"
+#include "model/run_settings.h"
+#include "model/world_state.h"
 
 namespace vantiro {
 

@@ -1,11 +1,11 @@
-#include "local_scan.h"
+#include "model/local_scan.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
 
-#include "run_settings.h"
-#include "vector_clones.h"
+#include "model/run_settings.h"
+#include "model/vector_clones.h"
 
 namespace vantiro {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "examined_cells.h"
-#include "field_bounds.h"
-#include "fixed_point_fields.h"
-#include "world_state.h"
+#include "model/examined_cells.h"
+#include "model/field_bounds.h"
+#include "model/fixed_point_fields.h"
+#include "model/world_state.h"
 
 namespace vantiro {
 

@@ -1,6 +1,6 @@
-#include "mersenne_twister.h"
+#include "model/mersenne_twister.h"
 
-#include "vector_clones.h"
+#include "model/vector_clones.h"
 
 namespace vantiro {
 namespace {

@@ -1,9 +1,9 @@
-#include "random_source.h"
+#include "model/random_source.h"
 
 #include <algorithm>
 #include <chrono>
 
-#include "vector_clones.h"
+#include "model/vector_clones.h"
 
 namespace vantiro {
 

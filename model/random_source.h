@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "mersenne_twister.h"
+#include "model/mersenne_twister.h"
 
 namespace vantiro {
 

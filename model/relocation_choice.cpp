@@ -1,6 +1,6 @@
-#include "relocation_choice.h"
+#include "model/relocation_choice.h"
 
-#include "impact_field.h"
+#include "model/impact_field.h"
 
 namespace vantiro {
 

@@ -3,9 +3,9 @@
 #include <limits>
 #include <vector>
 
-#include "random_source.h"
-#include "run_settings.h"
-#include "world_state.h"
+#include "model/random_source.h"
+#include "model/run_settings.h"
+#include "model/world_state.h"
 
 namespace vantiro {
 

@@ -1,4 +1,4 @@
-#include "round_metrics.h"
+#include "model/round_metrics.h"
 
 #include <charconv>
 

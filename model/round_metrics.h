@@ -7,8 +7,8 @@
 #include <string_view>
 #include <utility>
 
-#include "run_display.h"
-#include "segregation_measures.h"
+#include "model/run_display.h"
+#include "model/segregation_measures.h"
 
 namespace vantiro {
 

@@ -1,6 +1,6 @@
-#include "run_command_line.h"
+#include "model/run_command_line.h"
 
-#include "setting_choices.h"
+#include "model/setting_choices.h"
 
 namespace vantiro {
 namespace {

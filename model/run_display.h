@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "world_state.h"
+#include "model/world_state.h"
 
 namespace vantiro {
 

@@ -1,4 +1,4 @@
-#include "run_driver.h"
+#include "model/run_driver.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "run_setup.h"
+#include "model/run_setup.h"
 
 namespace vantiro {
 namespace {

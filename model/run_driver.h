@@ -7,13 +7,13 @@
 #include <array>
 #include <string_view>
 
-#include "fast_relocation.h"
-#include "random_source.h"
-#include "relocation_choice.h"
-#include "run_display.h"
-#include "run_snapshot.h"
-#include "run_settings.h"
-#include "world_state.h"
+#include "model/fast_relocation.h"
+#include "model/random_source.h"
+#include "model/relocation_choice.h"
+#include "model/run_display.h"
+#include "model/run_snapshot.h"
+#include "model/run_settings.h"
+#include "model/world_state.h"
 
 namespace vantiro {
 

@@ -1,4 +1,4 @@
-#include "run_log.h"
+#include "model/run_log.h"
 
 #include <array>
 #include <cassert>

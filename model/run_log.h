@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "run_display.h"
-#include "world_state.h"
+#include "model/run_display.h"
+#include "model/world_state.h"
 
 namespace vantiro {
 

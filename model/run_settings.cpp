@@ -1,4 +1,4 @@
-#include "run_settings.h"
+#include "model/run_settings.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "world_settings.h"
+#include "model/world_settings.h"
 
 namespace vantiro {
 

@@ -1,4 +1,4 @@
-#include "run_setup.h"
+#include "model/run_setup.h"
 
 namespace vantiro {
 namespace {

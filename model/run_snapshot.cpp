@@ -1,13 +1,13 @@
-#include "run_snapshot.h"
+#include "model/run_snapshot.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-#include "run_driver.h"
-#include "run_log.h"
-#include "run_setup.h"
-#include "segregation_measures.h"
+#include "model/run_driver.h"
+#include "model/run_log.h"
+#include "model/run_setup.h"
+#include "model/segregation_measures.h"
 
 namespace vantiro {
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "mersenne_twister.h"
-#include "round_metrics.h"
-#include "run_settings.h"
-#include "world_state.h"
+#include "model/mersenne_twister.h"
+#include "model/round_metrics.h"
+#include "model/run_settings.h"
+#include "model/world_state.h"
 
 namespace vantiro {
 

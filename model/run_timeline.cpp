@@ -1,4 +1,4 @@
-#include "run_timeline.h"
+#include "model/run_timeline.h"
 
 #include <algorithm>
 #include <cassert>

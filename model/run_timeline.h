@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "random_source.h"
-#include "run_driver.h"
-#include "run_snapshot.h"
+#include "model/random_source.h"
+#include "model/run_driver.h"
+#include "model/run_snapshot.h"
 
 namespace vantiro {
 

@@ -1,4 +1,4 @@
-#include "segregation_measures.h"
+#include "model/segregation_measures.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run_settings.h"
+#include "model/run_settings.h"
 
 namespace vantiro {
 

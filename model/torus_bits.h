@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "world_state.h"
+#include "model/world_state.h"
 
 namespace vantiro {
 

@@ -1,8 +1,8 @@
-#include "turn_preview.h"
+#include "model/turn_preview.h"
 
 #include <algorithm>
 
-#include "impact_field.h"
+#include "model/impact_field.h"
 
 namespace vantiro {
 

@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "relocation_choice.h"
-#include "run_settings.h"
-#include "world_state.h"
+#include "model/relocation_choice.h"
+#include "model/run_settings.h"
+#include "model/world_state.h"
 
 namespace vantiro {
 

@@ -1,4 +1,4 @@
-#include "world_settings.h"
+#include "model/world_settings.h"
 
 namespace vantiro {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "world_settings.h"
+#include "model/world_settings.h"
 
 namespace vantiro {
 

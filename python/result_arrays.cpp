@@ -1,4 +1,4 @@
-#include "result_arrays.h"
+#include "python/result_arrays.h"
 
 #include <cassert>
 #include <cstring>

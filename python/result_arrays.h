@@ -7,10 +7,10 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
-#include "impact_field.h"
-#include "round_metrics.h"
-#include "segregation_measures.h"
-#include "world_state.h"
+#include "model/impact_field.h"
+#include "model/round_metrics.h"
+#include "model/segregation_measures.h"
+#include "model/world_state.h"
 
 namespace vantiro::python {
 

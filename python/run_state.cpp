@@ -1,4 +1,4 @@
-#include "run_state.h"
+#include "python/run_state.h"
 
 #include <array>
 #include <cstring>

@@ -5,10 +5,10 @@
 
 #include <pybind11/pybind11.h>
 
-#include "round_metrics.h"
-#include "run_snapshot.h"
-#include "setting_arguments.h"
-#include "simulation.h"
+#include "model/round_metrics.h"
+#include "model/run_snapshot.h"
+#include "python/setting_arguments.h"
+#include "python/simulation.h"
 
 namespace vantiro::python {
 

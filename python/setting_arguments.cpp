@@ -1,4 +1,4 @@
-#include "setting_arguments.h"
+#include "python/setting_arguments.h"
 
 #include <algorithm>
 #include <array>
@@ -11,10 +11,10 @@
 
 #include <pybind11/numpy.h>
 
-#include "random_source.h"
-#include "setting_choices.h"
-#include "setting_text.h"
-#include "world_request.h"
+#include "model/random_source.h"
+#include "model/setting_choices.h"
+#include "io/setting_text.h"
+#include "io/world_request.h"
 
 namespace py = pybind11;
 

@@ -6,8 +6,8 @@
 
 #include <pybind11/pybind11.h>
 
-#include "run_settings.h"
-#include "world_request.h"
+#include "model/run_settings.h"
+#include "io/world_request.h"
 
 namespace vantiro::python {
 

@@ -1,4 +1,4 @@
-#include "simulation.h"
+#include "python/simulation.h"
 
 #include <cassert>
 

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "random_source.h"
-#include "round_metrics.h"
-#include "run_driver.h"
-#include "run_log.h"
-#include "run_settings.h"
-#include "run_snapshot.h"
-#include "world_state.h"
+#include "model/random_source.h"
+#include "model/round_metrics.h"
+#include "model/run_driver.h"
+#include "model/run_log.h"
+#include "model/run_settings.h"
+#include "model/run_snapshot.h"
+#include "model/world_state.h"
 
 namespace vantiro::python {
 

@@ -1,4 +1,4 @@
-#include "sweep_call.h"
+#include "python/sweep_call.h"
 
 #include <atomic>
 #include <chrono>
@@ -17,10 +17,10 @@
 
 #include <pybind11/stl.h>
 
-#include "setting_arguments.h"
-#include "setting_text.h"
-#include "sweep_job.h"
-#include "sweep_world_lists.h"
+#include "python/setting_arguments.h"
+#include "io/setting_text.h"
+#include "sweep/sweep_job.h"
+#include "sweep/sweep_world_lists.h"
 
 namespace py = pybind11;
 

@@ -11,16 +11,16 @@
 #include <utility>
 #include <vector>
 
-#include "exclusive_use.h"
-#include "impact_field.h"
-#include "result_arrays.h"
-#include "run_state.h"
-#include "run_driver.h"
-#include "segregation_measures.h"
-#include "setting_arguments.h"
-#include "setting_choices.h"
-#include "simulation.h"
-#include "sweep_call.h"
+#include "python/exclusive_use.h"
+#include "model/impact_field.h"
+#include "python/result_arrays.h"
+#include "python/run_state.h"
+#include "model/run_driver.h"
+#include "model/segregation_measures.h"
+#include "python/setting_arguments.h"
+#include "model/setting_choices.h"
+#include "python/simulation.h"
+#include "python/sweep_call.h"
 
 namespace py = pybind11;
 

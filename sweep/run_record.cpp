@@ -1,10 +1,10 @@
-#include "run_record.h"
+#include "sweep/run_record.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "decimal_number.h"
-#include "sweep_frame.h"
+#include "io/decimal_number.h"
+#include "sweep/sweep_frame.h"
 
 namespace vantiro {
 namespace {

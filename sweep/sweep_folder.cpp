@@ -1,4 +1,4 @@
-#include "sweep_folder.h"
+#include "sweep/sweep_folder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,12 +13,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "anonymous_file.h"
-#include "decimal_number.h"
-#include "error_text.h"
-#include "file_descriptor.h"
-#include "round_metrics.h"
-#include "sweep_run.h"
+#include "io/anonymous_file.h"
+#include "io/decimal_number.h"
+#include "io/error_text.h"
+#include "io/file_descriptor.h"
+#include "model/round_metrics.h"
+#include "sweep/sweep_run.h"
 
 namespace vantiro {
 namespace {

@@ -7,12 +7,12 @@
 #include <set>
 #include <string>
 
-#include "anonymous_file.h"
-#include "exit_status.h"
-#include "run_record.h"
-#include "run_set.h"
-#include "sweep_plan.h"
-#include "sweep_record.h"
+#include "io/anonymous_file.h"
+#include "io/exit_status.h"
+#include "sweep/run_record.h"
+#include "sweep/run_set.h"
+#include "sweep/sweep_plan.h"
+#include "sweep/sweep_record.h"
 
 namespace vantiro {
 

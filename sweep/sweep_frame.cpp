@@ -1,7 +1,7 @@
-#include "sweep_frame.h"
+#include "sweep/sweep_frame.h"
 
-#include "checksum.h"
-#include "decimal_number.h"
+#include "io/checksum.h"
+#include "io/decimal_number.h"
 
 namespace vantiro {
 namespace {

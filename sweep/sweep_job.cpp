@@ -1,4 +1,4 @@
-#include "sweep_job.h"
+#include "sweep/sweep_job.h"
 
 #include <algorithm>
 #include <atomic>
@@ -18,14 +18,14 @@
 #include <utility>
 #include <vector>
 
-#include "decimal_number.h"
-#include "random_source.h"
-#include "run_record.h"
-#include "run_set.h"
-#include "setting_text.h"
-#include "sweep_folder.h"
-#include "sweep_frame.h"
-#include "sweep_record.h"
+#include "io/decimal_number.h"
+#include "model/random_source.h"
+#include "sweep/run_record.h"
+#include "sweep/run_set.h"
+#include "io/setting_text.h"
+#include "sweep/sweep_folder.h"
+#include "sweep/sweep_frame.h"
+#include "sweep/sweep_record.h"
 
 namespace vantiro {
 namespace {

@@ -9,11 +9,11 @@
 #include <thread>
 #include <utility>
 
-#include "anonymous_file.h"
-#include "exit_status.h"
-#include "sweep_cluster.h"
-#include "sweep_plan.h"
-#include "sweep_run.h"
+#include "io/anonymous_file.h"
+#include "io/exit_status.h"
+#include "sweep/sweep_cluster.h"
+#include "sweep/sweep_plan.h"
+#include "sweep/sweep_run.h"
 
 namespace vantiro {
 

@@ -1,11 +1,11 @@
-#include "sweep_plan.h"
+#include "sweep/sweep_plan.h"
 
 #include <array>
 #include <string_view>
 #include <tuple>
 
-#include "setting_choices.h"
-#include "setting_text.h"
+#include "model/setting_choices.h"
+#include "io/setting_text.h"
 
 namespace vantiro {
 namespace {

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "checksum.h"
-#include "run_settings.h"
+#include "io/checksum.h"
+#include "model/run_settings.h"
 
 namespace vantiro {
 

@@ -1,13 +1,13 @@
-#include "sweep_record.h"
+#include "sweep/sweep_record.h"
 
 #include <algorithm>
 #include <limits>
 
 #include <nlohmann/json.hpp>
 
-#include "random_source.h"
-#include "setting_choices.h"
-#include "setting_text.h"
+#include "model/random_source.h"
+#include "model/setting_choices.h"
+#include "io/setting_text.h"
 
 namespace vantiro {
 namespace {

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "checksum.h"
-#include "sweep_plan.h"
+#include "io/checksum.h"
+#include "sweep/sweep_plan.h"
 
 namespace vantiro {
 

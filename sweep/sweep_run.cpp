@@ -1,10 +1,10 @@
-#include "sweep_run.h"
+#include "sweep/sweep_run.h"
 
 #include <memory>
 
-#include "round_metrics.h"
-#include "sweep_plan.h"
-#include "run_driver.h"
+#include "model/round_metrics.h"
+#include "sweep/sweep_plan.h"
+#include "model/run_driver.h"
 
 namespace vantiro {
 

@@ -1,8 +1,8 @@
-#include "sweep_world_lists.h"
+#include "sweep/sweep_world_lists.h"
 
 #include <algorithm>
 
-#include "setting_text.h"
+#include "io/setting_text.h"
 
 namespace vantiro {
 

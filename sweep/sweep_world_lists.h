@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "run_settings.h"
-#include "sweep_plan.h"
+#include "model/run_settings.h"
+#include "sweep/sweep_plan.h"
 
 namespace vantiro {
 

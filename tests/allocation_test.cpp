@@ -6,7 +6,7 @@
 #include <memory>
 #include <new>
 
-#include "run_driver.h"
+#include "model/run_driver.h"
 
 namespace {
 std::atomic<bool> counting{false};

@@ -9,12 +9,12 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-#include "anonymous_file.h"
-#include "command_line.h"
-#include "creation_cases.h"
-#include "folder_snapshot.h"
-#include "forked_child.h"
-#include "scratch_folder.h"
+#include "io/anonymous_file.h"
+#include "tests/support/command_line.h"
+#include "tests/support/creation_cases.h"
+#include "tests/support/folder_snapshot.h"
+#include "tests/support/forked_child.h"
+#include "tests/support/scratch_folder.h"
 
 namespace vantiro {
 namespace {

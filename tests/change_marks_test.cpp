@@ -1,4 +1,4 @@
-#include "change_marks.h"
+#include "model/change_marks.h"
 
 #include <cstdlib>
 #include <string>

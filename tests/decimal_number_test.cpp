@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "decimal_number.h"
+#include "io/decimal_number.h"
 
 namespace vantiro {
 namespace {

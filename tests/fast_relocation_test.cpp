@@ -7,13 +7,13 @@
 #include <tuple>
 #include <vector>
 
-#include "default_world.h"
-#include "fast_relocation.h"
-#include "impact_field.h"
-#include "relocation_choice.h"
-#include "run_driver.h"
-#include "run_log.h"
-#include "run_setup.h"
+#include "tests/support/default_world.h"
+#include "model/fast_relocation.h"
+#include "model/impact_field.h"
+#include "model/relocation_choice.h"
+#include "model/run_driver.h"
+#include "model/run_log.h"
+#include "model/run_setup.h"
 
 namespace vantiro {
 namespace {

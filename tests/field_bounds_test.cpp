@@ -1,13 +1,13 @@
-#include "field_bounds.h"
+#include "model/field_bounds.h"
 
 #include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "fixed_point_fields.h"
-#include "random_source.h"
-#include "seeded_world.h"
+#include "model/fixed_point_fields.h"
+#include "model/random_source.h"
+#include "tests/support/seeded_world.h"
 
 namespace vantiro {
 namespace {

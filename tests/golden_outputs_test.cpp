@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "checksum.h"
-#include "command_line.h"
-#include "run_command.h"
-#include "scratch_folder.h"
-#include "sweep_command.h"
+#include "io/checksum.h"
+#include "tests/support/command_line.h"
+#include "cli/run_command.h"
+#include "tests/support/scratch_folder.h"
+#include "cli/sweep_command.h"
 
 namespace vantiro {
 namespace {

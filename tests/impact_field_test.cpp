@@ -6,9 +6,9 @@
 #include <tuple>
 #include <vector>
 
-#include "impact_field.h"
-#include "seeded_world.h"
-#include "test_worlds.h"
+#include "model/impact_field.h"
+#include "tests/support/seeded_world.h"
+#include "tests/support/test_worlds.h"
 
 namespace vantiro {
 namespace {

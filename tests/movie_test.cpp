@@ -9,16 +9,16 @@
 
 #include <poll.h>
 
-#include "command_line.h"
-#include "group_palette.h"
-#include "map_frame.h"
-#include "movie_writer.h"
-#include "random_source.h"
-#include "require_ffmpeg.h"
-#include "run_command.h"
-#include "run_driver.h"
-#include "run_movie.h"
-#include "scratch_folder.h"
+#include "tests/support/command_line.h"
+#include "io/group_palette.h"
+#include "io/map_frame.h"
+#include "io/movie_writer.h"
+#include "model/random_source.h"
+#include "tests/support/require_ffmpeg.h"
+#include "cli/run_command.h"
+#include "model/run_driver.h"
+#include "io/run_movie.h"
+#include "tests/support/scratch_folder.h"
 
 namespace vantiro {
 namespace {

@@ -18,13 +18,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "command_line.h"
-#include "creation_cases.h"
-#include "folder_snapshot.h"
-#include "forked_child.h"
-#include "output_file.h"
-#include "pipe_watchdog.h"
-#include "scratch_folder.h"
+#include "tests/support/command_line.h"
+#include "tests/support/creation_cases.h"
+#include "tests/support/folder_snapshot.h"
+#include "tests/support/forked_child.h"
+#include "io/output_file.h"
+#include "tests/support/pipe_watchdog.h"
+#include "tests/support/scratch_folder.h"
 
 namespace vantiro {
 namespace {

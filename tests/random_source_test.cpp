@@ -3,7 +3,7 @@
 #include <random>
 #include <vector>
 
-#include "random_source.h"
+#include "model/random_source.h"
 
 namespace vantiro {
 namespace {

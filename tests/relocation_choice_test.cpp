@@ -3,13 +3,13 @@
 #include <memory>
 #include <vector>
 
-#include "fast_relocation.h"
-#include "impact_field.h"
-#include "relocation_choice.h"
-#include "run_driver.h"
-#include "scripted_random.h"
-#include "seeded_world.h"
-#include "test_worlds.h"
+#include "model/fast_relocation.h"
+#include "model/impact_field.h"
+#include "model/relocation_choice.h"
+#include "model/run_driver.h"
+#include "tests/support/scripted_random.h"
+#include "tests/support/seeded_world.h"
+#include "tests/support/test_worlds.h"
 
 namespace vantiro {
 namespace {

@@ -15,15 +15,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "default_world.h"
-#include "command_line.h"
-#include "forked_child.h"
-#include "impact_field.h"
-#include "round_metrics.h"
-#include "run_command.h"
-#include "run_setup.h"
-#include "scratch_folder.h"
-#include "setting_choices.h"
+#include "tests/support/default_world.h"
+#include "tests/support/command_line.h"
+#include "tests/support/forked_child.h"
+#include "model/impact_field.h"
+#include "model/round_metrics.h"
+#include "cli/run_command.h"
+#include "model/run_setup.h"
+#include "tests/support/scratch_folder.h"
+#include "model/setting_choices.h"
 
 namespace vantiro {
 namespace {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "default_world.h"
-#include "run_driver.h"
-#include "run_log.h"
-#include "scripted_random.h"
-#include "test_worlds.h"
+#include "tests/support/default_world.h"
+#include "model/run_driver.h"
+#include "model/run_log.h"
+#include "tests/support/scripted_random.h"
+#include "tests/support/test_worlds.h"
 
 namespace vantiro {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "run_log.h"
-#include "test_worlds.h"
+#include "model/run_log.h"
+#include "tests/support/test_worlds.h"
 
 namespace vantiro {
 namespace {

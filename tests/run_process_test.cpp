@@ -19,13 +19,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "anonymous_file.h"
-#include "command_line.h"
-#include "folder_snapshot.h"
-#include "require_ffmpeg.h"
-#include "run_command.h"
-#include "scratch_folder.h"
-#include "signal_cleanup.h"
+#include "io/anonymous_file.h"
+#include "tests/support/command_line.h"
+#include "tests/support/folder_snapshot.h"
+#include "tests/support/require_ffmpeg.h"
+#include "cli/run_command.h"
+#include "tests/support/scratch_folder.h"
+#include "io/signal_cleanup.h"
 
 namespace vantiro {
 namespace {

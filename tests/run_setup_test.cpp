@@ -5,11 +5,11 @@
 #include <tuple>
 #include <vector>
 
-#include "default_world.h"
-#include "random_source.h"
-#include "run_setup.h"
-#include "scripted_random.h"
-#include "test_worlds.h"
+#include "tests/support/default_world.h"
+#include "model/random_source.h"
+#include "model/run_setup.h"
+#include "tests/support/scripted_random.h"
+#include "tests/support/test_worlds.h"
 
 namespace vantiro {
 namespace {

@@ -7,10 +7,10 @@
 #include <tuple>
 #include <vector>
 
-#include "run_driver.h"
-#include "round_metrics.h"
-#include "run_log.h"
-#include "run_snapshot.h"
+#include "model/run_driver.h"
+#include "model/round_metrics.h"
+#include "model/run_log.h"
+#include "model/run_snapshot.h"
 
 namespace vantiro {
 namespace {

@@ -4,12 +4,12 @@
 #include <memory>
 #include <vector>
 
-#include "random_source.h"
-#include "run_display.h"
-#include "run_driver.h"
-#include "run_timeline.h"
-#include "setting_choices.h"
-#include "world_state.h"
+#include "model/random_source.h"
+#include "model/run_display.h"
+#include "model/run_driver.h"
+#include "model/run_timeline.h"
+#include "model/setting_choices.h"
+#include "model/world_state.h"
 
 namespace vantiro {
 namespace {

@@ -3,9 +3,9 @@
 #include <functional>
 #include <memory>
 
-#include "default_world.h"
-#include "segregation_measures.h"
-#include "world_state.h"
+#include "tests/support/default_world.h"
+#include "model/segregation_measures.h"
+#include "model/world_state.h"
 
 namespace vantiro {
 namespace {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
-#include "impact_field.h"
-#include "run_command.h"
-#include "run_setup.h"
-#include "setting_choices.h"
+#include "tests/support/command_line.h"
+#include "model/impact_field.h"
+#include "cli/run_command.h"
+#include "model/run_setup.h"
+#include "model/setting_choices.h"
 
 namespace vantiro {
 namespace {

@@ -9,8 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "forked_child.h"
-#include "standard_descriptors.h"
+#include "tests/support/forked_child.h"
+#include "io/standard_descriptors.h"
 
 namespace vantiro {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "run_record.h"
-#include "sweep_frame.h"
+#include "sweep/run_record.h"
+#include "sweep/sweep_frame.h"
 
 namespace vantiro {
 namespace {

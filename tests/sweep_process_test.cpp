@@ -16,9 +16,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "command_line.h"
-#include "scratch_folder.h"
-#include "sweep_record.h"
+#include "tests/support/command_line.h"
+#include "tests/support/scratch_folder.h"
+#include "sweep/sweep_record.h"
 
 namespace vantiro {
 namespace {

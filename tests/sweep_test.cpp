@@ -25,17 +25,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "anonymous_file.h"
-#include "command_line.h"
-#include "creation_cases.h"
-#include "file_descriptor.h"
-#include "forked_child.h"
-#include "run_command.h"
-#include "run_record.h"
-#include "scratch_folder.h"
-#include "sweep_command.h"
-#include "sweep_record.h"
-#include "sweep_run.h"
+#include "io/anonymous_file.h"
+#include "tests/support/command_line.h"
+#include "tests/support/creation_cases.h"
+#include "io/file_descriptor.h"
+#include "tests/support/forked_child.h"
+#include "cli/run_command.h"
+#include "sweep/run_record.h"
+#include "tests/support/scratch_folder.h"
+#include "cli/sweep_command.h"
+#include "sweep/sweep_record.h"
+#include "sweep/sweep_run.h"
 
 namespace vantiro {
 namespace {

@@ -1,4 +1,4 @@
-#include "torus_bits.h"
+#include "model/torus_bits.h"
 
 #include <cstdlib>
 

@@ -2,13 +2,13 @@
 
 #include <memory>
 
-#include "fast_relocation.h"
-#include "impact_field.h"
-#include "relocation_choice.h"
-#include "scripted_random.h"
-#include "seeded_world.h"
-#include "setting_choices.h"
-#include "turn_preview.h"
+#include "model/fast_relocation.h"
+#include "model/impact_field.h"
+#include "model/relocation_choice.h"
+#include "tests/support/scripted_random.h"
+#include "tests/support/seeded_world.h"
+#include "model/setting_choices.h"
+#include "model/turn_preview.h"
 
 namespace vantiro {
 namespace {

@@ -1,4 +1,4 @@
-#include "button_glyphs.h"
+#include "ui/button_glyphs.h"
 
 #include <QPainter>
 #include <QPixmap>

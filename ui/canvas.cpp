@@ -1,4 +1,4 @@
-#include "canvas.h"
+#include "ui/canvas.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "fonts.h"
+#include "ui/fonts.h"
 
 namespace vantiro {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "run_display.h"
+#include "model/run_display.h"
 
 namespace vantiro {
 

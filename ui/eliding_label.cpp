@@ -1,4 +1,4 @@
-#include "eliding_label.h"
+#include "ui/eliding_label.h"
 
 #include <QEvent>
 #include <QFontMetricsF>

@@ -1,6 +1,6 @@
-#include "evolution_chart.h"
+#include "ui/evolution_chart.h"
 
-#include "group_colour.h"
+#include "ui/group_colour.h"
 
 #include <QImage>
 #include <QPainter>

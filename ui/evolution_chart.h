@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 
-#include "canvas.h"
-#include "world_state.h"
+#include "ui/canvas.h"
+#include "model/world_state.h"
 
 class QPainter;
 

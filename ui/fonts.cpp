@@ -1,4 +1,4 @@
-#include "fonts.h"
+#include "ui/fonts.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "renamed_font.h"
+#include "ui/renamed_font.h"
 
 namespace vantiro {
 namespace {

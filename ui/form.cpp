@@ -1,4 +1,4 @@
-#include "form.h"
+#include "ui/form.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,16 +21,16 @@
 #include <cassert>
 #include <cmath>
 
-#include "button_glyphs.h"
-#include "evolution_chart.h"
-#include "fonts.h"
-#include "form_layout.h"
-#include "map_view.h"
-#include "paint_box.h"
-#include "radio_group.h"
-#include "run_driver.h"
-#include "run_log.h"
-#include "setting_choices.h"
+#include "ui/button_glyphs.h"
+#include "ui/evolution_chart.h"
+#include "ui/fonts.h"
+#include "ui/form_layout.h"
+#include "ui/map_view.h"
+#include "ui/paint_box.h"
+#include "ui/radio_group.h"
+#include "model/run_driver.h"
+#include "model/run_log.h"
+#include "model/setting_choices.h"
 
 namespace vantiro {
 namespace {

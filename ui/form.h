@@ -10,11 +10,11 @@
 #include <string>
 #include <string_view>
 
-#include "form_layout.h"
-#include "map_view.h"
-#include "run_display.h"
-#include "run_settings.h"
-#include "world_state.h"
+#include "ui/form_layout.h"
+#include "ui/map_view.h"
+#include "model/run_display.h"
+#include "model/run_settings.h"
+#include "model/world_state.h"
 
 class QCheckBox;
 class QFrame;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "group_palette.h"
+#include "io/group_palette.h"
 
 namespace vantiro {
 

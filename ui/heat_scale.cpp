@@ -1,4 +1,4 @@
-#include "heat_scale.h"
+#include "ui/heat_scale.h"
 
 #include <algorithm>
 #include <array>

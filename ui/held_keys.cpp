@@ -1,4 +1,4 @@
-#include "held_keys.h"
+#include "ui/held_keys.h"
 
 #include <QEvent>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "impact_inspector.h"
+#include "ui/impact_inspector.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -14,11 +14,11 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "fonts.h"
-#include "group_colour.h"
-#include "heat_scale.h"
-#include "map_view.h"
-#include "paint_box.h"
+#include "ui/fonts.h"
+#include "ui/group_colour.h"
+#include "ui/heat_scale.h"
+#include "ui/map_view.h"
+#include "ui/paint_box.h"
 
 namespace vantiro {
 namespace {

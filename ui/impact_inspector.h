@@ -7,11 +7,11 @@
 #include <memory>
 #include <optional>
 
-#include "impact_field.h"
-#include "map_view.h"
-#include "run_settings.h"
-#include "turn_preview.h"
-#include "world_state.h"
+#include "model/impact_field.h"
+#include "ui/map_view.h"
+#include "model/run_settings.h"
+#include "model/turn_preview.h"
+#include "model/world_state.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,4 +1,4 @@
-#include "main_window.h"
+#include "ui/main_window.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -39,28 +39,28 @@
 #include <cassert>
 #include <cmath>
 
-#include "evolution_chart.h"
-#include "focus_ring.h"
-#include "form.h"
-#include "held_keys.h"
-#include "impact_inspector.h"
-#include "map_view.h"
-#include "measures_window.h"
-#include "movie_writer.h"
-#include "output_file.h"
-#include "paint_box.h"
-#include "radio_group.h"
-#include "random_source.h"
-#include "round_dialog.h"
-#include "run_command_line.h"
-#include "run_file_name.h"
-#include "run_movie.h"
-#include "seed_dialog.h"
-#include "setting_choices.h"
-#include "timeline_bar.h"
-#include "world_caption.h"
-#include "window_placement.h"
-#include "world_dialog.h"
+#include "ui/evolution_chart.h"
+#include "ui/focus_ring.h"
+#include "ui/form.h"
+#include "ui/held_keys.h"
+#include "ui/impact_inspector.h"
+#include "ui/map_view.h"
+#include "ui/measures_window.h"
+#include "io/movie_writer.h"
+#include "io/output_file.h"
+#include "ui/paint_box.h"
+#include "ui/radio_group.h"
+#include "model/random_source.h"
+#include "ui/round_dialog.h"
+#include "model/run_command_line.h"
+#include "ui/run_file_name.h"
+#include "io/run_movie.h"
+#include "ui/seed_dialog.h"
+#include "model/setting_choices.h"
+#include "ui/timeline_bar.h"
+#include "ui/world_caption.h"
+#include "ui/window_placement.h"
+#include "ui/world_dialog.h"
 
 namespace vantiro {
 namespace {

@@ -11,15 +11,15 @@
 #include <utility>
 #include <vector>
 
-#include "eliding_label.h"
-#include "monotonic_clock.h"
-#include "movie_export.h"
-#include "round_metrics.h"
-#include "run_player.h"
-#include "run_settings.h"
-#include "run_timeline.h"
-#include "save_folder.h"
-#include "zoom_choice.h"
+#include "ui/eliding_label.h"
+#include "ui/monotonic_clock.h"
+#include "ui/movie_export.h"
+#include "model/round_metrics.h"
+#include "ui/run_player.h"
+#include "model/run_settings.h"
+#include "model/run_timeline.h"
+#include "ui/save_folder.h"
+#include "ui/zoom_choice.h"
 
 class QAction;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "map_view.h"
+#include "ui/map_view.h"
 
 #include <QRect>
 
@@ -6,7 +6,7 @@
 #include <array>
 #include <cassert>
 
-#include "group_colour.h"
+#include "ui/group_colour.h"
 
 namespace vantiro {
 namespace {

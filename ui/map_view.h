@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "canvas.h"
-#include "world_state.h"
+#include "ui/canvas.h"
+#include "model/world_state.h"
 
 namespace vantiro {
 

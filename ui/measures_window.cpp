@@ -1,4 +1,4 @@
-#include "measures_window.h"
+#include "ui/measures_window.h"
 
 #include <QChart>
 #include <QChartView>
@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "group_colour.h"
+#include "ui/group_colour.h"
 
 namespace vantiro {
 namespace {

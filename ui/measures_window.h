@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "round_metrics.h"
+#include "model/round_metrics.h"
 
 class QChart;
 class QChartView;

@@ -1,4 +1,4 @@
-#include "moment_replay.h"
+#include "ui/moment_replay.h"
 
 #include <cassert>
 #include <system_error>

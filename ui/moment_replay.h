@@ -8,12 +8,12 @@
 #include <mutex>
 #include <thread>
 
-#include "display_relay.h"
-#include "random_source.h"
-#include "run_driver.h"
-#include "run_settings.h"
-#include "run_snapshot.h"
-#include "world_state.h"
+#include "ui/display_relay.h"
+#include "model/random_source.h"
+#include "model/run_driver.h"
+#include "model/run_settings.h"
+#include "model/run_snapshot.h"
+#include "model/world_state.h"
 
 namespace vantiro {
 

@@ -1,4 +1,4 @@
-#include "movie_export.h"
+#include "ui/movie_export.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
@@ -15,14 +15,14 @@
 
 #include <poll.h>
 
-#include "focus_ring.h"
-#include "form.h"
-#include "map_frame.h"
-#include "radio_group.h"
-#include "random_source.h"
-#include "run_command_line.h"
-#include "run_driver.h"
-#include "run_movie.h"
+#include "ui/focus_ring.h"
+#include "ui/form.h"
+#include "io/map_frame.h"
+#include "ui/radio_group.h"
+#include "model/random_source.h"
+#include "model/run_command_line.h"
+#include "model/run_driver.h"
+#include "io/run_movie.h"
 
 namespace vantiro {
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "movie_writer.h"
-#include "run_settings.h"
+#include "io/movie_writer.h"
+#include "model/run_settings.h"
 
 class QCheckBox;
 class QEventLoop;

@@ -9,7 +9,7 @@
 
 class QPainter;
 
-#include "canvas.h"
+#include "ui/canvas.h"
 
 namespace vantiro {
 

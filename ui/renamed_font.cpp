@@ -1,4 +1,4 @@
-#include "renamed_font.h"
+#include "ui/renamed_font.h"
 
 #include <algorithm>
 #include <array>

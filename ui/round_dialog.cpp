@@ -1,4 +1,4 @@
-#include "round_dialog.h"
+#include "ui/round_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -6,9 +6,9 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "decimal_number.h"
-#include "focus_ring.h"
-#include "typed_number.h"
+#include "io/decimal_number.h"
+#include "ui/focus_ring.h"
+#include "ui/typed_number.h"
 
 namespace vantiro {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "run_timeline.h"
+#include "model/run_timeline.h"
 
 class QLabel;
 class QLineEdit;

@@ -1,6 +1,6 @@
-#include "run_file_name.h"
+#include "ui/run_file_name.h"
 
-#include "setting_choices.h"
+#include "model/setting_choices.h"
 
 namespace vantiro {
 

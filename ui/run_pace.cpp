@@ -1,4 +1,4 @@
-#include "run_pace.h"
+#include "ui/run_pace.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
-#include "run_player.h"
+#include "ui/run_player.h"
 
 #include <cassert>
 #include <chrono>
 #include <cmath>
 #include <limits>
 
-#include "run_setup.h"
+#include "model/run_setup.h"
 
 namespace vantiro {
 namespace {

@@ -7,16 +7,16 @@
 #include <memory>
 #include <optional>
 
-#include "display_relay.h"
-#include "moment_replay.h"
-#include "monotonic_clock.h"
-#include "random_source.h"
-#include "run_display.h"
-#include "run_driver.h"
-#include "run_pace.h"
-#include "run_snapshot.h"
-#include "run_timeline.h"
-#include "world_state.h"
+#include "ui/display_relay.h"
+#include "ui/moment_replay.h"
+#include "ui/monotonic_clock.h"
+#include "model/random_source.h"
+#include "model/run_display.h"
+#include "model/run_driver.h"
+#include "ui/run_pace.h"
+#include "model/run_snapshot.h"
+#include "model/run_timeline.h"
+#include "model/world_state.h"
 
 namespace vantiro {
 

@@ -1,4 +1,4 @@
-#include "save_folder.h"
+#include "ui/save_folder.h"
 
 #include <QDir>
 #include <QFileInfo>

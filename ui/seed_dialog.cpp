@@ -1,4 +1,4 @@
-#include "seed_dialog.h"
+#include "ui/seed_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -7,9 +7,9 @@
 
 #include <limits>
 
-#include "decimal_number.h"
-#include "focus_ring.h"
-#include "typed_number.h"
+#include "io/decimal_number.h"
+#include "ui/focus_ring.h"
+#include "ui/typed_number.h"
 
 namespace vantiro {
 

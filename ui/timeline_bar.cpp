@@ -1,4 +1,4 @@
-#include "timeline_bar.h"
+#include "ui/timeline_bar.h"
 
 #include <QMouseEvent>
 #include <QSignalBlocker>

@@ -1,4 +1,4 @@
-#include "typed_number.h"
+#include "ui/typed_number.h"
 
 #include <QStringView>
 

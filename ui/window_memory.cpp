@@ -1,4 +1,4 @@
-#include "window_memory.h"
+#include "ui/window_memory.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -18,16 +18,16 @@
 #include <string_view>
 #include <utility>
 
-#include "decimal_number.h"
-#include "form.h"
-#include "impact_inspector.h"
-#include "main_window.h"
-#include "measures_window.h"
-#include "radio_group.h"
-#include "run_pace.h"
-#include "setting_text.h"
-#include "window_placement.h"
-#include "zoom_choice.h"
+#include "io/decimal_number.h"
+#include "ui/form.h"
+#include "ui/impact_inspector.h"
+#include "ui/main_window.h"
+#include "ui/measures_window.h"
+#include "ui/radio_group.h"
+#include "ui/run_pace.h"
+#include "io/setting_text.h"
+#include "ui/window_placement.h"
+#include "ui/zoom_choice.h"
 
 namespace vantiro {
 namespace {

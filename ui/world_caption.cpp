@@ -1,4 +1,4 @@
-#include "world_caption.h"
+#include "ui/world_caption.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "setting_choices.h"
+#include "model/setting_choices.h"
 
 namespace vantiro {
 

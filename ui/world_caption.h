@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "run_settings.h"
+#include "model/run_settings.h"
 
 namespace vantiro {
 

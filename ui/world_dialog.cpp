@@ -1,4 +1,4 @@
-#include "world_dialog.h"
+#include "ui/world_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -14,12 +14,12 @@
 #include <optional>
 #include <utility>
 
-#include "decimal_number.h"
-#include "focus_ring.h"
-#include "setting_text.h"
-#include "typed_number.h"
-#include "world_caption.h"
-#include "world_request.h"
+#include "io/decimal_number.h"
+#include "ui/focus_ring.h"
+#include "io/setting_text.h"
+#include "ui/typed_number.h"
+#include "ui/world_caption.h"
+#include "io/world_request.h"
 
 namespace vantiro {
 namespace {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "run_settings.h"
+#include "model/run_settings.h"
 
 class QLabel;
 class QLineEdit;

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "application_start.h"
-#include "command_line.h"
+#include "app/application_start.h"
+#include "tests/support/command_line.h"
 
 namespace vantiro {
 namespace {

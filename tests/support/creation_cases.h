@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "anonymous_file.h"
+#include "io/anonymous_file.h"
 
 namespace vantiro {
 

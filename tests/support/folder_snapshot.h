@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "command_line.h"
+#include "tests/support/command_line.h"
 
 namespace vantiro::testing {
 

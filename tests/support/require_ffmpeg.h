@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "movie_writer.h"
+#include "io/movie_writer.h"
 
 // ffmpeg is a tool found at run time, not a build dependency: where it is missing a movie test
 // says so and stands aside, except in CI (CI=true), which installs it.

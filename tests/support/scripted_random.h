@@ -3,7 +3,7 @@
 #include <deque>
 #include <random>
 
-#include "random_source.h"
+#include "model/random_source.h"
 
 namespace vantiro::testing {
 

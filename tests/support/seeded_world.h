@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "random_source.h"
-#include "run_settings.h"
-#include "run_setup.h"
-#include "world_state.h"
+#include "model/random_source.h"
+#include "model/run_settings.h"
+#include "model/run_setup.h"
+#include "model/world_state.h"
 
 namespace vantiro::testing {
 

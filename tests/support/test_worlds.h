@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "run_setup.h"
-#include "world_state.h"
+#include "model/run_setup.h"
+#include "model/world_state.h"
 
 namespace vantiro::testing {
 

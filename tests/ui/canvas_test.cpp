@@ -2,7 +2,7 @@
 
 #include <QImage>
 
-#include "canvas.h"
+#include "ui/canvas.h"
 
 namespace vantiro {
 namespace {

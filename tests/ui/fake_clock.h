@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "monotonic_clock.h"
+#include "ui/monotonic_clock.h"
 
 namespace vantiro::testing {
 

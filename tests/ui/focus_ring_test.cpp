@@ -25,15 +25,15 @@
 #include <string>
 #include <vector>
 
-#include "form.h"
-#include "impact_inspector.h"
-#include "measures_window.h"
-#include "movie_export.h"
-#include "paint_box.h"
-#include "round_dialog.h"
-#include "seed_dialog.h"
-#include "window_fixture.h"
-#include "world_dialog.h"
+#include "ui/form.h"
+#include "ui/impact_inspector.h"
+#include "ui/measures_window.h"
+#include "ui/movie_export.h"
+#include "ui/paint_box.h"
+#include "ui/round_dialog.h"
+#include "ui/seed_dialog.h"
+#include "tests/ui/window_fixture.h"
+#include "ui/world_dialog.h"
 
 namespace vantiro {
 namespace {

@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
-#include "impact_inspector.h"
-#include "map_view.h"
-#include "paint_box.h"
-#include "window_fixture.h"
+#include "ui/impact_inspector.h"
+#include "ui/map_view.h"
+#include "ui/paint_box.h"
+#include "tests/ui/window_fixture.h"
 
 namespace vantiro {
 namespace {

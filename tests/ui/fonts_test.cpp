@@ -12,8 +12,8 @@
 #include <ostream>
 #include <string>
 
-#include "fonts.h"
-#include "renamed_font.h"
+#include "ui/fonts.h"
+#include "ui/renamed_font.h"
 
 namespace vantiro {
 namespace {

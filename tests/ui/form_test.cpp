@@ -25,17 +25,17 @@
 #include <utility>
 #include <vector>
 
-#include "fonts.h"
-#include "form.h"
-#include "form_layout.h"
-#include "map_view.h"
-#include "canvas.h"
-#include "paint_box.h"
-#include "radio_group.h"
-#include "run_driver.h"
-#include "run_log.h"
-#include "run_settings.h"
-#include "setting_choices.h"
+#include "ui/fonts.h"
+#include "ui/form.h"
+#include "ui/form_layout.h"
+#include "ui/map_view.h"
+#include "ui/canvas.h"
+#include "ui/paint_box.h"
+#include "ui/radio_group.h"
+#include "model/run_driver.h"
+#include "model/run_log.h"
+#include "model/run_settings.h"
+#include "model/setting_choices.h"
 
 namespace vantiro {
 namespace {

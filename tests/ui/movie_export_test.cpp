@@ -23,15 +23,15 @@
 
 #include <sys/stat.h>
 
-#include "command_line.h"
-#include "map_frame.h"
-#include "movie_writer.h"
-#include "paint_box.h"
-#include "pipe_watchdog.h"
-#include "require_ffmpeg.h"
-#include "scratch_folder.h"
-#include "window_fixture.h"
-#include "window_memory.h"
+#include "tests/support/command_line.h"
+#include "io/map_frame.h"
+#include "io/movie_writer.h"
+#include "ui/paint_box.h"
+#include "tests/support/pipe_watchdog.h"
+#include "tests/support/require_ffmpeg.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/ui/window_fixture.h"
+#include "ui/window_memory.h"
 
 namespace vantiro {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <QApplication>
 
-#include "fonts.h"
+#include "ui/fonts.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

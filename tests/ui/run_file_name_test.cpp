@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "run_file_name.h"
-#include "run_settings.h"
+#include "ui/run_file_name.h"
+#include "model/run_settings.h"
 
 namespace vantiro {
 namespace {

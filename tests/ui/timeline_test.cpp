@@ -22,13 +22,13 @@
 #include <string>
 #include <vector>
 
-#include "impact_inspector.h"
-#include "measures_window.h"
-#include "paint_box.h"
-#include "round_dialog.h"
-#include "setting_choices.h"
-#include "timeline_bar.h"
-#include "window_fixture.h"
+#include "ui/impact_inspector.h"
+#include "ui/measures_window.h"
+#include "ui/paint_box.h"
+#include "ui/round_dialog.h"
+#include "model/setting_choices.h"
+#include "ui/timeline_bar.h"
+#include "tests/ui/window_fixture.h"
 
 namespace vantiro {
 namespace {

@@ -7,12 +7,12 @@
 #include <set>
 #include <utility>
 
-#include "default_world.h"
-#include "evolution_chart.h"
-#include "group_colour.h"
-#include "map_view.h"
-#include "random_source.h"
-#include "run_setup.h"
+#include "tests/support/default_world.h"
+#include "ui/evolution_chart.h"
+#include "ui/group_colour.h"
+#include "ui/map_view.h"
+#include "model/random_source.h"
+#include "model/run_setup.h"
 
 namespace vantiro {
 namespace {

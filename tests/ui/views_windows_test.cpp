@@ -18,21 +18,21 @@
 #include <string>
 #include <vector>
 
-#include "default_world.h"
-#include "caption_fit.h"
-#include "command_line.h"
-#include "group_colour.h"
-#include "heat_scale.h"
-#include "impact_field.h"
-#include "impact_inspector.h"
-#include "measures_window.h"
-#include "paint_box.h"
-#include "run_command.h"
-#include "scratch_folder.h"
-#include "seed_dialog.h"
-#include "turn_preview.h"
-#include "window_fixture.h"
-#include "world_dialog.h"
+#include "tests/support/default_world.h"
+#include "tests/ui/caption_fit.h"
+#include "tests/support/command_line.h"
+#include "ui/group_colour.h"
+#include "ui/heat_scale.h"
+#include "model/impact_field.h"
+#include "ui/impact_inspector.h"
+#include "ui/measures_window.h"
+#include "ui/paint_box.h"
+#include "cli/run_command.h"
+#include "tests/support/scratch_folder.h"
+#include "ui/seed_dialog.h"
+#include "model/turn_preview.h"
+#include "tests/ui/window_fixture.h"
+#include "ui/world_dialog.h"
 
 namespace vantiro {
 namespace {

@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "default_world.h"
-#include "fake_clock.h"
-#include "form.h"
-#include "main_window.h"
-#include "radio_group.h"
-#include "run_driver.h"
-#include "run_log.h"
+#include "tests/support/default_world.h"
+#include "tests/ui/fake_clock.h"
+#include "ui/form.h"
+#include "ui/main_window.h"
+#include "ui/radio_group.h"
+#include "model/run_driver.h"
+#include "model/run_log.h"
 
 namespace vantiro::testing {
 

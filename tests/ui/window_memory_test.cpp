@@ -12,12 +12,12 @@
 
 #include <sys/stat.h>
 
-#include "measures_window.h"
-#include "pipe_watchdog.h"
-#include "scratch_folder.h"
-#include "setting_text.h"
-#include "window_fixture.h"
-#include "window_memory.h"
+#include "ui/measures_window.h"
+#include "tests/support/pipe_watchdog.h"
+#include "tests/support/scratch_folder.h"
+#include "io/setting_text.h"
+#include "tests/ui/window_fixture.h"
+#include "ui/window_memory.h"
 
 namespace vantiro {
 namespace {

@@ -16,12 +16,12 @@
 #include <utility>
 #include <vector>
 
-#include "form.h"
-#include "impact_inspector.h"
-#include "measures_window.h"
-#include "paint_box.h"
-#include "window_fixture.h"
-#include "window_placement.h"
+#include "ui/form.h"
+#include "ui/impact_inspector.h"
+#include "ui/measures_window.h"
+#include "ui/paint_box.h"
+#include "tests/ui/window_fixture.h"
+#include "ui/window_placement.h"
 
 namespace vantiro {
 namespace {

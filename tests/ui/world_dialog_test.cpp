@@ -22,21 +22,21 @@
 
 #include <sys/stat.h>
 
-#include "command_line.h"
-#include "form.h"
-#include "group_colour.h"
-#include "impact_inspector.h"
-#include "main_window.h"
-#include "map_view.h"
-#include "paint_box.h"
-#include "pipe_watchdog.h"
-#include "radio_group.h"
-#include "random_source.h"
-#include "run_command.h"
-#include "run_setup.h"
-#include "scratch_folder.h"
-#include "window_fixture.h"
-#include "world_dialog.h"
+#include "tests/support/command_line.h"
+#include "ui/form.h"
+#include "ui/group_colour.h"
+#include "ui/impact_inspector.h"
+#include "ui/main_window.h"
+#include "ui/map_view.h"
+#include "ui/paint_box.h"
+#include "tests/support/pipe_watchdog.h"
+#include "ui/radio_group.h"
+#include "model/random_source.h"
+#include "cli/run_command.h"
+#include "model/run_setup.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/ui/window_fixture.h"
+#include "ui/world_dialog.h"
 
 namespace vantiro {
 namespace {

@@ -11,13 +11,13 @@
 
 #include <cmath>
 
-#include "canvas.h"
-#include "form.h"
-#include "paint_box.h"
-#include "scratch_folder.h"
-#include "window_fixture.h"
-#include "window_placement.h"
-#include "zoom_choice.h"
+#include "ui/canvas.h"
+#include "ui/form.h"
+#include "ui/paint_box.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/ui/window_fixture.h"
+#include "ui/window_placement.h"
+#include "ui/zoom_choice.h"
 
 namespace vantiro {
 namespace {
