@@ -32,7 +32,7 @@
 #include "ui/paint_box.h"
 #include "ui/round_dialog.h"
 #include "ui/seed_dialog.h"
-#include "tests/ui/window_fixture.h"
+#include "tests/support/ui/window_fixture.h"
 #include "ui/world_dialog.h"
 
 namespace vantiro {

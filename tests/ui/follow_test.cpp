@@ -12,7 +12,7 @@
 #include "ui/impact_inspector.h"
 #include "ui/map_view.h"
 #include "ui/paint_box.h"
-#include "tests/ui/window_fixture.h"
+#include "tests/support/ui/window_fixture.h"
 
 namespace vantiro {
 namespace {

@@ -37,8 +37,8 @@
 
 #include "tests/support/default_world.h"
 #include "tests/support/command_line.h"
-#include "tests/ui/fake_clock.h"
-#include "tests/ui/window_fixture.h"
+#include "tests/support/ui/fake_clock.h"
+#include "tests/support/ui/window_fixture.h"
 #include "ui/form.h"
 #include "ui/group_colour.h"
 #include "ui/impact_inspector.h"

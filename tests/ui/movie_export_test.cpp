@@ -30,7 +30,7 @@
 #include "tests/support/pipe_watchdog.h"
 #include "tests/support/require_ffmpeg.h"
 #include "tests/support/scratch_folder.h"
-#include "tests/ui/window_fixture.h"
+#include "tests/support/ui/window_fixture.h"
 #include "ui/window_memory.h"
 
 namespace vantiro {

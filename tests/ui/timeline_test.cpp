@@ -28,7 +28,7 @@
 #include "ui/round_dialog.h"
 #include "model/setting_choices.h"
 #include "ui/timeline_bar.h"
-#include "tests/ui/window_fixture.h"
+#include "tests/support/ui/window_fixture.h"
 
 namespace vantiro {
 namespace {

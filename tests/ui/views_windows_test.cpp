@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "tests/support/default_world.h"
-#include "tests/ui/caption_fit.h"
+#include "tests/support/ui/caption_fit.h"
 #include "tests/support/command_line.h"
 #include "ui/group_colour.h"
 #include "ui/heat_scale.h"
@@ -31,7 +31,7 @@
 #include "tests/support/scratch_folder.h"
 #include "ui/seed_dialog.h"
 #include "model/turn_preview.h"
-#include "tests/ui/window_fixture.h"
+#include "tests/support/ui/window_fixture.h"
 #include "ui/world_dialog.h"
 
 namespace vantiro {

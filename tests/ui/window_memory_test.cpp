@@ -16,7 +16,7 @@
 #include "tests/support/pipe_watchdog.h"
 #include "tests/support/scratch_folder.h"
 #include "io/setting_text.h"
-#include "tests/ui/window_fixture.h"
+#include "tests/support/ui/window_fixture.h"
 #include "ui/window_memory.h"
 
 namespace vantiro {

@@ -20,7 +20,7 @@
 #include "ui/impact_inspector.h"
 #include "ui/measures_window.h"
 #include "ui/paint_box.h"
-#include "tests/ui/window_fixture.h"
+#include "tests/support/ui/window_fixture.h"
 #include "ui/window_placement.h"
 
 namespace vantiro {

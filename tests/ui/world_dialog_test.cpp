@@ -35,7 +35,7 @@
 #include "cli/run_command.h"
 #include "model/run_setup.h"
 #include "tests/support/scratch_folder.h"
-#include "tests/ui/window_fixture.h"
+#include "tests/support/ui/window_fixture.h"
 #include "ui/world_dialog.h"
 
 namespace vantiro {

@@ -15,7 +15,7 @@
 #include "ui/form.h"
 #include "ui/paint_box.h"
 #include "tests/support/scratch_folder.h"
-#include "tests/ui/window_fixture.h"
+#include "tests/support/ui/window_fixture.h"
 #include "ui/window_placement.h"
 #include "ui/zoom_choice.h"
 

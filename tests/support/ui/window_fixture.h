@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "tests/support/default_world.h"
-#include "tests/ui/fake_clock.h"
+#include "tests/support/ui/fake_clock.h"
 #include "ui/form.h"
 #include "ui/main_window.h"
 #include "ui/radio_group.h"
