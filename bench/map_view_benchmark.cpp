@@ -1,6 +1,7 @@
 // The window's map of a 1,000 x 1,000 world, drawn whole as it is for every round shown while a
 // run plays, and one moved cell's pixel painted again: each pixel pools about five cells. The
-// world is a start of shares 90/10 at density 0.8. Run on the offscreen platform.
+// world is the start that a run of seed 1 draws at density 0.8 and shares 90/10. Run on the
+// offscreen platform.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -9,7 +10,8 @@
 #include <memory>
 
 #include "ui/map_view.h"
-#include "model/random_source.h"
+#include "tests/support/scenario_settings.h"
+#include "tests/support/seeded_world.h"
 
 namespace vantiro {
 namespace {
@@ -17,16 +19,9 @@ namespace {
 constexpr int32_t Side = 1000;
 
 std::unique_ptr<WorldState> LargeStart() {
-    auto world = std::make_unique<WorldState>(Side, Side, Side * Side * 4 / 5);
-    MersenneSource random(1);
-    random.Reseed();
-    for (int32_t row = 1; row <= Side; ++row) {
-        for (int32_t col = 1; col <= Side; ++col) {
-            const int32_t draw = random.UniformInt(100);
-            world->CellGrid[row][col].Group = draw < 20 ? 0 : draw < 92 ? 1 : 2;
-        }
-    }
-    return world;
+    RunSettings settings;
+    settings.World = testing::DenseSquareWorld(Side);
+    return testing::SeededStartWorld(settings, 1);
 }
 
 void DrawLargeMap(benchmark::State& state) {

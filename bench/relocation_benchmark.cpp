@@ -11,7 +11,9 @@
 #include "model/relocation_choice.h"
 #include "model/run_driver.h"
 #include "model/run_setup.h"
+#include "tests/support/scenario_settings.h"
 #include "tests/support/seeded_world.h"
+#include "tests/support/started_run.h"
 
 namespace vantiro {
 namespace {
@@ -21,7 +23,7 @@ constexpr uint32_t Seed = 7;
 /// Searches of `distance` rings, 0 for "Global".
 RunSettings Search(int distance) {
     RunSettings settings;
-    settings.Search = distance == 0 ? GlobalSearch : SearchArea{distance};
+    settings.Search = testing::SearchOfRings(distance);
     return settings;
 }
 
@@ -87,17 +89,12 @@ void Run(benchmark::State& state) {
 /// groups, search 9, seed 1; the set-up is left out of the time.
 void LargeWorldRound(benchmark::State& state) {
     RunSettings settings;
-    const auto side = static_cast<int32_t>(state.range(0));
-    settings.World.Rows = settings.World.Cols = side;
-    settings.World.Agents = static_cast<int32_t>(*AgentsOfDensity({8, 1}, int64_t{side} * side));
+    settings.World = testing::DenseSquareWorld(static_cast<int32_t>(state.range(0)));
     settings.RoundLimit = std::numeric_limits<int32_t>::max();
-    WorldState world;
-    MersenneSource random(1);
-    RunDisplay silent;
-    RunDriver run(settings, world, random, silent);
-    run.Start();
+    testing::StartedRun started(settings, 1);
+    RunDriver& run = started.run;
     for (auto _ : state) run.PlayRound();
-    state.counters["agents"] = world.Agents;
+    state.counters["agents"] = started.world.Agents;
 }
 
 constexpr int Literal = static_cast<int>(ChoiceMethod::Literal);

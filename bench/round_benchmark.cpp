@@ -13,6 +13,8 @@
 #include "model/fast_relocation.h"
 #include "model/run_driver.h"
 #include "model/world_settings.h"
+#include "tests/support/scenario_settings.h"
+#include "tests/support/started_run.h"
 
 namespace vantiro {
 namespace {
@@ -29,12 +31,9 @@ double ThreadSeconds() {
 /// "Global". The default world when side is 0.
 RunSettings World(int32_t side, int32_t rings) {
     RunSettings settings;
-    settings.Search = rings == 0 ? GlobalSearch : SearchArea{rings};
+    settings.Search = testing::SearchOfRings(rings);
     settings.RoundLimit = std::numeric_limits<int32_t>::max();
-    if (side != 0) {
-        settings.World.Rows = settings.World.Cols = side;
-        settings.World.Agents = static_cast<int32_t>(*AgentsOfDensity({8, 1}, int64_t{side} * side));
-    }
+    if (side != 0) settings.World = testing::DenseSquareWorld(side);
     return settings;
 }
 
@@ -43,16 +42,10 @@ RunSettings World(int32_t side, int32_t rings) {
 uint32_t SeedOf(int64_t side) { return side == 0 ? 7 : 1; }
 
 /// A run of `settings` played to the end of round 9, ready for its late rounds.
-struct LateRun {
-    LateRun(const RunSettings& settings, uint32_t seed)
-        : random(seed), run(settings, world, random, display) {
-        run.Start();
+struct LateRun : testing::StartedRun {
+    LateRun(const RunSettings& settings, uint32_t seed) : StartedRun(settings, seed) {
         while (!run.Finished() && run.Round() < 9) run.PlayRound();
     }
-    WorldState world;
-    MersenneSource random;
-    RunDisplay display;
-    RunDriver run;
 };
 
 /// One late round a time: range(0) the side (0 for the default world), range(1) the rings (0
@@ -103,13 +96,10 @@ void RoundFloor(benchmark::State& state) {
 /// The shuffle of a round alone: 10 passes of one swap per agent, two draws a swap.
 void Shuffle(benchmark::State& state) {
     const RunSettings settings = World(static_cast<int32_t>(state.range(0)), 9);
-    WorldState world;
-    MersenneSource random(1);
-    RunDisplay display;
-    RunDriver run(settings, world, random, display);
-    run.Start();
+    testing::StartedRun started(settings, 1);
+    RunDriver& run = started.run;
     for (auto _ : state) run.ShuffleOrder();
-    state.counters["draws"] = benchmark::Counter(20.0 * world.Agents, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["draws"] = benchmark::Counter(20.0 * started.world.Agents, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 /// Rounds 1 to 20 of the largest world from its start, set-up included.

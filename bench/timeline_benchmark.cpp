@@ -20,6 +20,7 @@
 #include "ui/main_window.h"
 #include "ui/radio_group.h"
 #include "model/world_settings.h"
+#include "tests/support/scenario_settings.h"
 
 namespace vantiro {
 namespace {
@@ -35,12 +36,7 @@ std::unique_ptr<MainWindow> PlayedWindow(const SteadyClock& clock, int32_t side,
         window->Form().roundLimitChoice->SetItemIndex(3);
         window->Form().searchChoice->SetItemIndex(0);
     }
-    if (side != 0) {
-        WorldSettings world;
-        world.Rows = world.Cols = side;
-        world.Agents = static_cast<int32_t>(*AgentsOfDensity({8, 1}, int64_t{side} * side));
-        window->SetWorld(world);
-    }
+    if (side != 0) window->SetWorld(testing::DenseSquareWorld(side));
     window->SetSeed(longRun ? 5 : side == 0 ? 7 : 1);
     window->PaceActions[3]->trigger();  // full speed
     window->StartAction->trigger();

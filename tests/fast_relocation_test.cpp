@@ -14,6 +14,7 @@
 #include "model/run_driver.h"
 #include "model/run_log.h"
 #include "model/run_setup.h"
+#include "tests/support/scenario_settings.h"
 
 namespace vantiro {
 namespace {
@@ -107,7 +108,7 @@ TEST_P(FastPathMatchesTheLiteralChoice, TurnByTurnAsAgentsMove) {
             RunSettings settings;
             settings.GroupCount = static_cast<uint8_t>(2 + (shape + decay) % 3);
             settings.MinorityDiscrimination = discrimination;
-            settings.Search = search == 0 ? GlobalSearch : SearchArea{search};
+            settings.Search = testing::SearchOfRings(search);
             settings.Shape = static_cast<ImpactShape>(shape);
             settings.DecayOption = static_cast<Decay>(decay);
             const auto seed = static_cast<uint32_t>(1000 * search + 100 * shape + 10 * decay + discrimination);
@@ -147,7 +148,7 @@ TEST_P(FastPathOnEveryWorld, MatchesTheLiteralChoiceTurnByTurn) {
         RunSettings settings;
         settings.GroupCount = w.groups;
         settings.MinorityDiscrimination = shape % 2 == 1;
-        settings.Search = w.search == 0 ? GlobalSearch : SearchArea{w.search};
+        settings.Search = testing::SearchOfRings(w.search);
         settings.Shape = static_cast<ImpactShape>(shape);
         settings.DecayOption = static_cast<Decay>((shape * 2 + w.rows) % 6);
         settings.World.Rows = w.rows;
@@ -210,7 +211,7 @@ TEST(FastPath, WholeRunsGiveTheLiteralLogsAndGrids) {
                          Case{2, 0, 3, 4, 5, false, 16, 100, 3}, Case{2, 5, 8, 2, 1, false, 40, 100, 4}}) {
         RunSettings settings;
         settings.GroupCount = static_cast<uint8_t>(c.groups);
-        settings.Search = c.search == 0 ? GlobalSearch : SearchArea{c.search};
+        settings.Search = testing::SearchOfRings(c.search);
         settings.RoundLimit = c.rounds;
         settings.Shape = static_cast<ImpactShape>(c.shape);
         settings.DecayOption = static_cast<Decay>(c.decay);

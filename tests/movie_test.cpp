@@ -19,6 +19,7 @@
 #include "model/run_driver.h"
 #include "io/run_movie.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/started_run.h"
 
 namespace vantiro {
 namespace {
@@ -39,16 +40,12 @@ RunSettings SmallRunSettings() {
 
 /// The map at the start and after every round of the small run of seed 7, as the run played.
 std::vector<RgbFrame> MapsOfSmallRun(int cellPixels) {
-    WorldState world;
-    MersenneSource random(7);
-    RunDisplay unseen;
-    RunDriver run(SmallRunSettings(), world, random, unseen);
-    run.Start();
+    testing::StartedRun small(SmallRunSettings(), 7);
     std::vector<RgbFrame> maps(1);
-    DrawMapFrame(world, cellPixels, maps.back());
-    while (!run.Finished()) {
-        run.PlayRound();
-        DrawMapFrame(world, cellPixels, maps.emplace_back());
+    DrawMapFrame(small.world, cellPixels, maps.back());
+    while (!small.run.Finished()) {
+        small.run.PlayRound();
+        DrawMapFrame(small.world, cellPixels, maps.emplace_back());
     }
     return maps;
 }

@@ -11,6 +11,7 @@
 #include "model/round_metrics.h"
 #include "model/run_log.h"
 #include "model/run_snapshot.h"
+#include "tests/support/scenario_settings.h"
 
 namespace vantiro {
 namespace {
@@ -36,7 +37,7 @@ struct LoggedRun {
 RunSettings Settings(int32_t side, int32_t rings, uint8_t groups) {
     RunSettings settings;
     settings.GroupCount = groups;
-    settings.Search = rings == 0 ? GlobalSearch : SearchArea{rings};
+    settings.Search = testing::SearchOfRings(rings);
     settings.RoundLimit = 12;
     if (side != 0) {
         settings.World.Rows = side;

@@ -10,21 +10,17 @@
 #include "model/run_timeline.h"
 #include "model/setting_choices.h"
 #include "model/world_state.h"
+#include "tests/support/started_run.h"
 
 namespace vantiro {
 namespace {
 
 /// A busy default run, played headlessly and heard by `timeline` at every round's end.
-struct TimelineRun {
-    TimelineRun(RunTimeline& timeline, const RunSettings& settings) : random(5), run(settings, world, random, display) {
-        run.Start();
+struct TimelineRun : testing::StartedRun {
+    TimelineRun(RunTimeline& timeline, const RunSettings& settings) : StartedRun(settings, 5) {
         timeline.Begin(world.Agents, settings.RoundLimit);
         timeline.RoundEnded(run, random);
     }
-    WorldState world;
-    MersenneSource random;
-    RunDisplay display;
-    RunDriver run;
 };
 
 TEST(RunTimeline, ALongRunKeepsAtMostTheCapAndEveryRoundWithinAnInterval) {
