@@ -407,23 +407,15 @@ TEST_P(StartMaps, AreTakenOrRefusedWithTheLineAndColumnOfWhatIsWrong) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, StartMaps,
     ::testing::Values(
+        // What a map's text may hold is tested with its reader (setting_text_test.cpp); here a
+        // map as the runner takes or refuses it, alone and with the options it must agree with.
         StartMapCase{"Plain", "0120\n1000\n0021\n", {}, ""},
-        StartMapCase{"NoLastLineEnd", "0120\n1000\n0021", {}, ""},
         StartMapCase{"WindowsLineEnds", "0120\r\n1000\r\n0021\r\n", {}, ""},
         StartMapCase{"GroupsThatAgree", "0120\n1000\n0041\n", {"--groups", "4"}, ""},
         StartMapCase{"Ragged", "0120\n100\n0021\n", {}, "line 2 has 3 cells and line 1 has 4"},
-        StartMapCase{"ForeignCharacter", "0120\n10x0\n0021\n", {}, "line 2, column 3: 'x' is not a digit 0 to 4"},
-        StartMapCase{"Space", "0120\n1000 \n0021\n", {}, "line 2, column 5: ' ' is not a digit"},
-        StartMapCase{"ControlByte", std::string("0120\n10\x01") + "0\n0021\n", {}, "line 2, column 3: byte 1"},
-        StartMapCase{"DigitAboveTheGroups", "0120\n1000\n0051\n", {}, "line 3, column 3: 5 is not a group"},
         StartMapCase{"DigitAboveGroupsGiven", "0120\n1000\n0031\n", {"--groups", "2"},
                      "line 3, column 3 holds group 3, above groups 2"},
         StartMapCase{"GroupsBelowTheMap", "0120\n1000\n0021\n", {"--groups", "3"}, "the map's highest group is 2"},
-        StartMapCase{"NoEmptyCell", "1121\n1111\n1121\n", {}, "the map holds no empty cell"},
-        StartMapCase{"NoAgent", "000\n000\n000\n", {}, "the map holds no agent"},
-        StartMapCase{"OneGroup", "010\n001\n100\n", {}, "the map holds only group 1"},
-        StartMapCase{"Empty", "", {}, "the start map is empty"},
-        StartMapCase{"EmptyLine", "0120\n\n0021\n", {}, "line 2 has 0 cells"},
         StartMapCase{"TooSmallForTheRadius", "0120\n1000\n0021\n", {"--radius", "2"},
                      "--start: the map's 3 rows are outside 5 to 2048"},
         StartMapCase{"WithASize", "0120\n1000\n0021\n", {"--size", "40"}, "--size: the start map fixes"},
