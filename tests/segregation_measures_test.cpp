@@ -24,6 +24,14 @@ std::unique_ptr<WorldState> Grid(const std::function<int32_t(int32_t row, int32_
     return world;
 }
 
+/// The measures of two groups that never share a block: as segregated as they can be.
+void ExpectBlocksPure(const SegregationMeasures& m) {
+    EXPECT_NEAR(m.Dissimilarity, 1.0, 1e-12);
+    EXPECT_NEAR(m.Information, 1.0, 1e-12);
+    EXPECT_NEAR(m.Isolation[1], 1.0, 1e-12);
+    EXPECT_NEAR(m.Isolation[2], 1.0, 1e-12);
+}
+
 TEST(MeasureSegregation, OneGroupAloneIsItsOwnWorld) {
     // Group 1 on every other row; the empty rows leave half of each block empty.
     const auto world = Grid([](int32_t row, int32_t) { return row % 2; });
@@ -41,10 +49,7 @@ TEST(MeasureSegregation, BandsOfWholeBlocksAreFullySegregated) {
     const auto world = Grid([](int32_t row, int32_t) { return row <= 30 ? 1 : 2; });
     const SegregationMeasures m = MeasureSegregation(*world);
     EXPECT_NEAR(m.Similar, (24200.0 - 4 * 55 * 3) / 24200.0, 1e-12);
-    EXPECT_NEAR(m.Dissimilarity, 1.0, 1e-12);
-    EXPECT_NEAR(m.Information, 1.0, 1e-12);
-    EXPECT_NEAR(m.Isolation[1], 1.0, 1e-12);
-    EXPECT_NEAR(m.Isolation[2], 1.0, 1e-12);
+    ExpectBlocksPure(m);
 }
 
 TEST(MeasureSegregation, BlocksMixedLikeTheWholeShowNoSegregation) {
@@ -69,10 +74,7 @@ TEST(MeasureSegregation, EmptyBlocksAreLeftOut) {
         return col <= 5 ? 1 : col <= 10 ? 2 : 0;
     });
     const SegregationMeasures m = MeasureSegregation(*world);
-    EXPECT_NEAR(m.Dissimilarity, 1.0, 1e-12);
-    EXPECT_NEAR(m.Information, 1.0, 1e-12);
-    EXPECT_NEAR(m.Isolation[1], 1.0, 1e-12);
-    EXPECT_NEAR(m.Isolation[2], 1.0, 1e-12);
+    ExpectBlocksPure(m);
 }
 
 TEST(MeasureSegregation, TheLastBlockAlongASideHoldsTheRowsOrColumnsLeft) {
@@ -81,10 +83,7 @@ TEST(MeasureSegregation, TheLastBlockAlongASideHoldsTheRowsOrColumnsLeft) {
     // the side or took cells of the next row of blocks would mix them.
     const auto world = Grid([](int32_t row, int32_t col) { return row >= 6 || col >= 11 ? 2 : 1; }, 7, 12);
     const SegregationMeasures m = MeasureSegregation(*world);
-    EXPECT_NEAR(m.Dissimilarity, 1.0, 1e-12);
-    EXPECT_NEAR(m.Information, 1.0, 1e-12);
-    EXPECT_NEAR(m.Isolation[1], 1.0, 1e-12);
-    EXPECT_NEAR(m.Isolation[2], 1.0, 1e-12);
+    ExpectBlocksPure(m);
 }
 
 TEST(MeasureSegregation, AnEmptyGridMeasuresZero) {

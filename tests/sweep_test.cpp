@@ -537,6 +537,16 @@ INSTANTIATE_TEST_SUITE_P(
                                [](const fs::path& result, const std::string&) { ::mkfifo(result.c_str(), 0600); }}),
     [](const auto& test) { return std::string(test.param.name); });
 
+/// The record of the sweep whose files are `whole` as the earliest vantiro-sweep (0.1.0) wrote
+/// it: without a format, and with no checksums of its results.
+SweepRecord EarliestRecord(const std::map<std::string, std::string>& whole) {
+    SweepRecord earliest = *SweepRecord::FromJson(whole.at("sweep.json"));
+    earliest.Version = "0.1.0";
+    earliest.Format = 0;
+    earliest.Results.reset();
+    return earliest;
+}
+
 TEST_F(SweepTest, AFolderOfAnUnknownFormatIsRefusedNamingTheFormatsRead) {
     const auto& whole = Whole();
     const fs::path out = scratch / "later";
@@ -556,10 +566,7 @@ TEST_F(SweepTest, AFolderOfAnUnknownFormatIsRefusedNamingTheFormatsRead) {
 
 TEST_F(SweepTest, AFolderOfAnotherVersionIsOnlyVerified) {
     const auto& whole = Whole();
-    SweepRecord older = *SweepRecord::FromJson(whole.at("sweep.json"));
-    older.Version = "0.1.0";
-    older.Format = 0;
-    older.Results.reset();
+    const SweepRecord older = EarliestRecord(whole);
 
     // Unfinished: refused, naming both versions, and left alone.
     const fs::path unfinished = scratch / "unfinished";
@@ -668,10 +675,7 @@ class EarliestFormat : public SweepTest, public ::testing::WithParamInterface<Ea
 
 TEST_P(EarliestFormat, CannotBeVerifiedUntilItsResultsAreRemovedAndMadeAgain) {
     const auto& whole = Whole();
-    SweepRecord earliest = *SweepRecord::FromJson(whole.at("sweep.json"));
-    earliest.Version = "0.1.0";
-    earliest.Format = 0;
-    earliest.Results.reset();
+    const SweepRecord earliest = EarliestRecord(whole);
     const fs::path out = scratch / "earliest";
     fs::create_directories(out);
     WriteFile(out / "sweep.json", earliest.ToJson());

@@ -206,6 +206,16 @@ TEST_F(FormTest, EachItemGivesTheSettingOfItsCaption) {
     check(form.shapeChoice, ShapeChoices, [](const RunSettings& s) { return s.Shape; });
 }
 
+/// One round of the default world with a search of 3 rings from `seed`, shown by `form`.
+void PlayOneRound(MainForm& form, uint32_t seed) {
+    RunSettings settings;
+    settings.RoundLimit = 1;
+    settings.Search = {3};
+    MersenneSource random(seed);
+    WorldState world;
+    ExecuteRun(settings, form, world, random);
+}
+
 TEST_F(FormTest, AMoveRepaintsOnlyItsTwoCells) {
     // Watches the first turns of a run: between two turns only the moved agent's cells change.
     struct MoveWatch : MainForm {
@@ -234,12 +244,7 @@ TEST_F(FormTest, AMoveRepaintsOnlyItsTwoCells) {
             MainForm::RepaintCell(row, col, group);
         }
     } watch;
-    RunSettings settings;
-    settings.RoundLimit = 1;
-    settings.Search = {3};
-    MersenneSource random(3);
-    WorldState world;
-    ExecuteRun(settings, watch, world, random);
+    PlayOneRound(watch, 3);
     EXPECT_GT(watch.moves, 20);
     EXPECT_EQ(watch.strayPixels, 0);
 }
@@ -395,12 +400,7 @@ TEST_F(FormTest, AZoomedChartEnlargesItsPictureAndWritesItsWordsAnew) {
 
 TEST_F(FormTest, TheFinalReportUsesTheLocalesDecimalSeparator) {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    RunSettings settings;
-    settings.RoundLimit = 1;
-    settings.Search = {3};
-    MersenneSource random(7);
-    WorldState world;
-    ExecuteRun(settings, form, world, random);
+    PlayOneRound(form, 7);
     EXPECT_TRUE(form.runLog->toPlainText().endsWith(" 0,0 1,0 1,0\n 1,0 0,0 2,0\n 1,0 2,0 0,0"))
         << form.runLog->toPlainText().toStdString();
 }
