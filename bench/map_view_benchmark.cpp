@@ -26,7 +26,7 @@ std::unique_ptr<WorldState> LargeStart() {
 
 void DrawLargeMap(benchmark::State& state) {
     const auto world = LargeStart();
-    const MapScale scale(world->Rows, world->Cols);
+    const MapScale scale(world->Rows(), world->Cols());
     QImage image(MapWidth, MapHeight, QImage::Format_RGB32);
     Canvas canvas(image);
     for (auto _ : state) {
@@ -37,7 +37,7 @@ void DrawLargeMap(benchmark::State& state) {
 
 void RepaintLargeMapCell(benchmark::State& state) {
     const auto world = LargeStart();
-    const MapScale scale(world->Rows, world->Cols);
+    const MapScale scale(world->Rows(), world->Cols());
     QImage image(MapWidth, MapHeight, QImage::Format_RGB32);
     Canvas canvas(image);
     int32_t row = 1;

@@ -94,7 +94,7 @@ void LargeWorldRound(benchmark::State& state) {
     testing::StartedRun started(settings, 1);
     RunDriver& run = started.run;
     for (auto _ : state) run.PlayRound();
-    state.counters["agents"] = started.world.Agents;
+    state.counters["agents"] = started.world.Agents();
 }
 
 constexpr int Literal = static_cast<int>(ChoiceMethod::Literal);

@@ -60,7 +60,7 @@ void LateRound(benchmark::State& state) {
         late->run.PlayRound();
         state.SetIterationTime(ThreadSeconds() - start);
     }
-    state.counters["agents"] = late->world.Agents;
+    state.counters["agents"] = late->world.Agents();
 }
 
 /// What no late round can go below: its shuffle, with the draws as fast as they come, the
@@ -80,9 +80,9 @@ void RoundFloor(benchmark::State& state) {
         const double start = ThreadSeconds();
         late.run.ShuffleOrder();
         late.run.TakeTurnRecords();
-        for (int32_t turn = 1; turn <= late.world.Agents; ++turn) {
+        for (int32_t turn = 1; turn <= late.world.Agents(); ++turn) {
             // The hint that a run's turns give, as they give it.
-            if (turn + FastRelocation::LookAhead <= late.world.Agents) {
+            if (turn + FastRelocation::LookAhead <= late.world.Agents()) {
                 fast.Prefetch(run.TurnRecords[static_cast<std::size_t>(turn + FastRelocation::LookAhead)]);
             }
             looks += fast.MustLook(settings, run.TurnRecords[static_cast<std::size_t>(turn)]);
@@ -90,7 +90,7 @@ void RoundFloor(benchmark::State& state) {
         state.SetIterationTime(ThreadSeconds() - start);
     }
     state.counters["looks"] = benchmark::Counter(static_cast<double>(looks), benchmark::Counter::kAvgIterations);
-    state.counters["agents"] = late.world.Agents;
+    state.counters["agents"] = late.world.Agents();
 }
 
 /// The shuffle of a round alone: 10 passes of one swap per agent, two draws a swap.
@@ -99,7 +99,7 @@ void Shuffle(benchmark::State& state) {
     testing::StartedRun started(settings, 1);
     RunDriver& run = started.run;
     for (auto _ : state) run.ShuffleOrder();
-    state.counters["draws"] = benchmark::Counter(20.0 * started.world.Agents, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["draws"] = benchmark::Counter(20.0 * started.world.Agents(), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 /// Rounds 1 to 20 of the largest world from its start, set-up included.

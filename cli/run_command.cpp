@@ -36,9 +36,9 @@ namespace {
 
 std::string GridText(const WorldState& world) {
     std::string text;
-    text.reserve(static_cast<std::size_t>(world.Rows) * static_cast<std::size_t>(world.Cols + 1));
-    for (int32_t row = 1; row <= world.Rows; ++row) {
-        for (int32_t col = 1; col <= world.Cols; ++col) {
+    text.reserve(static_cast<std::size_t>(world.Rows()) * static_cast<std::size_t>(world.Cols() + 1));
+    for (int32_t row = 1; row <= world.Rows(); ++row) {
+        for (int32_t col = 1; col <= world.Cols(); ++col) {
             text += static_cast<char>('0' + world.CellGrid[row][col].Group);
         }
         text += '\n';
@@ -310,7 +310,7 @@ int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
             RunDriver run(request.Settings, world, random, printer, ChoiceMethod::Fast, recorder ? &*recorder : nullptr);
             run.Start();
             const MovieFrames frames{MovieCellPixels(request), request.MovieEvery, std::nullopt};
-            if (std::string error; !PlayIntoMovie(run, world.Agents, frames, MapPicture(world, frames), movie,
+            if (std::string error; !PlayIntoMovie(run, world.Agents(), frames, MapPicture(world, frames), movie,
                                                         [](int64_t) { return true; }, error)) {
                 out.flush();
                 err << "vantiro-run: --movie: " << error << "; no file written\n";

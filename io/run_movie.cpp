@@ -57,7 +57,7 @@ bool WriteRunMovie(const std::string& path, const RunMovieRequest& request, cons
     RunDisplay unseen;
     RunDriver run(request.Settings, world, random, unseen);
     run.Start();
-    if (!PlayIntoMovie(run, world.Agents, request.Frames, MapPicture(world, request.Frames), movie, carryOn, error)) {
+    if (!PlayIntoMovie(run, world.Agents(), request.Frames, MapPicture(world, request.Frames), movie, carryOn, error)) {
         return false;
     }
     return movie.Finish(error) && movie.Commit(error);

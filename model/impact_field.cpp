@@ -71,18 +71,18 @@ void ComputeImpactField(const WorldState& world, const RunSettings& settings, ui
             }
         }
     }
-    field.Resize(world.Rows, world.Cols);
+    field.Resize(world.Rows(), world.Cols());
     // Each sum is a chain of dependent roundings; summing a few cells side by side lets the
     // processor work on their chains at once, and changes no sum.
     constexpr int32_t Together = 5;
-    for (int32_t row = 1; row <= world.Rows; ++row) {
-        for (int32_t first = 1; first <= world.Cols; first += Together) {
-            const int32_t count = std::min(Together, world.Cols - first + 1);
+    for (int32_t row = 1; row <= world.Rows(); ++row) {
+        for (int32_t first = 1; first <= world.Cols(); first += Together) {
+            const int32_t count = std::min(Together, world.Cols() - first + 1);
             std::array<double, Together> sums{};
             for (const RingStep& step : steps) {
-                const int32_t r = WorldState::WrapCoord(row + step.Rows, world.Rows);
+                const int32_t r = WorldState::WrapCoord(row + step.Rows, world.Rows());
                 for (int32_t k = 0; k < count; ++k) {
-                    const CellPos cell{r, WorldState::WrapCoord(first + k + step.Cols, world.Cols)};
+                    const CellPos cell{r, WorldState::WrapCoord(first + k + step.Cols, world.Cols())};
                     const uint8_t n = cell == vacated ? 0 : static_cast<uint8_t>(world.At(cell).Group);
                     sums[k] = static_cast<double>(terms[n][step.Ring] + sums[k]);
                 }

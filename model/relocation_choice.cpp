@@ -19,8 +19,8 @@ void BuildCandidates(const WorldState& world, const RunSettings& settings, int32
             if (world.At(cell).Group == 0) examine(cell);
         });
     } else {
-        for (int32_t row = 1; row <= world.Rows; ++row) {
-            for (int32_t col = 1; col <= world.Cols; ++col) {
+        for (int32_t row = 1; row <= world.Rows(); ++row) {
+            for (int32_t col = 1; col <= world.Cols(); ++col) {
                 const CellPos cell{row, col};
                 if (world.At(cell).Group == 0 && cell != currentCell) examine(cell);
             }

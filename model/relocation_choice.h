@@ -26,7 +26,7 @@ struct CandidateList {
     /// empty cell, or a raising cell's two entries plus the other empty cells. No entry is ever
     /// dropped. Allocates only when the list has less room than that.
     void SizeFor(const WorldState& world) {
-        const auto needed = static_cast<std::size_t>(world.CellCount() - world.Agents) + 2;
+        const auto needed = static_cast<std::size_t>(world.CellCount() - world.Agents()) + 2;
         if (Entries.size() < needed) Entries.resize(needed);
     }
 

@@ -17,7 +17,7 @@ constexpr int32_t FirstStillRound = 5;
 
 /// The first stop rule that holds after the round that `state` has just ended, if any.
 std::optional<StopReason> FirstRuleHolding(const WorldState& world, const RunState& state) {
-    return StopRuleHolding(world.GroupCounts, world.Agents, world.MoveHistory, state.RoundNo, state.RoundLimit);
+    return StopRuleHolding(world.GroupCounts, world.Agents(), world.MoveHistory, state.RoundNo, state.RoundLimit);
 }
 
 /// Agents 1..agents into order[1..agents] in the order of their turns.
@@ -76,7 +76,8 @@ RunDriver::RunDriver(const RunSettings& settings, WorldState& world, RandomSourc
       state_(*stateTable_) {
     assert(SettingsInRange(settings_));
     world_.Reshape(RowsOf(settings_), ColsOf(settings_), AgentsOf(settings_));
-    state_.VisitOrder.resize(static_cast<std::size_t>(world_.Agents) + 1);
+    agents_ = world_.Agents();
+    state_.VisitOrder.resize(static_cast<std::size_t>(agents_) + 1);
     state_.PackedAgents.resize(state_.VisitOrder.size());
     state_.TurnRecords.resize(state_.VisitOrder.size());
     state_.Candidates.SizeFor(world_);
@@ -95,7 +96,7 @@ void RunDriver::PlayTurn() {
     if (BetweenRounds()) BeginRound();
     ++state_.TurnNo;
     PlayTurnOfAgent();
-    if (state_.TurnNo < world_.Agents) return;
+    if (state_.TurnNo < agents_) return;
     RecountGroups();
     if (observer_) observer_->RoundEnded(world_, state_.RoundNo, state_.MovesThisRound);
     EndRound();
@@ -111,7 +112,7 @@ void RunDriver::PlayRound() {
 
 void RunDriver::RequestStop() {
     stopAsked_ = true;
-    if (started_ && !finished_ && state_.RoundNo >= 1 && state_.TurnNo == world_.Agents) {
+    if (started_ && !finished_ && state_.RoundNo >= 1 && state_.TurnNo == agents_) {
         state_.StopRequested = true;
         Finish();
     }
@@ -157,7 +158,7 @@ void RunDriver::BeginRound() {
     if (fast_) fast_->Tighten();
 }
 
-void RunDriver::ShuffleOrder() { ShuffleVisitOrder(random_, world_.Agents, state_.VisitOrder.data()); }
+void RunDriver::ShuffleOrder() { ShuffleVisitOrder(random_, world_.Agents(), state_.VisitOrder.data()); }
 
 void RunDriver::TakeTurnRecords() {
     const std::vector<int32_t>& order = state_.VisitOrder;
@@ -167,7 +168,7 @@ void RunDriver::TakeTurnRecords() {
 }
 
 void RunDriver::PackAgents() {
-    for (int32_t a = 1; a <= world_.Agents; ++a) {
+    for (int32_t a = 1; a <= world_.Agents(); ++a) {
         state_.PackedAgents[static_cast<std::size_t>(a)] = PackedAgent(world_.AgentTable[static_cast<std::size_t>(a)]);
     }
 }
@@ -178,8 +179,8 @@ int32_t RunDriver::NextAgent(const MersenneSource& random) const {
     // The next round's order is drawn first thing in it, by nothing but the shuffle: a copy of
     // the generator draws it here just as the round will.
     MersenneSource ahead = random;
-    std::vector<int32_t> order(static_cast<std::size_t>(world_.Agents) + 1);
-    ShuffleVisitOrder(ahead, world_.Agents, order.data());
+    std::vector<int32_t> order(static_cast<std::size_t>(world_.Agents()) + 1);
+    ShuffleVisitOrder(ahead, world_.Agents(), order.data());
     return order[1];
 }
 
@@ -187,7 +188,7 @@ void RunDriver::PlayTurnOfAgent() {
     display_.ShowTurn(state_.TurnNo);
     // What the stay test of a turn ahead reads, asked for now, so that it is on hand when that
     // turn comes in a world larger than the caches.
-    if (fast_ && state_.TurnNo + FastRelocation::LookAhead <= world_.Agents) {
+    if (fast_ && state_.TurnNo + FastRelocation::LookAhead <= agents_) {
         fast_->Prefetch(state_.TurnRecords[static_cast<std::size_t>(state_.TurnNo + FastRelocation::LookAhead)]);
     }
     state_.TurnAgent = state_.VisitOrder[state_.TurnNo];
@@ -220,7 +221,7 @@ void RunDriver::MoveAgent(int32_t agent, CellPos to, CellPos from) {
 
 void RunDriver::CountGroups() {
     for (int g = 1; g <= world_.GroupCount; ++g) world_.GroupCounts[g] = 0;
-    for (int32_t a = 1; a <= world_.Agents; ++a) ++world_.GroupCounts[world_.AgentTable[a].Group];
+    for (int32_t a = 1; a <= world_.Agents(); ++a) ++world_.GroupCounts[world_.AgentTable[a].Group];
 }
 
 void RunDriver::RecountGroups() {
@@ -239,8 +240,8 @@ void RunDriver::EndRound() {
 
 void RunDriver::SnapshotInto(const MersenneSource& random, RunSnapshot& s) const {
     assert(static_cast<const RandomSource*>(&random) == &random_);
-    s.Rows = world_.Rows;
-    s.Cols = world_.Cols;
+    s.Rows = world_.Rows();
+    s.Cols = world_.Cols();
     s.Agents.assign(world_.AgentTable.begin() + 1, world_.AgentTable.end());
     s.GroupCount = world_.GroupCount;
     s.SocialDistance = world_.SocialDistance;
@@ -268,11 +269,12 @@ void RunDriver::Restore(const RunSnapshot& s, MersenneSource& random) {
     assert(static_cast<RandomSource*>(&random) == &random_ && !SnapshotProblem(s, settings_));
     // The grid follows from the agents.
     world_.Reshape(s.Rows, s.Cols, static_cast<int32_t>(s.Agents.size()));
-    for (int32_t row = 1; row <= world_.Rows; ++row) {
-        for (int32_t col = 1; col <= world_.Cols; ++col) world_.CellGrid[row][col] = {};
+    assert(world_.Agents() == agents_);
+    for (int32_t row = 1; row <= world_.Rows(); ++row) {
+        for (int32_t col = 1; col <= world_.Cols(); ++col) world_.CellGrid[row][col] = {};
     }
     std::copy(s.Agents.begin(), s.Agents.end(), world_.AgentTable.begin() + 1);
-    for (int32_t a = 1; a <= world_.Agents; ++a) {
+    for (int32_t a = 1; a <= world_.Agents(); ++a) {
         const Agent& agent = world_.AgentTable[static_cast<std::size_t>(a)];
         world_.CellGrid[agent.Row][agent.Col] = {a, agent.Group};
     }

@@ -98,7 +98,7 @@ public:
     bool Started() const { return started_; }
     bool Finished() const { return finished_; }
     /// Whether no round is under way: after the start and after each round's end.
-    bool BetweenRounds() const { return state_.TurnNo == 0 || state_.TurnNo == world_.Agents; }
+    bool BetweenRounds() const { return state_.TurnNo == 0 || state_.TurnNo == agents_; }
     /// Rounds begun so far; 0 after the start.
     int32_t Round() const { return state_.RoundNo; }
     /// Turns of the current round played; the world's agents once it is over.
@@ -155,6 +155,9 @@ private:
     bool finished_ = false;
     bool stopAsked_ = false;
     RunOutcome outcome_;
+    /// The world's agents, read once: its tables keep their size for the run's life, and every
+    /// turn compares against them.
+    int32_t agents_ = 0;
     // Large: on the heap, so that a run can live on a small stack (a worker or Python thread).
     std::unique_ptr<RunState> stateTable_;
     std::unique_ptr<FastRelocation> fast_;

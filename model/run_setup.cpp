@@ -42,27 +42,29 @@ void DefaultValues(const RunSettings& settings, WorldState& world, RandomSource&
     random.Reseed();
 
     world.Reshape(RowsOf(settings), ColsOf(settings), AgentsOf(settings));
-    for (int32_t row = 1; row <= world.Rows; ++row) {
-        for (int32_t col = 1; col <= world.Cols; ++col) world.CellGrid[row][col] = {};
+    // Read once: the loops below write to the world, so the compiler would read them anew.
+    const int32_t rows = world.Rows(), cols = world.Cols(), agents = world.Agents();
+    for (int32_t row = 1; row <= rows; ++row) {
+        for (int32_t col = 1; col <= cols; ++col) world.CellGrid[row][col] = {};
     }
     world.GroupCount = settings.GroupCount;
 
     if (const StartMap* map = settings.World.Start.get()) {
         // A given start: agents numbered in reading order, and no draw at all.
         int32_t a = 0;
-        for (int32_t row = 1; row <= world.Rows; ++row) {
-            for (int32_t col = 1; col <= world.Cols; ++col) {
+        for (int32_t row = 1; row <= rows; ++row) {
+            for (int32_t col = 1; col <= cols; ++col) {
                 if (const uint8_t group = map->At(row, col); group != 0) Place(world, ++a, row, col, group);
             }
         }
     } else {
         // Rejection placement: at least one cell is free at every draw, so the loop ends.
         const GroupShares shares = SharesOf(settings);
-        for (int32_t a = 1; a <= world.Agents; ++a) {
+        for (int32_t a = 1; a <= agents; ++a) {
             int32_t row = 0, col = 0;
             do {
-                row = random.UniformInt(world.Rows) + 1;
-                col = random.UniformInt(world.Cols) + 1;
+                row = random.UniformInt(rows) + 1;
+                col = random.UniformInt(cols) + 1;
             } while (world.CellGrid[row][col].Group != 0);
             Place(world, a, row, col, DrawGroup(world.GroupCount, shares, random));
         }

@@ -17,8 +17,8 @@ int32_t BlocksAlong(int32_t side) { return (side + BlockSide - 1) / BlockSide; }
 double Similar(const WorldState& world) {
     int64_t same = 0;
     int64_t occupied = 0;
-    for (int32_t row = 1; row <= world.Rows; ++row) {
-        for (int32_t col = 1; col <= world.Cols; ++col) {
+    for (int32_t row = 1; row <= world.Rows(); ++row) {
+        for (int32_t col = 1; col <= world.Cols(); ++col) {
             const int32_t group = world.CellGrid[row][col].Group;
             if (group == 0) continue;
             for (int32_t dr = -1; dr <= 1; ++dr) {
@@ -52,14 +52,14 @@ SegregationMeasures MeasureSegregation(const WorldState& world) {
     SegregationMeasures measures;
     measures.Similar = Similar(world);
 
-    const int32_t blocksPerRow = BlocksAlong(world.Cols);
-    const auto blockCount = static_cast<std::size_t>(BlocksAlong(world.Rows) * blocksPerRow);
+    const int32_t blocksPerRow = BlocksAlong(world.Cols());
+    const auto blockCount = static_cast<std::size_t>(BlocksAlong(world.Rows()) * blocksPerRow);
     std::vector<std::array<int32_t, Groups + 1>> inBlock(blockCount);  // x_mi
     std::vector<int32_t> blockTotal(blockCount);                       // t_i
     std::array<int32_t, Groups + 1> overall{};                         // X_m
     int32_t total = 0;                                                 // T
-    for (int32_t row = 1; row <= world.Rows; ++row) {
-        for (int32_t col = 1; col <= world.Cols; ++col) {
+    for (int32_t row = 1; row <= world.Rows(); ++row) {
+        for (int32_t col = 1; col <= world.Cols(); ++col) {
             const auto group = static_cast<uint8_t>(world.CellGrid[row][col].Group);
             if (group == 0 || group > Groups) continue;
             const auto block = static_cast<std::size_t>(((row - 1) / BlockSide) * blocksPerRow + (col - 1) / BlockSide);

@@ -81,10 +81,6 @@ private:
 /// algorithms are written; index 0 of each table is unused unless stated. The grid and the agent
 /// table are sized by Reshape; the rest is the same for every world.
 struct WorldState {
-    /// Rows and columns of the grid, and the agents on it.
-    int32_t Rows = 0;
-    int32_t Cols = 0;
-    int32_t Agents = 0;
     /// [Row][Col]. The grid is a torus; readers wrap with Wrap.
     CellTable<Cell> CellGrid;
     /// Agents 1..Agents.
@@ -107,19 +103,20 @@ struct WorldState {
     /// all empty when the size changes; what the tables hold stays when it does not, and the
     /// counts, the matrix and the move history stay either way.
     void Reshape(int32_t rows, int32_t cols, int32_t agents) {
-        Rows = rows;
-        Cols = cols;
-        Agents = agents;
         CellGrid.Resize(rows, cols);
         if (AgentTable.size() != static_cast<std::size_t>(agents) + 1) AgentTable.assign(static_cast<std::size_t>(agents) + 1, {});
     }
-    int32_t CellCount() const { return Rows * Cols; }
+    /// Rows and columns of the grid, and the agents on it: the sizes of its tables.
+    int32_t Rows() const { return CellGrid.Rows(); }
+    int32_t Cols() const { return CellGrid.Cols(); }
+    int32_t Agents() const { return AgentTable.empty() ? 0 : static_cast<int32_t>(AgentTable.size()) - 1; }
+    int32_t CellCount() const { return Rows() * Cols(); }
 
     Cell& At(CellPos p) { return CellGrid[p.Row][p.Col]; }
     const Cell& At(CellPos p) const { return CellGrid[p.Row][p.Col]; }
 
     /// A position that stepped at most one side off the grid, brought back onto it.
-    CellPos Wrap(int32_t row, int32_t col) const { return {WrapCoord(row, Rows), WrapCoord(col, Cols)}; }
+    CellPos Wrap(int32_t row, int32_t col) const { return {WrapCoord(row, Rows()), WrapCoord(col, Cols())}; }
 
     /// Brings a coordinate that stepped at most one side off the edge back into 1..side.
     static constexpr int32_t WrapCoord(int32_t coord, int32_t side) {
@@ -145,7 +142,7 @@ constexpr CellPos RingOffset(CellPos centre, int32_t r, int32_t side, int32_t m)
 /// in ring order. The radius is at most (side - 1) / 2, so no ring meets itself.
 template <typename Visit>
 constexpr void ForEachRingCell(const WorldState& world, CellPos centre, int32_t radius, Visit&& visit) {
-    assert(2 * radius < world.Rows && 2 * radius < world.Cols);
+    assert(2 * radius < world.Rows() && 2 * radius < world.Cols());
     for (int32_t r = 1; r <= radius; ++r) {
         for (int32_t side = 1; side <= 4; ++side) {
             for (int32_t m = 0; m < r; ++m) {

@@ -9,10 +9,10 @@ namespace py = pybind11;
 
 namespace vantiro::python {
 py::array_t<uint8_t> GridArray(const WorldState& world) {
-    py::array_t<uint8_t> grid({world.Rows, world.Cols});
+    py::array_t<uint8_t> grid({world.Rows(), world.Cols()});
     auto cells = grid.mutable_unchecked<2>();
-    for (int32_t row = 1; row <= world.Rows; ++row) {
-        for (int32_t col = 1; col <= world.Cols; ++col) {
+    for (int32_t row = 1; row <= world.Rows(); ++row) {
+        for (int32_t col = 1; col <= world.Cols(); ++col) {
             cells(row - 1, col - 1) = static_cast<uint8_t>(world.CellGrid[row][col].Group);
         }
     }
@@ -20,9 +20,9 @@ py::array_t<uint8_t> GridArray(const WorldState& world) {
 }
 
 py::array_t<int32_t> AgentArray(const WorldState& world) {
-    py::array_t<int32_t> agents({world.Agents, 3});
+    py::array_t<int32_t> agents({world.Agents(), 3});
     auto table = agents.mutable_unchecked<2>();
-    for (int32_t a = 1; a <= world.Agents; ++a) {
+    for (int32_t a = 1; a <= world.Agents(); ++a) {
         const Agent& agent = world.AgentTable[static_cast<std::size_t>(a)];
         table(a - 1, 0) = agent.Row;
         table(a - 1, 1) = agent.Col;
@@ -32,9 +32,9 @@ py::array_t<int32_t> AgentArray(const WorldState& world) {
 }
 
 py::array_t<int32_t> PositionArray(const WorldState& world) {
-    py::array_t<int32_t> positions({world.Agents, 2});
+    py::array_t<int32_t> positions({world.Agents(), 2});
     auto table = positions.mutable_unchecked<2>();
-    for (int32_t a = 1; a <= world.Agents; ++a) {
+    for (int32_t a = 1; a <= world.Agents(); ++a) {
         const Agent& agent = world.AgentTable[static_cast<std::size_t>(a)];
         table(a - 1, 0) = agent.Row - 1;
         table(a - 1, 1) = agent.Col - 1;
@@ -43,9 +43,9 @@ py::array_t<int32_t> PositionArray(const WorldState& world) {
 }
 
 py::array_t<uint8_t> GroupArray(const WorldState& world) {
-    py::array_t<uint8_t> groups(world.Agents);
+    py::array_t<uint8_t> groups(world.Agents());
     auto table = groups.mutable_unchecked<1>();
-    for (int32_t a = 1; a <= world.Agents; ++a) {
+    for (int32_t a = 1; a <= world.Agents(); ++a) {
         table(a - 1) = static_cast<uint8_t>(world.AgentTable[static_cast<std::size_t>(a)].Group);
     }
     return groups;

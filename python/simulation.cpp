@@ -24,7 +24,7 @@ int32_t Simulation::PlayTurns(int32_t most, PlayLimit limit, std::vector<TurnPla
             const TurnPlayed turn = LastTurn();
             if (turn.To != turn.From) moves->push_back(turn);
         }
-        if (limit == PlayLimit::RoundEnd && driver_.TurnsPlayed() == world_->Agents) break;
+        if (limit == PlayLimit::RoundEnd && driver_.TurnsPlayed() == world_->Agents()) break;
     }
     return played;
 }

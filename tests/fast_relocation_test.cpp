@@ -57,7 +57,7 @@ int CompareTurnByTurn(const RunSettings& settings, uint32_t seed, int turns, con
     CandidateList literalList, fastList;
     int moves = 0;
     for (int turn = 0; turn < turns; ++turn) {
-        const int32_t agent = setUp.UniformInt(world.Agents) + 1;
+        const int32_t agent = setUp.UniformInt(world.Agents()) + 1;
         const CellPos current{world.AgentTable[agent].Row, world.AgentTable[agent].Col};
         NotingRandom literalDraws(seed + static_cast<uint32_t>(turn)), fastDraws(seed + static_cast<uint32_t>(turn));
         const CellPos literal = ChooseDestination(world, settings, literalDraws, agent, current, literalList);
@@ -76,10 +76,10 @@ int CompareTurnByTurn(const RunSettings& settings, uint32_t seed, int turns, con
     // The bounds still lie over every empty cell, as raised by the moves alone.
     EXPECT_TRUE(fast.BoundsHold()) << where;
     // The cached fields still describe the moved world.
-    for (int32_t row = 1; row <= world.Rows; row += 1 + world.Rows / 8) {
-        for (int32_t col = 1; col <= world.Cols; col += 1 + world.Cols / 11) {
+    for (int32_t row = 1; row <= world.Rows(); row += 1 + world.Rows() / 8) {
+        for (int32_t col = 1; col <= world.Cols(); col += 1 + world.Cols() / 11) {
             const auto group = static_cast<uint8_t>(1 + (row + col) % settings.GroupCount);
-            const CellPos cell{row, col}, vacated{(row + 3) % world.Rows + 1, col};
+            const CellPos cell{row, col}, vacated{(row + 3) % world.Rows() + 1, col};
             const double exact = ImpactAt(world, settings, row, col, group, vacated);
             EXPECT_EQ(fast.ExactImpact(world, cell, group, vacated), exact) << where;
             if (world.At(vacated).Group == group) {

@@ -56,7 +56,7 @@ TEST_P(FieldBoundsUnderMoves, HoldAfterEveryMoveAndAreExactAfterTighten) {
     random.Reseed();
     bool anyBelow = false;
     for (int move = 0; move < 200; ++move) {
-        const int32_t agent = random.UniformInt(world->Agents) + 1;
+        const int32_t agent = random.UniformInt(world->Agents()) + 1;
         Agent& mover = world->AgentTable[agent];
         const CellPos from{mover.Row, mover.Col};
         CellPos to{};

@@ -82,8 +82,8 @@ TEST(ImpactAt, SumsInExtendedPrecisionNotInDoubles) {
     for (int shape = 0; shape < 5; ++shape) {
         for (int decay = 2; decay < 6; ++decay) {
             const RunSettings s = WithShapeAndDecay(shape, decay);
-            for (int32_t row = 1; row <= world->Rows; row += 3) {
-                for (int32_t col = 1; col <= world->Cols; col += 3) {
+            for (int32_t row = 1; row <= world->Rows(); row += 3) {
+                for (int32_t col = 1; col <= world->Cols(); col += 3) {
                     double inDoubles = 0.0;
                     ForEachRingCell(*world, {row, col}, s.World.Radius, [&](CellPos c, int32_t r) {
                         const double shaped = ApplyShape(world->SocialDistance[2][world->At(c).Group], Shape(shape));
@@ -103,8 +103,8 @@ TEST(ImpactAt, NbAndZeroDecayAgreeEverywhere) {
     settings.MinorityDiscrimination = true;
     const auto world = testing::SeededStartWorld(settings, 5);
     for (int shape = 0; shape < 5; ++shape) {
-        for (int32_t row = 1; row <= world->Rows; row += 6) {
-            for (int32_t col = 1; col <= world->Cols; col += 4) {
+        for (int32_t row = 1; row <= world->Rows(); row += 6) {
+            for (int32_t col = 1; col <= world->Cols(); col += 4) {
                 for (uint8_t group = 1; group <= 3; ++group) {
                     EXPECT_EQ(ImpactAt(*world, WithShapeAndDecay(shape, 0), row, col, group, {row, col}),
                               ImpactAt(*world, WithShapeAndDecay(shape, 1), row, col, group, {row, col}));

@@ -175,7 +175,7 @@ TEST(ChooseDestination, GlobalSearchNeverReturnsAnOccupiedCell) {
     const auto world = testing::SeededStartWorld(settings, 8);
     MersenneSource random(8);
     CandidateList candidates;
-    for (int32_t agent = 1; agent <= world->Agents; agent += 97) {
+    for (int32_t agent = 1; agent <= world->Agents(); agent += 97) {
         const CellPos current{world->AgentTable[agent].Row, world->AgentTable[agent].Col};
         const CellPos to = ChooseDestination(*world, settings, random, agent, current, candidates);
         EXPECT_TRUE(to == current || world->At(to).Group == 0);

@@ -171,9 +171,9 @@ TEST(DefaultValues, AStartMapIsTakenWithoutADrawAgentsNumberedInReadingOrder) {
 
     EXPECT_EQ(random.IntDraws + random.RealDraws, 0);
     EXPECT_EQ(random.Reseeds, 1);
-    EXPECT_EQ(world->Rows, 3);
-    EXPECT_EQ(world->Cols, 4);
-    EXPECT_EQ(world->Agents, 5);
+    EXPECT_EQ(world->Rows(), 3);
+    EXPECT_EQ(world->Cols(), 4);
+    EXPECT_EQ(world->Agents(), 5);
     const std::vector<std::tuple<int32_t, int32_t, int32_t>> agents{{1, 2, 2}, {1, 4, 1}, {2, 1, 3}, {3, 3, 1}, {3, 4, 2}};
     for (int32_t a = 1; a <= 5; ++a) {
         const Agent& agent = world->AgentTable[static_cast<std::size_t>(a)];
@@ -191,11 +191,22 @@ TEST(DefaultValues, AWorldOfAnySizeHoldsItsAgentsByItsShares) {
     DefaultValues(settings, *world, random);
     EXPECT_TRUE(WorldIsConsistent(*world));
     int counts[4] = {};
-    for (int32_t a = 1; a <= world->Agents; ++a) ++counts[world->AgentTable[static_cast<std::size_t>(a)].Group];
+    for (int32_t a = 1; a <= world->Agents(); ++a) ++counts[world->AgentTable[static_cast<std::size_t>(a)].Group];
     // 30/30/40 %, with room for five standard deviations.
     EXPECT_NEAR(counts[1], 900, 130);
     EXPECT_NEAR(counts[2], 900, 130);
     EXPECT_NEAR(counts[3], 1200, 135);
+}
+
+TEST(WorldState, ItsSizesAreThoseOfItsTablesFromBeforeTheFirstShapeOn) {
+    WorldState world;
+    EXPECT_EQ(std::tuple(world.Rows(), world.Cols(), world.Agents(), world.CellCount()), std::tuple(0, 0, 0, 0));
+    world.Reshape(5, 7, 9);
+    EXPECT_EQ(std::tuple(world.Rows(), world.Cols(), world.Agents(), world.CellCount()), std::tuple(5, 7, 9, 35));
+    EXPECT_EQ(world.AgentTable.size(), 10u);
+    world.Reshape(3, 11, 1);
+    EXPECT_EQ(std::tuple(world.Rows(), world.Cols(), world.Agents(), world.CellCount()), std::tuple(3, 11, 1, 33));
+    EXPECT_EQ(world.Wrap(0, 12), (CellPos{3, 1}));
 }
 
 TEST(WorldSettings, TheDefaultAgentsAreTheCellsTimesHundredOver121RoundedHalfUp) {

@@ -18,7 +18,7 @@ namespace {
 /// A busy default run, played headlessly and heard by `timeline` at every round's end.
 struct TimelineRun : testing::StartedRun {
     TimelineRun(RunTimeline& timeline, const RunSettings& settings) : StartedRun(settings, 5) {
-        timeline.Begin(world.Agents, settings.RoundLimit);
+        timeline.Begin(world.Agents(), settings.RoundLimit);
         timeline.RoundEnded(run, random);
     }
 };

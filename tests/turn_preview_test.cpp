@@ -32,7 +32,7 @@ TEST(TurnPreview, ListsWhatTheTurnWouldDrawFromOnEveryPath) {
                 // Global searches are slow term by term: fewer agents for them.
                 const int agents = search.Value.Global() ? 2 : 6;
                 for (int k = 0; k < agents; ++k) {
-                    const int32_t agent = 1 + (compared * 389 + k * 977) % world->Agents;
+                    const int32_t agent = 1 + (compared * 389 + k * 977) % world->Agents();
                     const TurnPreview preview = PreviewTurn(*world, settings, agent);
                     const CellPos cell = preview.Cell;
                     ASSERT_EQ(cell, (CellPos{world->AgentTable[agent].Row, world->AgentTable[agent].Col}));
@@ -85,8 +85,8 @@ TEST(ImpactField, IsImpactAtForEveryCellWithAVacatedCell) {
             const Agent& agent = world->AgentTable[77];
             const CellPos vacated{agent.Row, agent.Col};
             ComputeImpactField(*world, settings, static_cast<uint8_t>(agent.Group), vacated, *field);
-            for (int32_t row = 1; row <= world->Rows; ++row) {
-                for (int32_t col = 1; col <= world->Cols; ++col) {
+            for (int32_t row = 1; row <= world->Rows(); ++row) {
+                for (int32_t col = 1; col <= world->Cols(); ++col) {
                     ASSERT_EQ((*field)[row][col], ImpactAt(*world, settings, row, col, static_cast<uint8_t>(agent.Group), vacated))
                         << shape.Label << " " << decay.Label << " at " << row << "," << col;
                 }

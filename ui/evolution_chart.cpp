@@ -60,7 +60,7 @@ void ChartCaptions(QPainter& painter) {
 }
 
 void DrawProcess(Canvas& canvas, const WorldState& world, int32_t iRound) {
-    DrawProcess(canvas, world.GroupCounts, world.PrevGroupCounts, world.GroupCount, world.Agents, iRound);
+    DrawProcess(canvas, world.GroupCounts, world.PrevGroupCounts, world.GroupCount, world.Agents(), iRound);
 }
 
 void DrawProcess(Canvas& canvas, const std::array<int32_t, MaxGroups + 1>& counts,

@@ -348,8 +348,8 @@ void MainForm::StrategyMap() {
 void MainForm::DrawMap(const WorldState& world) {
     shownWorld_ = &world;
     // Worked out once per world, not at every move.
-    if (!mapScale_ || mapScale_->Rows() != world.Rows || mapScale_->Cols() != world.Cols) {
-        mapScale_.emplace(world.Rows, world.Cols);
+    if (!mapScale_ || mapScale_->Rows() != world.Rows() || mapScale_->Cols() != world.Cols()) {
+        mapScale_.emplace(world.Rows(), world.Cols());
     }
     vantiro::DrawMap(mapBox->canvas(), *mapScale_, world);
     mapBox->Changed();

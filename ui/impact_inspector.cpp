@@ -126,12 +126,12 @@ void ImpactInspector::Show(const WorldState& world, const RunSettings& settings,
     inspectable_ = inspectable;
     // A cell of an earlier, larger world is not one of this world's.
     const auto outside = [&world](const std::optional<CellPos>& cell) {
-        return cell && (cell->Row > world.Rows || cell->Col > world.Cols);
+        return cell && (cell->Row > world.Rows() || cell->Col > world.Cols());
     };
     if (!inspectable || outside(hovered_)) hovered_.reset();
     // A pinned agent is followed to its cell in the world shown, while the run plays too; a
     // pinned cell is let go while cells change under it.
-    const bool agentGone = pinnedAgent_ > world.Agents;
+    const bool agentGone = pinnedAgent_ > world.Agents();
     if (pinnedAgent_ != 0 && !agentGone) {
         const Agent& followed = world.AgentTable[static_cast<std::size_t>(pinnedAgent_)];
         pinned_ = CellPos{followed.Row, followed.Col};
@@ -206,8 +206,8 @@ void ImpactInspector::Redraw() {
     }
     ComputeImpactField(world, settings_, fieldGroup_, vacated_, *field_);
     low_ = high_ = (*field_)[1][1];
-    for (int32_t row = 1; row <= world.Rows; ++row) {
-        for (int32_t col = 1; col <= world.Cols; ++col) {
+    for (int32_t row = 1; row <= world.Rows(); ++row) {
+        for (int32_t col = 1; col <= world.Cols(); ++col) {
             low_ = std::min(low_, (*field_)[row][col]);
             high_ = std::max(high_, (*field_)[row][col]);
         }
@@ -228,8 +228,8 @@ void ImpactInspector::DrawMap() {
     // The box outside a world that is not square, as on the main map.
     canvas.PenColor = canvas.BrushColor = QColor(OutsideTheWorld);
     canvas.Rectangle(0, 0, MapWidth, MapHeight);
-    for (int32_t row = 1; row <= world_->Rows; ++row) {
-        for (int32_t col = 1; col <= world_->Cols; ++col) {
+    for (int32_t row = 1; row <= world_->Rows(); ++row) {
+        for (int32_t col = 1; col <= world_->Cols(); ++col) {
             const int32_t group = world_->CellGrid[row][col].Group;
             canvas.BrushColor = scale.ColourOf((*field_)[row][col]);
             // An agent's cell wears its group's colour round the edge; the centre is the field's.

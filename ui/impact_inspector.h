@@ -70,7 +70,7 @@ private:
     void Redraw();
     void DrawMap();
     /// How the shown world fits the heat map.
-    MapScale Scale() const { return MapScale(world_->Rows, world_->Cols); }
+    MapScale Scale() const { return MapScale(world_->Rows(), world_->Cols()); }
     QString PanelText() const;
     /// The cell the panel tells of: the pinned one, else the one under the pointer.
     std::optional<CellPos> ShownCell() const;

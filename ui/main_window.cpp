@@ -190,11 +190,11 @@ MainWindow::MainWindow(const MonotonicClock& clock)
     }
     // The main map can be pointed at too.
     form_->mapBox->OnPointer([this](std::optional<QPoint> at) {
-        const MapScale scale(player_.World().Rows, player_.World().Cols);
+        const MapScale scale(player_.World().Rows(), player_.World().Cols());
         if (inspector_->isVisible()) inspector_->Hover(at ? scale.CellAt(*at) : std::nullopt);
     });
     form_->mapBox->Clicked = [this](QPoint at) {
-        const MapScale scale(player_.World().Rows, player_.World().Cols);
+        const MapScale scale(player_.World().Rows(), player_.World().Cols());
         if (const auto cell = scale.CellAt(at); cell && inspector_->isVisible()) inspector_->Click(*cell);
     };
     form_->mapBox->Overlay = [this](QPainter& painter) { DrawFollowMarks(painter); };
@@ -639,18 +639,18 @@ void MainWindow::ResumeFromHere() {
 }
 
 int32_t MainWindow::RoundsEnded(RunMoment moment) const {
-    return moment.Round == 0 || moment.Turn == player_.World().Agents ? moment.Round : moment.Round - 1;
+    return moment.Round == 0 || moment.Turn == player_.World().Agents() ? moment.Round : moment.Round - 1;
 }
 
 RunMoment MainWindow::EndOfRound(int32_t round) const {
     const RunMoment latest = player_.LatestMoment();
     if (round >= latest.Round) return latest;
-    return {std::max(0, round), round <= 0 ? 0 : player_.World().Agents};
+    return {std::max(0, round), round <= 0 ? 0 : player_.World().Agents()};
 }
 
 void MainWindow::GoTo(RunMoment moment) {
     if (!player_.HasTimeline() || startShown_) return;
-    const int32_t agents = player_.World().Agents;
+    const int32_t agents = player_.World().Agents();
     const RunMoment latest = player_.LatestMoment();
     if (moment.TurnsFromStart(agents) >= latest.TurnsFromStart(agents)) moment = latest;
     // The chart and the log follow once the moment is reached (MomentReached).
@@ -682,7 +682,7 @@ void MainWindow::ShowChartAndLogOfMoment() {
     Canvas& chart = form_->evolutionChart->canvas();
     for (std::size_t round = 1; round <= ended; ++round) {
         DrawProcess(chart, measures_[round].Counts, measures_[round - 1].Counts, measures_[round].GroupCount,
-                    player_.World().Agents, static_cast<int32_t>(round));
+                    player_.World().Agents(), static_cast<int32_t>(round));
     }
     form_->evolutionChart->Changed();
     form_->ShowLogLines(player_.LookingBack() ? std::optional<int>(logLines_[ended]) : std::nullopt);
@@ -690,7 +690,7 @@ void MainWindow::ShowChartAndLogOfMoment() {
 
 void MainWindow::ChooseRound() {
     if (!player_.HasTimeline() || startShown_) return;
-    RoundDialog dialog(player_.MomentShown(), player_.LatestMoment(), player_.World().Agents, this);
+    RoundDialog dialog(player_.MomentShown(), player_.LatestMoment(), player_.World().Agents(), this);
     if (AskRound(dialog)) GoTo(dialog.Moment());
 }
 
@@ -941,7 +941,7 @@ void MainWindow::TracePath() {
     RunDisplay unseen;
     RunDriver replay(player_.Run()->Settings(), world, random, unseen);
     const int32_t rounds = RoundsEnded(player_.LatestMoment());
-    const int32_t agents = player_.World().Agents;
+    const int32_t agents = player_.World().Agents();
     // A second's worth of turns or so (see Performance in the README); the timeline's snapshots
     // are kept near enough for going to a round within that.
     constexpr int64_t WholePathTurns = 10'000'000;
@@ -978,7 +978,7 @@ std::vector<CellPos> MainWindow::FollowedPath() const {
 void MainWindow::DrawFollowMarks(QPainter& painter) const {
     if (!inspector_->isVisible() || !inspector_->Pinned()) return;
     const WorldState& world = player_.World();
-    const MapScale scale(world.Rows, world.Cols);
+    const MapScale scale(world.Rows(), world.Cols());
     // A cell's middle; on a pooled map, the pixel it falls in.
     const auto middle = [&scale](CellPos cell) {
         return scale.CellPixels() > 0 ? QRectF(scale.SquareOf(cell)).center() : QPointF(scale.PixelOf(cell)) + QPointF(0.5, 0.5);

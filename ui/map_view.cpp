@@ -104,7 +104,7 @@ void RepaintCell(Canvas& canvas, const MapScale& scale, const WorldState& world,
 }
 
 void RepaintCell(Canvas& canvas, const WorldState& world, int32_t row, int32_t col, int32_t group) {
-    RepaintCell(canvas, MapScale(world.Rows, world.Cols), world, row, col, group);
+    RepaintCell(canvas, MapScale(world.Rows(), world.Cols()), world, row, col, group);
 }
 
 void DrawMap(Canvas& canvas, const MapScale& scale, const WorldState& world) {
@@ -119,14 +119,14 @@ void DrawMap(Canvas& canvas, const MapScale& scale, const WorldState& world) {
         }
         return;
     }
-    for (int32_t row = 1; row <= world.Rows; ++row) {
-        for (int32_t col = 1; col <= world.Cols; ++col) {
+    for (int32_t row = 1; row <= world.Rows(); ++row) {
+        for (int32_t col = 1; col <= world.Cols(); ++col) {
             RepaintCell(canvas, scale, world, row, col, world.CellGrid[row][col].Group);
         }
     }
 }
 
-void DrawMap(Canvas& canvas, const WorldState& world) { DrawMap(canvas, MapScale(world.Rows, world.Cols), world); }
+void DrawMap(Canvas& canvas, const WorldState& world) { DrawMap(canvas, MapScale(world.Rows(), world.Cols()), world); }
 
 void PaintB(Canvas& canvas, int formWidth, int formHeight, const QColor& windowColour) {
     canvas.BrushColor = windowColour;

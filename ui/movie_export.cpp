@@ -106,7 +106,7 @@ bool ExportRunMovie(const QString& path, const ShownRun& run, const MovieExportO
     RunDriver driver(run.Settings, world, random, form);
     const FramePicture picture = [&](RgbFrame& frame) {
         // A run that the window stopped ends here too, with its report, where the window's did.
-        if (run.Ended && !driver.Finished() && TurnsSinceStart(driver, world.Agents) >= run.Turns) driver.RequestStop();
+        if (run.Ended && !driver.Finished() && TurnsSinceStart(driver, world.Agents()) >= run.Turns) driver.RequestStop();
         // "Start" and "End" as the window showed them: waiting while the run lasts.
         form.SetRunGoing(!driver.Finished());
         form.ShowTurnCounter();
@@ -117,7 +117,7 @@ bool ExportRunMovie(const QString& path, const ShownRun& run, const MovieExportO
         return false;
     }
     driver.Start();
-    const bool written = PlayIntoMovie(driver, world.Agents, frames, picture, movie, progress, why) &&
+    const bool written = PlayIntoMovie(driver, world.Agents(), frames, picture, movie, progress, why) &&
                          movie.Finish(why) && movie.Commit(why);
     error = QString::fromStdString(why);
     return written;

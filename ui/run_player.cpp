@@ -66,11 +66,11 @@ void RunPlayer::Start(const RunSettings& settings, uint32_t seed, RoundObserver*
     twin_->Run.reset();
     shown.Run->Start();
     lookingBack_ = false;
-    timeline_.Begin(shown.World.Agents, settings.RoundLimit);
+    timeline_.Begin(shown.World.Agents(), settings.RoundLimit);
     timeline_.RoundEnded(*shown.Run, shown.Random);
     // Allocated now, so that looking back allocates nothing for it.
-    latest_.Agents.reserve(static_cast<std::size_t>(shown.World.Agents));
-    latest_.VisitOrder.reserve(static_cast<std::size_t>(shown.World.Agents));
+    latest_.Agents.reserve(static_cast<std::size_t>(shown.World.Agents()));
+    latest_.VisitOrder.reserve(static_cast<std::size_t>(shown.World.Agents()));
     turns_ = 0;
     pauseAtRoundEndAfter_ = pauseAfterFirstRound ? std::optional<int64_t>(0) : std::nullopt;
     Anchor();
@@ -103,7 +103,7 @@ void RunPlayer::StepRound() {
 
 void RunPlayer::StepToTurnOf(int32_t agent) {
     DropGoTo(true);
-    if (state_ == State::Idle || lookingBack_ || agent < 1 || agent > World().Agents) return;
+    if (state_ == State::Idle || lookingBack_ || agent < 1 || agent > World().Agents()) return;
     pauseAtRoundEndAfter_.reset();
     pauseBeforeAgent_ = agent;
     stepFrom_ = turns_;
@@ -136,7 +136,7 @@ void RunPlayer::SetRate(double roundsPerSecond) {
 void RunPlayer::Tick() {
     if (state_ != State::Playing) return;
     const RunDriver& run = *shown_->Run;
-    const int32_t agents = shown_->World.Agents;
+    const int32_t agents = shown_->World.Agents();
     const auto start = clock_.Now();
     // At a pace, t seconds after it was set, floor(t x rounds a second x turns a round) turns.
     const double turnsDue = rate_ == 0.0 ? 0.0
@@ -185,7 +185,7 @@ void RunPlayer::GoToMoment(RunMoment moment, bool apart) {
         DropGoTo(false);
     }
     RunDriver& run = *shown_->Run;
-    const int32_t agents = shown_->World.Agents;
+    const int32_t agents = shown_->World.Agents();
     if (!lookingBack_) {
         run.SnapshotInto(shown_->Random, latest_);
         latestTurns_ = turns_;
@@ -303,7 +303,7 @@ void RunPlayer::ResumeFromHere() {
     const RunMoment here = MomentShown();
     timeline_.ForgetAfter(here);
     lookingBack_ = false;
-    turns_ = here.TurnsFromStart(World().Agents);
+    turns_ = here.TurnsFromStart(World().Agents());
     Anchor();
     SetState(State::Playing);
 }

@@ -34,8 +34,8 @@ inline void PlaceMover(WorldState& world, CellPos cell, int32_t group) {
 /// other cell is empty in both fields.
 inline ::testing::AssertionResult WorldIsConsistent(const WorldState& world) {
     int occupied = 0;
-    for (int32_t row = 1; row <= world.Rows; ++row) {
-        for (int32_t col = 1; col <= world.Cols; ++col) {
+    for (int32_t row = 1; row <= world.Rows(); ++row) {
+        for (int32_t col = 1; col <= world.Cols(); ++col) {
             const Cell& cell = world.CellGrid[row][col];
             if ((cell.AgentNo == 0) != (cell.Group == 0)) {
                 return ::testing::AssertionFailure() << "half-empty cell " << row << "," << col;
@@ -49,8 +49,8 @@ inline ::testing::AssertionResult WorldIsConsistent(const WorldState& world) {
             }
         }
     }
-    if (occupied != world.Agents) return ::testing::AssertionFailure() << occupied << " occupied cells";
-    for (int32_t a = 1; a <= world.Agents; ++a) {
+    if (occupied != world.Agents()) return ::testing::AssertionFailure() << occupied << " occupied cells";
+    for (int32_t a = 1; a <= world.Agents(); ++a) {
         const Agent& agent = world.AgentTable[a];
         if (agent.Group < 1 || agent.Group > world.GroupCount) {
             return ::testing::AssertionFailure() << "agent " << a << " in group " << agent.Group;

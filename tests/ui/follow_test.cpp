@@ -64,8 +64,8 @@ protected:
     }
     /// The first empty cell, row by row.
     CellPos EmptyCell() {
-        for (int32_t row = 1; row <= world().Rows; ++row) {
-            for (int32_t col = 1; col <= world().Cols; ++col) {
+        for (int32_t row = 1; row <= world().Rows(); ++row) {
+            for (int32_t col = 1; col <= world().Cols(); ++col) {
                 if (world().CellGrid[row][col].AgentNo == 0) return {row, col};
             }
         }
@@ -176,7 +176,7 @@ TEST_F(FollowTest, TheMainMapMarksThePinWhileItsPictureStaysTheGrids) {
     EXPECT_EQ(picture, fresh.image());
     EXPECT_NE(picture, before);
     // On the screen, the pin's frame round the agent's cell now, in white.
-    const QRect square = MapScale(world().Rows, world().Cols).SquareOf(CellOf(followed));
+    const QRect square = MapScale(world().Rows(), world().Cols()).SquareOf(CellOf(followed));
     const QPoint edge(square.left(), square.center().y());
     EXPECT_EQ(shown.pixel(edge), qRgb(255, 255, 255));
     EXPECT_NE(picture.pixel(edge), qRgb(255, 255, 255));

@@ -154,7 +154,7 @@ class PooledPixelTest : public ViewTest, public ::testing::WithParamInterface<Po
 TEST_P(PooledPixelTest, APixelShowsTheMeanColourOfItsCellsRoundedHalfUp) {
     // 3 x 4 cells in a box of 2 pixels: each pixel stands for three rows by two columns.
     WorldState world(3, 4, 1);
-    const MapScale scale(world.Rows, world.Cols, 2);
+    const MapScale scale(world.Rows(), world.Cols(), 2);
     ASSERT_EQ(scale.RowsAt(0), (std::pair<int32_t, int32_t>{1, 3}));
     ASSERT_EQ(scale.ColsAt(0), (std::pair<int32_t, int32_t>{1, 2}));
     StrategyMap(canvas, 800, 760);
@@ -206,7 +206,7 @@ TEST_F(MapViewTest, AWorldOfAPixelACellOrMoreShowsEveryCellInItsColour) {
         for (int32_t row = 1; row <= side; ++row) {
             for (int32_t col = 1; col <= 220; ++col) world.CellGrid[row][col].Group = (row * 7 + col * 3) % 5;
         }
-        const MapScale scale(world.Rows, world.Cols);
+        const MapScale scale(world.Rows(), world.Cols());
         ASSERT_EQ(scale.CellPixels(), 1);
         DrawMap(canvas, scale, world);
         for (int32_t row = 1; row <= side; ++row) {
@@ -301,7 +301,7 @@ TEST_F(ChartTest, TheBandsFillTheSameHeightWhateverTheWorldsAgents) {
     };
     for (const Case c : {Case{1000, {500, 300, 200}, {80, 130, 205, 331}}, Case{7, {4, 2, 1}, {80, 115, 187, 331}},
                          Case{4194303, {2097152, 1048576, 1048575}, {80, 142, 204, 331}}}) {
-        world->Agents = c.agents;
+        world->Reshape(world->Rows(), world->Cols(), c.agents);
         Counts(c.counts[0], c.counts[1], c.counts[2]);
         DrawProcess(canvas, *world, 1);
         const QRgb colours[] = {Yellow, Fuchsia, Aqua, White};

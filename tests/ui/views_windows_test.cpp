@@ -320,7 +320,7 @@ TEST_F(InspectorTest, EveryCaptionFitsInEveryWindowAtTheSizeItOpensWith) {
     const WorldState& shown = world();
     int32_t agent = 1;
     for (;; ++agent) {
-        ASSERT_LE(agent, shown.Agents);
+        ASSERT_LE(agent, shown.Agents());
         const TurnPreview preview = PreviewTurn(shown, player().Run()->Settings(), agent);
         if (preview.BestImpact > preview.OwnImpact) break;
     }

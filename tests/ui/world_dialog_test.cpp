@@ -391,8 +391,8 @@ protected:
 TEST_F(WindowWorldTest, ANewWorldIsShownAtOnceAndDecidesTheOptionsItFixes) {
     GiveWorld({{"rows", "11"}, {"cols", "40"}, {"radius", "3"}, {"shares", "50/30/20"}});
     // Its start configuration, from the seed, as a run of that seed begins.
-    ASSERT_EQ(world().Rows, 11);
-    ASSERT_EQ(world().Cols, 40);
+    ASSERT_EQ(world().Rows(), 11);
+    ASSERT_EQ(world().Cols(), 40);
     RunSettings next = form().CurrentSettings();
     next.World = window.World();
     EXPECT_EQ(next.GroupCount, 3);
@@ -448,7 +448,7 @@ TEST_F(WindowWorldTest, ANewWorldIsShownAtOnceAndDecidesTheOptionsItFixes) {
     };
     window.WorldAction->trigger();
     EXPECT_TRUE(window.World() == WorldSettings{});
-    EXPECT_EQ(world().Rows, 55);
+    EXPECT_EQ(world().Rows(), 55);
     EXPECT_EQ(Enabled(form().groupCountChoice), "111");
     EXPECT_EQ(Enabled(form().searchChoice), "1111");
     EXPECT_TRUE(form().groupCountChoice->toolTip().isEmpty());

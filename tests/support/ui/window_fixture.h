@@ -29,8 +29,8 @@ using namespace std::chrono_literals;
 /// The grid as vantiro-run's --grid-out writes it.
 inline std::string GridText(const WorldState& world) {
     std::string text;
-    for (int32_t row = 1; row <= world.Rows; ++row) {
-        for (int32_t col = 1; col <= world.Cols; ++col) text += static_cast<char>('0' + world.CellGrid[row][col].Group);
+    for (int32_t row = 1; row <= world.Rows(); ++row) {
+        for (int32_t col = 1; col <= world.Cols(); ++col) text += static_cast<char>('0' + world.CellGrid[row][col].Group);
         text += '\n';
     }
     return text;
