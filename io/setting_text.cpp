@@ -1,6 +1,5 @@
 #include "io/setting_text.h"
 
-#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -34,7 +33,7 @@ std::string At(std::string_view lineWord, int64_t line, int64_t column) {
     return ErrorText({lineWord, " ", std::to_string(line), ", column ", std::to_string(column)});
 }
 
-/// Counts the map's agents and groups and checks what a run needs of it.
+/// Checks what a run needs of the map: its groups, its size, an agent and an empty cell.
 std::shared_ptr<const StartMap> Finish(StartMap map, std::string_view lineWord, std::string& error) {
     for (int32_t row = 1; row <= map.Rows; ++row) {
         for (int32_t col = 1; col <= map.Cols; ++col) {
@@ -44,8 +43,6 @@ std::shared_ptr<const StartMap> Finish(StartMap map, std::string_view lineWord, 
                         std::to_string(MaxGroups) + " for a group";
                 return nullptr;
             }
-            map.Agents += group != 0;
-            map.HighestGroup = std::max(map.HighestGroup, group);
         }
     }
     if (map.Rows > MaxSide || map.Cols > MaxSide) {
@@ -53,15 +50,16 @@ std::shared_ptr<const StartMap> Finish(StartMap map, std::string_view lineWord, 
                 " columns; a side holds at most " + std::to_string(MaxSide);
         return nullptr;
     }
-    if (map.Agents == 0) {
+    const int32_t agents = map.Agents();
+    if (agents == 0) {
         error = "the map holds no agent; a run needs at least one";
         return nullptr;
     }
-    if (map.Agents == map.Rows * map.Cols) {
+    if (agents == map.Rows * map.Cols) {
         error = "the map holds no empty cell; a run needs at least one";
         return nullptr;
     }
-    if (map.HighestGroup < MinGroups) {
+    if (map.HighestGroup() < MinGroups) {
         error = "the map holds only group 1; a run needs " + Range(MinGroups, MaxGroups) + " groups";
         return nullptr;
     }

@@ -21,14 +21,14 @@ std::optional<SettingProblem> ApplyWorld(const WorldRequest& request, bool group
             if (given) return SettingProblem{name, "the start map fixes the size, the agents and the shares; leave it out"};
         }
         const StartMap& map = *request.Start;
-        if (groupsGiven && map.HighestGroup != settings.GroupCount) {
+        if (groupsGiven && map.HighestGroup() != settings.GroupCount) {
             const auto cell = FirstCellAbove(map, settings.GroupCount, map.Source.empty() ? "row" : "line");
-            return SettingProblem{"start", (cell ? *cell + " holds group " + std::to_string(map.HighestGroup) + ", above"
-                                                 : "the map's highest group is " + std::to_string(map.HighestGroup) +
+            return SettingProblem{"start", (cell ? *cell + " holds group " + std::to_string(map.HighestGroup()) + ", above"
+                                                 : "the map's highest group is " + std::to_string(map.HighestGroup()) +
                                                        ", not") +
                                                " groups " + std::to_string(settings.GroupCount)};
         }
-        settings.GroupCount = map.HighestGroup;
+        settings.GroupCount = map.HighestGroup();
         world.Start = request.Start;
         world.Rows = map.Rows;
         world.Cols = map.Cols;

@@ -18,7 +18,7 @@ int32_t ColsOf(const RunSettings& settings) {
 }
 
 int32_t AgentsOf(const RunSettings& settings) {
-    if (settings.World.Start) return settings.World.Start->Agents;
+    if (settings.World.Start) return settings.World.Start->Agents();
     return settings.World.Agents != 0 ? settings.World.Agents : DefaultAgents(settings.World.Rows, settings.World.Cols);
 }
 
@@ -55,12 +55,12 @@ std::optional<SettingProblem> SettingsProblem(const RunSettings& settings) {
     const int64_t cells = int64_t{rows} * cols;
     if (world.Start) {
         const StartMap& map = *world.Start;
-        if (map.Groups.size() != static_cast<std::size_t>(cells) || map.Agents < 1 || map.Agents >= cells) {
+        if (map.Groups.size() != static_cast<std::size_t>(cells) || map.Agents() < 1 || map.Agents() >= cells) {
             return SettingProblem{"start", "the map needs at least one agent and one empty cell"};
         }
-        if (map.HighestGroup != settings.GroupCount) {
+        if (map.HighestGroup() != settings.GroupCount) {
             return SettingProblem{"groups", Number(settings.GroupCount) + " does not match the start map, whose highest group is " +
-                                                Number(map.HighestGroup)};
+                                                Number(map.HighestGroup())};
         }
     } else if (world.Agents != 0) {
         if (auto problem = AgentCountProblem(world.Agents, cells)) return problem;

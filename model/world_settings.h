@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -42,12 +43,16 @@ struct StartMap {
     int32_t Cols = 0;
     /// Row by row, columns left to right: [(row - 1) * Cols + col - 1].
     std::vector<uint8_t> Groups;
-    int32_t Agents = 0;
-    /// The highest group on the map: the run's number of groups.
-    uint8_t HighestGroup = 0;
     /// The file it was read from, as the user named it: what a command that repeats the run
     /// names. Not part of what the map is.
     std::string Source;
+
+    /// The cells that hold an agent.
+    int32_t Agents() const {
+        return static_cast<int32_t>(std::count_if(Groups.begin(), Groups.end(), [](uint8_t g) { return g != 0; }));
+    }
+    /// The highest group on the map: the run's number of groups.
+    uint8_t HighestGroup() const { return Groups.empty() ? uint8_t{0} : *std::max_element(Groups.begin(), Groups.end()); }
 
     uint8_t At(int32_t row, int32_t col) const {
         return Groups[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(Cols) + static_cast<std::size_t>(col - 1)];

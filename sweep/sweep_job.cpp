@@ -37,11 +37,11 @@ std::optional<std::string> TakeStartMapBytes(const std::string& bytes, const std
     std::string error;
     const auto map = ParseStartMap(bytes, name, error);
     if (!map) return "--start: '" + name + "': " + error;
-    if (groupsGiven && (plan.Groups.size() != 1 || plan.Groups.front() != map->HighestGroup)) {
-        return "--groups: the start map's highest group is " + std::to_string(map->HighestGroup) +
-               "; --groups must then be " + std::to_string(map->HighestGroup) + " alone, or be left out";
+    if (groupsGiven && (plan.Groups.size() != 1 || plan.Groups.front() != map->HighestGroup())) {
+        return "--groups: the start map's highest group is " + std::to_string(map->HighestGroup()) +
+               "; --groups must then be " + std::to_string(map->HighestGroup()) + " alone, or be left out";
     }
-    plan.Groups = {map->HighestGroup};
+    plan.Groups = {map->HighestGroup()};
     plan.Start = StartMapFile{name, Checksum::Of(bytes), map};
     if (const auto problem = plan.Problem()) return "--" + problem->Setting + ": " + problem->Reason;
     return std::nullopt;

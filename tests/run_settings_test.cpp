@@ -2,7 +2,6 @@
 // run cannot take, named by its setting and said in words.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,8 +21,6 @@ std::shared_ptr<const StartMap> MapOf(int32_t rows, int32_t cols, const std::str
     for (const char digit : digits) {
         const auto group = static_cast<uint8_t>(digit - '0');
         map->Groups.push_back(group);
-        map->Agents += group != 0;
-        map->HighestGroup = std::max(map->HighestGroup, group);
     }
     return map;
 }

@@ -159,8 +159,6 @@ TEST(DefaultValues, AStartMapIsTakenWithoutADrawAgentsNumberedInReadingOrder) {
     map->Groups = {0, 2, 0, 1,  //
                    3, 0, 0, 0,  //
                    0, 0, 1, 2};
-    map->Agents = 5;
-    map->HighestGroup = 3;
     RunSettings settings;
     settings.GroupCount = 3;
     settings.World.Radius = 1;

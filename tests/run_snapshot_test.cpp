@@ -255,8 +255,6 @@ TEST(SnapshotProblem, TakesAStartMapsAgentsOnlyInTheirGroups) {
     map->Cols = 9;
     map->Groups.assign(63, 0);
     for (std::size_t cell = 0; cell < 63; cell += 2) map->Groups[cell] = cell % 3 == 0 ? 2 : 1;
-    map->Agents = 32;
-    map->HighestGroup = 2;
     settings.World.Start = map;
     settings.World.Radius = 1;
     const RunSnapshot good = SnapshotAfter(settings, 40);

@@ -11,7 +11,7 @@
 namespace vantiro {
 
 std::optional<uint8_t> GroupsFixedBy(const WorldSettings& world) {
-    if (world.Start) return world.Start->HighestGroup;
+    if (world.Start) return world.Start->HighestGroup();
     const auto count = std::count_if(world.Shares.begin(), world.Shares.end(), [](int32_t share) { return share != 0; });
     return count > 0 ? std::optional<uint8_t>(static_cast<uint8_t>(count)) : std::nullopt;
 }
