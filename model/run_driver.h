@@ -46,8 +46,11 @@ struct RunOutcome {
 
 /// The state of one run, as its steps share it.
 struct RunState {
+    /// The round after which the run ends at the latest, from its settings.
     int32_t RoundLimit = 0;
+    /// Set as a round ends when a stop rule holds or a stop was asked for: the run ends there.
     bool StopRequested = false;
+    /// Rounds begun so far; 0 before the first.
     int32_t RoundNo = 0;
     /// Agent numbers in the order of their turns, positions 1..Agents.
     std::vector<int32_t> VisitOrder;
@@ -59,12 +62,17 @@ struct RunState {
     /// them one after another, not all over memory, which pays where the table outgrows the
     /// caches.
     std::vector<PackedAgent> TurnRecords;
+    /// Agents that have moved in the current round so far.
     int32_t MovesThisRound = 0;
     /// Position in VisitOrder of the turn played last; Agents once the round is over.
     int32_t TurnNo = 0;
+    /// The cell of the turn's agent as its turn began.
     CellPos CurrentCell;
+    /// The turn's equally good destinations, among which it draws.
     CandidateList Candidates;
+    /// The agent whose turn is played, or was played last.
     int32_t TurnAgent = 0;
+    /// Where the turn's agent lives after its turn: CurrentCell when it stays.
     CellPos Destination;
 };
 
@@ -130,20 +138,31 @@ public:
     RunState& StateForTesting() { return state_; }
 
     // The steps of a run, public so that tests can drive them one by one.
+    /// Reseeds the generator and takes the round limit from the settings.
     void ReadRunSettings();
+    /// A fresh start configuration (DefaultValues), shown and counted, and the fast path built on it.
     void PrepareRun();
+    /// Counts and shows the new round, shuffles the visiting order and takes the turn records.
     void BeginRound();
+    /// Draws the round's visiting order into VisitOrder.
     void ShuffleOrder();
+    /// Copies the packed agents into TurnRecords in the visiting order.
     void TakeTurnRecords();
+    /// Moves `agent` from `from` to the empty cell `to`: grid, tables, display and fast path.
     void MoveAgent(int32_t agent, CellPos to, CellPos from);
+    /// Keeps the counts as the previous ones, counts the groups anew and draws the chart column.
     void RecountGroups();
+    /// Logs the round, adds its moves to the move history and asks for a stop when a rule holds.
     void EndRound();
 
 private:
+    /// The turn at TurnNo: its agent chooses a destination and moves there unless it stays.
     void PlayTurnOfAgent();
     /// Makes PackedAgents anew from the agent table.
     void PackAgents();
+    /// GroupCounts counted from the agent table.
     void CountGroups();
+    /// The final report and the outcome: the run is over.
     void Finish();
 
     RunSettings settings_;

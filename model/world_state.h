@@ -11,6 +11,7 @@ namespace vantiro {
 
 /// Rows and columns of SocialDistance: index 0 is the empty cell, 1..MaxGroups the groups.
 inline constexpr int32_t MatrixSize = MaxGroups + 1;
+/// Rounds of moves the stop rules look back on.
 inline constexpr int32_t MoveHistoryLength = 5;
 
 /// A grid position; Row is 1..Rows and Col 1..Cols of its world.
@@ -26,6 +27,7 @@ struct Cell {
     friend bool operator==(const Cell&, const Cell&) = default;
 };
 
+/// An entry of the agent table: the agent's cell and group.
 struct Agent {
     int32_t Row = 0;
     int32_t Col = 0;

@@ -52,6 +52,7 @@ public:
     /// The form's size at its zoom.
     QSize ZoomedSize() const;
 
+    /// The map box at its size, painted over in the window's base colour: a blank map.
     void PaintB();
     /// The empty map and chart, before any world is shown.
     void FormCreate();
