@@ -136,8 +136,7 @@ MainWindow::MainWindow(const MonotonicClock& clock)
       measuresWindow_(new MeasuresWindow(this)),
       inspector_(new ImpactInspector(this)),
       heldKeys_(new HeldKeys(this)),
-      player_(*form_, clock),
-      recorder_([this](const RoundMetrics& round) { measures_.push_back(round); }) {
+      player_(*form_, clock) {
     setWindowTitle(QStringLiteral("Vantiro 2021"));
     qApp->installEventFilter(heldKeys_);
     // The form keeps its size between the bars; on a screen too small for it (or one scaled up)
@@ -159,8 +158,7 @@ MainWindow::MainWindow(const MonotonicClock& clock)
     form_->StartClicked = [this] { StartRun(false); };
     player_.Shown = [this] { ShowRunState(); };
     player_.RoundPlayed = [this](int32_t round) {
-        logLines_.resize(static_cast<std::size_t>(round) + 1);
-        logLines_.back() = form_->LogLines();
+        session_.RoundEnded(round, form_->LogLines());
         if (const int32_t agent = inspector_->PinnedAgent(); agent != 0) {
             const Agent& followed = player_.World().AgentTable[static_cast<std::size_t>(agent)];
             if (followPath_.empty() || round < followFrom_) {
@@ -575,9 +573,7 @@ void MainWindow::SetSeed(std::optional<uint32_t> seed) {
     ShowRunState();
 }
 
-QString MainWindow::RunCommand() const {
-    return lastRun_ ? QString::fromStdString(ReproducingCommand(lastRun_->Settings, lastRun_->Seed)) : QString();
-}
+QString MainWindow::RunCommand() const { return QString::fromStdString(session_.Command()); }
 
 void MainWindow::StartRun(bool pauseAfterFirstRound) {
     if (heldKeys_->Repeating()) return;
@@ -589,16 +585,13 @@ void MainWindow::StartRun(bool pauseAfterFirstRound) {
     if (player_.CurrentState() != RunPlayer::State::Idle) return;
     const RunSettings settings = NextRunSettings();
     const uint32_t seed = seed_ ? *seed_ : MersenneSource::ClockSeed();
-    lastRun_ = RunBegun{seed, !seed_, settings};
-    logSavedSinceRunEnded_ = false;
     form_->LogRunCommand(ReproducingCommand(settings, seed));
-    measures_.clear();
-    logLines_.assign(1, form_->LogLines());
+    session_.Begin(seed, !seed_, settings, form_->LogLines());
     startShown_ = false;
     form_->SetRunGoing(true);
     const int32_t followed = inspector_->PinnedAgent();
     const std::optional<CellPos> followedAt = inspector_->Pinned();
-    player_.Start(settings, seed, &recorder_, pauseAfterFirstRound);
+    player_.Start(settings, seed, &session_.Recorder(), pauseAfterFirstRound);
     // The agent pinned on the start shown is this run's only when the run starts from that
     // start (a chosen seed): otherwise the number is another agent's.
     if (followed != 0 && inspector_->Pinned() != followedAt) {
@@ -621,20 +614,15 @@ void MainWindow::StepRound() {
 
 void MainWindow::ResumeFromHere() {
     if (!player_.LookingBack()) return;
-    const auto ended = static_cast<std::size_t>(RoundsEnded(player_.MomentShown())) + 1;
-    measures_.resize(ended);
-    logLines_.resize(ended);
+    const int32_t roundsEnded = RoundsEnded(player_.MomentShown());
+    session_.KeepRounds(roundsEnded);
+    const auto ended = static_cast<std::size_t>(roundsEnded) + 1;
     form_->KeepLogLinesShown();
     const std::size_t pathKept = ended > static_cast<std::size_t>(followFrom_) ? ended - static_cast<std::size_t>(followFrom_) : 0;
     if (followPath_.size() > pathKept) followPath_.resize(pathKept);
     // A run that a Stop ended plays on as the run of its round limit, until a stop rule holds
     // or it is stopped again: its command says so again.
-    const int32_t limit = player_.Run()->Settings().RoundLimit;
-    if (lastRun_ && lastRun_->Settings.RoundLimit != limit) {
-        lastRun_->Settings.RoundLimit = limit;
-        form_->ReviseRunCommand(ReproducingCommand(lastRun_->Settings, lastRun_->Seed));
-    }
-    logSavedSinceRunEnded_ = false;
+    if (session_.SetRoundLimit(player_.Run()->Settings().RoundLimit)) form_->ReviseRunCommand(session_.Command());
     player_.ResumeFromHere();
 }
 
@@ -675,17 +663,18 @@ void MainWindow::GoToRound(int32_t round) {
 
 void MainWindow::ShowChartAndLogOfMoment() {
     const RunMoment shown = player_.MomentShown();
-    const auto ended = std::min(static_cast<std::size_t>(RoundsEnded(shown)), measures_.size() - 1);
+    const std::vector<RoundMetrics>& measures = session_.Measures();
+    const auto ended = std::min(static_cast<std::size_t>(RoundsEnded(shown)), measures.size() - 1);
     // The chart drawn again column by column as the rounds drew it, from the counts they left:
     // the same picture.
     form_->ProcessFrame();
     Canvas& chart = form_->evolutionChart->canvas();
     for (std::size_t round = 1; round <= ended; ++round) {
-        DrawProcess(chart, measures_[round].Counts, measures_[round - 1].Counts, measures_[round].GroupCount,
+        DrawProcess(chart, measures[round].Counts, measures[round - 1].Counts, measures[round].GroupCount,
                     player_.World().Agents(), static_cast<int32_t>(round));
     }
     form_->evolutionChart->Changed();
-    form_->ShowLogLines(player_.LookingBack() ? std::optional<int>(logLines_[ended]) : std::nullopt);
+    form_->ShowLogLines(player_.LookingBack() ? std::optional<int>(session_.LogLinesAtEndOf(static_cast<int32_t>(ended))) : std::nullopt);
 }
 
 void MainWindow::ChooseRound() {
@@ -696,7 +685,8 @@ void MainWindow::ChooseRound() {
 
 void MainWindow::ChooseSeed() {
     // The last run's seed is offered, so that it can be run again.
-    SeedDialog dialog(seed_ ? seed_ : lastRun_ ? std::optional<uint32_t>(lastRun_->Seed) : std::nullopt, this);
+    const auto& last = session_.Last();
+    SeedDialog dialog(seed_ ? seed_ : last ? std::optional<uint32_t>(last->Seed) : std::nullopt, this);
     if (dialog.exec() == QDialog::Accepted) SetSeed(dialog.Seed());
 }
 
@@ -815,9 +805,8 @@ void MainWindow::ShowRunState() {
     } else if (run != nullptr && run->Finished()) {
         const RunOutcome outcome = run->Outcome();
         // A stopped run is the run of its rounds played: its command says so, and repeats it.
-        if (outcome.Reason == StopReason::Stopped && lastRun_ && lastRun_->Settings.RoundLimit != outcome.RoundsPlayed) {
-            lastRun_->Settings.RoundLimit = outcome.RoundsPlayed;
-            form_->ReviseRunCommand(ReproducingCommand(lastRun_->Settings, lastRun_->Seed));
+        if (outcome.Reason == StopReason::Stopped && session_.SetRoundLimit(outcome.RoundsPlayed)) {
+            form_->ReviseRunCommand(session_.Command());
         }
         text = QStringLiteral("Finished after %1 %2: %3")
                    .arg(outcome.RoundsPlayed)
@@ -841,8 +830,8 @@ void MainWindow::ShowRunState() {
         SizeStatusTexts();
     }
 
-    if (lastRun_ && !startShown_) {
-        SeedStatus->setText(SeedText(QString::number(lastRun_->Seed), lastRun_->SeedFromClock));
+    if (const auto& last = session_.Last(); last && !startShown_) {
+        SeedStatus->setText(SeedText(QString::number(last->Seed), last->SeedFromClock));
         SeedStatus->setToolTip(RunCommand());
     } else {
         SeedStatus->setText(SeedText(QString::number(startSeed_), !seed_));
@@ -877,10 +866,10 @@ void MainWindow::ShowRunState() {
     if (StepAction->autoRepeat() != going) StepAction->setAutoRepeat(going);
     StopAction->setEnabled(going || player_.GoingTo());
     ShowFollowState();
-    SaveMeasuresAction->setEnabled(lastRun_.has_value());
-    ExportMovieAction->setEnabled(lastRun_.has_value() && ffmpeg_.has_value());
-    CopyCommandAction->setEnabled(lastRun_.has_value());
-    measuresWindow_->SaveMeasuresButton->setEnabled(lastRun_.has_value());
+    SaveMeasuresAction->setEnabled(session_.Last().has_value());
+    ExportMovieAction->setEnabled(session_.Last().has_value() && ffmpeg_.has_value());
+    CopyCommandAction->setEnabled(session_.Last().has_value());
+    measuresWindow_->SaveMeasuresButton->setEnabled(session_.Last().has_value());
     RefreshViews();
 }
 
@@ -1034,13 +1023,15 @@ void MainWindow::RefreshViews() {
     if (measuresWindow_->isVisible()) {
         // The lines are the last run's until the next begins, a new start shown on the map or not:
         // the title that says which run they are stays with them.
-        measuresWindow_->SetTitle(lastRun_ ? RunCaption(lastRun_->Settings, lastRun_->Seed) : QString());
+        const auto& last = session_.Last();
+        measuresWindow_->SetTitle(last ? RunCaption(last->Settings, last->Seed) : QString());
         if (player_.LookingBack()) {
             const auto ended = static_cast<std::ptrdiff_t>(RoundsEnded(player_.MomentShown())) + 1;
-            measuresWindow_->Show(std::vector<RoundMetrics>(measures_.begin(), measures_.begin() + ended),
+            const std::vector<RoundMetrics>& measures = session_.Measures();
+            measuresWindow_->Show(std::vector<RoundMetrics>(measures.begin(), measures.begin() + ended),
                                   player_.LatestMoment().Round);
         } else {
-            measuresWindow_->Show(measures_);
+            measuresWindow_->Show(session_.Measures());
         }
     }
     if (inspector_->isVisible()) {
@@ -1073,7 +1064,7 @@ void MainWindow::ChooseMovie() {
     QString path = ChooseFile(QStringLiteral("Export movie"), saves_.Proposal(SuggestedName(QStringLiteral(".mp4"))));
     if (path.isEmpty()) return;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".mp4");
-    const std::optional<MovieExportOptions> options = AskMovieOptions(AgentsOf(lastRun_->Settings));
+    const std::optional<MovieExportOptions> options = AskMovieOptions(AgentsOf(session_.Last()->Settings));
     if (!options) return;
     movieOptions_ = *options;
     QProgressDialog progress(QStringLiteral("Writing %1...").arg(QFileInfo(path).fileName()), QStringLiteral("Cancel"), 0, 1000, this);
@@ -1101,8 +1092,9 @@ void MainWindow::ChooseMovie() {
 bool MainWindow::ExportMovie(const QString& path, const MovieExportOptions& options,
                              const std::function<bool(double done)>& carryOn) {
     const RunDriver* run = player_.Run();
-    if (!lastRun_ || run == nullptr || !ffmpeg_ || exportWait_ != nullptr) return false;
-    const ShownRun shown{lastRun_->Settings, lastRun_->Seed, TurnsSinceStart(*run, AgentsOf(lastRun_->Settings)),
+    const auto& last = session_.Last();
+    if (!last || run == nullptr || !ffmpeg_ || exportWait_ != nullptr) return false;
+    const ShownRun shown{last->Settings, last->Seed, TurnsSinceStart(*run, AgentsOf(last->Settings)),
                          run->Finished()};
     // The export runs the event loop while ffmpeg works: the window's controls wait for it, as
     // under a modal dialog, and its close box asks whether to stop it (see closeEvent).
@@ -1131,9 +1123,10 @@ void MainWindow::StopExport() {
 QString MainWindow::SuggestedName(const QString& ending) const {
     // Named after the run shown; before any, or once a new start has taken its place, plainly.
     const RunDriver* run = player_.Run();
-    if (!lastRun_ || startShown_ || run == nullptr) return QStringLiteral("vantiro") + ending;
+    const auto& last = session_.Last();
+    if (!last || startShown_ || run == nullptr) return QStringLiteral("vantiro") + ending;
     const int32_t rounds = run->Finished() ? run->Outcome().RoundsPlayed : run->Round();
-    return QString::fromStdString(RunFileStem(lastRun_->Settings, lastRun_->Seed, rounds)) + ending;
+    return QString::fromStdString(RunFileStem(last->Settings, last->Seed, rounds)) + ending;
 }
 
 std::string MainWindow::Png(QImage picture) const {
@@ -1141,7 +1134,7 @@ std::string MainWindow::Png(QImage picture) const {
     // has left the program still says how to repeat its run.
     picture.setText(QStringLiteral("Software"), QStringLiteral("Vantiro " VANTIRO_VERSION));
     const RunDriver* run = player_.Run();
-    if (lastRun_ && !startShown_ && run != nullptr) {
+    if (session_.Last() && !startShown_ && run != nullptr) {
         picture.setText(QStringLiteral("Description"),
                         RunCommand() + QStringLiteral(" (round %1, turn %2)").arg(run->Round()).arg(run->TurnsPlayed()));
     } else {
@@ -1189,13 +1182,13 @@ bool MainWindow::SaveLog(const QString& path) {
     if (!text.empty()) text.push_back('\n');
     if (!WriteFile(path, text, QStringLiteral("log"))) return false;
     // The whole log of a run that has ended: nothing of it is lost when the window closes.
-    if (player_.CurrentState() == RunPlayer::State::Idle && !player_.LookingBack()) logSavedSinceRunEnded_ = true;
+    session_.LogSaved(player_.CurrentState() == RunPlayer::State::Idle && !player_.LookingBack());
     return true;
 }
 
 bool MainWindow::SaveMeasures(const QString& path) {
     std::string text = MetricsHeader() + "\n";
-    for (const RoundMetrics& round : measures_) text.append(MetricsRow(round)).push_back('\n');
+    for (const RoundMetrics& round : session_.Measures()) text.append(MetricsRow(round)).push_back('\n');
     return WriteFile(path, text, QStringLiteral("measures"));
 }
 
@@ -1250,10 +1243,6 @@ void MainWindow::ShowAbout() {
     about.exec();
 }
 
-bool MainWindow::RunWouldBeLost() const {
-    return player_.CurrentState() != RunPlayer::State::Idle || (lastRun_ && !logSavedSinceRunEnded_);
-}
-
 void MainWindow::closeEvent(QCloseEvent* event) {
     // A movie export is asked about first; it ends, leaving no file, before the window closes.
     if (exportWait_ != nullptr) {
@@ -1267,7 +1256,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     // "End", the close box and Ctrl+Q are a key or a click away from any moment: a run that
     // would be lost is lost only when the user says so, and once is enough (Quit to stopping
     // the export said it too).
-    if (!std::exchange(quitAfterExport_, false) && RunWouldBeLost() && !AskDiscardRun()) {
+    if (!std::exchange(quitAfterExport_, false) && session_.WouldBeLost(player_.CurrentState() != RunPlayer::State::Idle) && !AskDiscardRun()) {
         event->ignore();
         return;
     }

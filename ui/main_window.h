@@ -15,6 +15,7 @@
 #include "ui/monotonic_clock.h"
 #include "ui/movie_export.h"
 #include "model/round_metrics.h"
+#include "model/run_session.h"
 #include "ui/run_player.h"
 #include "model/run_settings.h"
 #include "model/run_timeline.h"
@@ -71,8 +72,8 @@ public:
     void ResetOptions();
     /// The vantiro-run command that repeats the current or last run; empty before the first.
     QString RunCommand() const;
-    /// The measures of the current or last run so far, round 0 first.
-    const std::vector<RoundMetrics>& MeasuresSoFar() const { return measures_; }
+    /// The current or last run's history: how it began, its measures, what is unsaved.
+    const RunSession& Session() const { return session_; }
 
     /// Shows `moment` of the current or last run (its latest at most): the map, the chart, the
     /// counters, the log up to it and the open views as they were then. A playing run pauses.
@@ -240,9 +241,6 @@ private:
     void SizeStatusTexts();
     /// The window's minimum width makes room for every part of the status bar.
     void HoldStatusBarsMinimum();
-    /// Whether closing now would lose a run: one going, or one ended whose log was not saved
-    /// since.
-    bool RunWouldBeLost() const;
     /// Plays at `roundsPerSecond` (0 for Full speed); the menu and the slider follow.
     void SetRate(double roundsPerSecond);
     /// The next of the fixed zooms above (`direction` 1) or below (-1) the one shown, if any.
@@ -256,10 +254,7 @@ private:
     ImpactInspector* inspector_;
     HeldKeys* heldKeys_;
     RunPlayer player_;
-    MetricsRecorder recorder_;
-    std::vector<RoundMetrics> measures_;
-    /// Lines in the log box at the end of each round of the run, round 0 its start.
-    std::vector<int> logLines_;
+    RunSession session_;
     /// The followed agent's cell at the end of each round of the run so far from round
     /// followFrom_ on: its start, unless the run was too long to play again when it was pinned.
     std::vector<CellPos> followPath_;
@@ -269,13 +264,6 @@ private:
     WorldSettings world_;
     Zoom zoom_ = Zoom::Natural;
     double zoomFactor_ = 1.0;
-    /// The current or last run: its seed, whether the clock gave it, its settings.
-    struct RunBegun {
-        uint32_t Seed;
-        bool SeedFromClock;
-        RunSettings Settings;
-    };
-    std::optional<RunBegun> lastRun_;
     /// The ffmpeg program that movies are encoded by, as found when the window opened.
     std::optional<std::string> ffmpeg_;
     MovieExportOptions movieOptions_;
@@ -291,8 +279,6 @@ private:
     /// When the open views last followed a playing run, and at which round.
     MonotonicClock::TimePoint viewsShownAt_{};
     int32_t viewsShownRound_ = -1;
-    /// The log was saved since the last run ended, so that closing loses nothing.
-    bool logSavedSinceRunEnded_ = false;
     /// Whether a run was going when the window last showed the run's state.
     bool runGoing_ = false;
 };

@@ -279,7 +279,7 @@ TEST_P(ResumeTest, ResumingFromAnEarlierMomentEndsAsTheUninterruptedRun) {
     EXPECT_EQ(GridText(world()), expected.Grid);
     EXPECT_EQ(form().runLog->document()->firstBlock().text(), "# " + window.RunCommand());
     EXPECT_NE(window.RunCommand().indexOf("--rounds 500 "), -1) << window.RunCommand().toStdString();
-    EXPECT_EQ(window.MeasuresSoFar().size(), 501u);
+    EXPECT_EQ(window.Session().Measures().size(), 501u);
     // And the chart, the measures and the log are the same as an uninterrupted run's.
     SteppedWindow whole(0);
     whole.window.StartAction->trigger();

@@ -60,7 +60,7 @@ TEST_F(WindowTest, TheMeasuresWindowDrawsTheRunnersMetrics) {
     EXPECT_EQ(window.Measures().windowTitle(), "Vantiro 2021: Measures");
     EXPECT_EQ(window.Measures().Lines()[0]->count(), 2);
     PlayToTheEnd();
-    const std::vector<RoundMetrics>& rows = window.MeasuresSoFar();
+    const std::vector<RoundMetrics>& rows = window.Session().Measures();
     ASSERT_GT(rows.size(), 2u);
     const auto lines = window.Measures().Lines();
     QStringList names;
