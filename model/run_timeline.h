@@ -17,6 +17,8 @@ struct RunMoment {
     int32_t Turn = 0;
     /// Turns played from the start to this moment, in a world of `agents`.
     int64_t TurnsFromStart(int32_t agents) const { return Round == 0 ? 0 : int64_t{Round - 1} * agents + Turn; }
+    /// Rounds whose end this moment is at or after, in a world of `agents`.
+    int32_t RoundsEnded(int32_t agents) const { return Round == 0 || Turn == agents ? Round : Round - 1; }
     friend bool operator==(const RunMoment&, const RunMoment&) = default;
 };
 

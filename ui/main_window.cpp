@@ -17,7 +17,6 @@
 #include <QLayout>
 #include <QPainter>
 #include <QPointer>
-#include <QPolygonF>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -41,6 +40,7 @@
 
 #include "ui/evolution_chart.h"
 #include "ui/focus_ring.h"
+#include "ui/followed_agent.h"
 #include "ui/form.h"
 #include "ui/held_keys.h"
 #include "ui/impact_inspector.h"
@@ -159,16 +159,7 @@ MainWindow::MainWindow(const MonotonicClock& clock)
     player_.Shown = [this] { ShowRunState(); };
     player_.RoundPlayed = [this](int32_t round) {
         session_.RoundEnded(round, form_->LogLines());
-        if (const int32_t agent = inspector_->PinnedAgent(); agent != 0) {
-            const Agent& followed = player_.World().AgentTable[static_cast<std::size_t>(agent)];
-            if (followPath_.empty() || round < followFrom_) {
-                followPath_.clear();
-                followFrom_ = round;
-            }
-            // Played anew after a look back, a round takes the place of the one it repeats.
-            followPath_.resize(static_cast<std::size_t>(round - followFrom_));
-            followPath_.push_back({followed.Row, followed.Col});
-        }
+        followed_.RoundEnded(round);
     };
     player_.MomentReached = [this] { ShowChartAndLogOfMoment(); };
     player_.GoToProgressed = [this] { RunStatus->setText(GoToText()); };
@@ -195,9 +186,9 @@ MainWindow::MainWindow(const MonotonicClock& clock)
         const MapScale scale(player_.World().Rows(), player_.World().Cols());
         if (const auto cell = scale.CellAt(at); cell && inspector_->isVisible()) inspector_->Click(*cell);
     };
-    form_->mapBox->Overlay = [this](QPainter& painter) { DrawFollowMarks(painter); };
+    form_->mapBox->Overlay = [this](QPainter& painter) { followed_.DrawMarks(painter, *form_->mapBox); };
     inspector_->PinChanged = [this] {
-        TracePath();
+        followed_.Trace(!startShown_);
         ShowFollowState();
         // A mark let go is drawn over too.
         form_->mapBox->update();
@@ -597,7 +588,7 @@ void MainWindow::StartRun(bool pauseAfterFirstRound) {
     if (followed != 0 && inspector_->Pinned() != followedAt) {
         inspector_->Unpin();
     } else {
-        TracePath();
+        followed_.Trace(!startShown_);
     }
 }
 
@@ -616,10 +607,8 @@ void MainWindow::ResumeFromHere() {
     if (!player_.LookingBack()) return;
     const int32_t roundsEnded = RoundsEnded(player_.MomentShown());
     session_.KeepRounds(roundsEnded);
-    const auto ended = static_cast<std::size_t>(roundsEnded) + 1;
     form_->KeepLogLinesShown();
-    const std::size_t pathKept = ended > static_cast<std::size_t>(followFrom_) ? ended - static_cast<std::size_t>(followFrom_) : 0;
-    if (followPath_.size() > pathKept) followPath_.resize(pathKept);
+    followed_.KeepRounds(roundsEnded);
     // A run that a Stop ended plays on as the run of its round limit, until a stop rule holds
     // or it is stopped again: its command says so again.
     if (session_.SetRoundLimit(player_.Run()->Settings().RoundLimit)) form_->ReviseRunCommand(session_.Command());
@@ -627,7 +616,7 @@ void MainWindow::ResumeFromHere() {
 }
 
 int32_t MainWindow::RoundsEnded(RunMoment moment) const {
-    return moment.Round == 0 || moment.Turn == player_.World().Agents() ? moment.Round : moment.Round - 1;
+    return moment.RoundsEnded(player_.World().Agents());
 }
 
 RunMoment MainWindow::EndOfRound(int32_t round) const {
@@ -918,86 +907,7 @@ void MainWindow::ShowNewStart() {
     inspector_->Unpin();
     player_.ShowStart(NextRunSettings());
     startShown_ = true;
-    followPath_.clear();
-}
-
-void MainWindow::TracePath() {
-    followPath_.clear();
-    const int32_t agent = inspector_->PinnedAgent();
-    if (agent == 0 || !player_.HasTimeline() || startShown_) return;
-    WorldState world;
-    MersenneSource random;
-    RunDisplay unseen;
-    RunDriver replay(player_.Run()->Settings(), world, random, unseen);
-    const int32_t rounds = RoundsEnded(player_.LatestMoment());
-    const int32_t agents = player_.World().Agents();
-    // A second's worth of turns or so (see Performance in the README); the timeline's snapshots
-    // are kept near enough for going to a round within that.
-    constexpr int64_t WholePathTurns = 10'000'000;
-    const bool whole = int64_t{agents} * rounds <= WholePathTurns;
-    const RunSnapshot& from = player_.Timeline().KeptAtOrBefore(whole || rounds == 0 ? RunMoment{0, 0} : RunMoment{rounds, agents});
-    replay.Restore(from, random);
-    followFrom_ = from.RoundNo;
-    const auto cellOf = [&world, agent] {
-        const Agent& followed = world.AgentTable[static_cast<std::size_t>(agent)];
-        return CellPos{followed.Row, followed.Col};
-    };
-    followPath_.push_back(cellOf());
-    while (replay.Round() < rounds && !replay.Finished()) {
-        replay.PlayRound();
-        followPath_.push_back(cellOf());
-    }
-}
-
-std::vector<CellPos> MainWindow::FollowedPath() const {
-    const int32_t agent = inspector_->PinnedAgent();
-    if (agent == 0) return {};
-    std::vector<CellPos> path;
-    if (player_.HasTimeline() && !startShown_) {
-        const int32_t ended = RoundsEnded(player_.MomentShown()) + 1 - followFrom_;
-        const auto count = std::min(static_cast<std::size_t>(std::max(0, ended)), followPath_.size());
-        path.assign(followPath_.begin(), followPath_.begin() + static_cast<std::ptrdiff_t>(count));
-    }
-    const Agent& followed = player_.World().AgentTable[static_cast<std::size_t>(agent)];
-    const CellPos now{followed.Row, followed.Col};
-    if (path.empty() || path.back() != now) path.push_back(now);
-    return path;
-}
-
-void MainWindow::DrawFollowMarks(QPainter& painter) const {
-    if (!inspector_->isVisible() || !inspector_->Pinned()) return;
-    const WorldState& world = player_.World();
-    const MapScale scale(world.Rows(), world.Cols());
-    // A cell's middle; on a pooled map, the pixel it falls in.
-    const auto middle = [&scale](CellPos cell) {
-        return scale.CellPixels() > 0 ? QRectF(scale.SquareOf(cell)).center() : QPointF(scale.PixelOf(cell)) + QPointF(0.5, 0.5);
-    };
-    // Drawn in the box's own pixels, so that at any zoom the line is one pixel wide and the
-    // frame lies on the pixels that show the cell.
-    const PaintBox& map = *form_->mapBox;
-    const double zoom = map.DisplayScale();
-    painter.resetTransform();
-    // White, which no group wears, shows on every colour of the map and on its black.
-    const std::vector<CellPos> path = FollowedPath();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setBrush(Qt::NoBrush);
-    if (path.size() > 1) {
-        painter.setPen(QPen(Qt::white, 1));
-        QPolygonF line;
-        for (const CellPos cell : path) line << middle(cell) * zoom;
-        painter.drawPolyline(line);
-    }
-    const CellPos pinned = path.empty() ? *inspector_->Pinned() : path.back();
-    // The pin's frame: two pixels inside the cell's edge while the cell has room for it and its
-    // colour in the middle, else one round it.
-    const QRect square = map.Shown(scale.CellPixels() > 0 ? scale.SquareOf(pinned) : QRect(scale.PixelOf(pinned), QSize(1, 1)));
-    painter.setPen(QPen(Qt::white, 1));
-    if (square.width() >= 4) {
-        painter.drawRect(square.adjusted(0, 0, -1, -1));
-        painter.drawRect(square.adjusted(1, 1, -2, -2));
-    } else {
-        painter.drawRect(square.adjusted(-2, -2, 1, 1));
-    }
+    followed_.Forget();
 }
 
 void MainWindow::ShowFollowState() {

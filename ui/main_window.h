@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ui/eliding_label.h"
+#include "ui/followed_agent.h"
 #include "ui/monotonic_clock.h"
 #include "ui/movie_export.h"
 #include "model/round_metrics.h"
@@ -176,10 +177,8 @@ public:
     ElidingLabel* WorldStatus;
     QLabel* SeedStatus;
 
-    /// The path the main map draws for the agent the inspector follows: its cell at the end of
-    /// each round of the run up to the moment shown, from round 0 (in a long run of a large
-    /// world, from a later round), then its cell now when it has moved since. Only its cell before a run; empty when no agent is followed.
-    std::vector<CellPos> FollowedPath() const;
+    /// The agent the inspector has pinned, as the main map follows it.
+    const FollowedAgent& Followed() const { return followed_; }
 
     /// The menu items with keys, as Help > Keys lists them: the item's path and its key.
     std::vector<std::pair<QString, QString>> KeyTable() const;
@@ -228,12 +227,6 @@ private:
     /// then, however often the window is hidden and shown again.
     void ShowNewStart();
     void ShowKeys();
-    /// The followed agent's cells at the ends of the rounds played so far, worked out anew by
-    /// playing the run again unseen (it may have been pinned late in the run): from its start
-    /// while that takes about a second at most, else from the timeline's last snapshot.
-    void TracePath();
-    /// The pinned cell's mark and the followed agent's path, over the main map's picture.
-    void DrawFollowMarks(QPainter& painter) const;
     /// The menu and the main map as the pin stands.
     void ShowFollowState();
     void ShowAbout();
@@ -255,10 +248,7 @@ private:
     HeldKeys* heldKeys_;
     RunPlayer player_;
     RunSession session_;
-    /// The followed agent's cell at the end of each round of the run so far from round
-    /// followFrom_ on: its start, unless the run was too long to play again when it was pinned.
-    std::vector<CellPos> followPath_;
-    int32_t followFrom_ = 0;
+    FollowedAgent followed_{player_, *inspector_};
     std::optional<uint32_t> seed_;
     SaveFolder saves_;
     WorldSettings world_;

@@ -86,25 +86,25 @@ TEST_F(FollowTest, APinnedAgentIsFollowedAsItMovesAndItsPathIsItsCellsAtRoundEnd
     inspector().Click(CellOf(followed));
     ASSERT_EQ(inspector().PinnedAgent(), followed);
     // Rounds played before it was pinned are in its path too.
-    EXPECT_EQ(window.FollowedPath(), std::vector<CellPos>(headless.begin(), headless.begin() + 4));
+    EXPECT_EQ(window.Followed().Path(), std::vector<CellPos>(headless.begin(), headless.begin() + 4));
     for (int32_t round = 4; round <= 9; ++round) {
         StepRounds(1);
         EXPECT_EQ(inspector().PinnedAgent(), followed);
         EXPECT_EQ(inspector().Pinned(), CellOf(followed));
     }
-    EXPECT_EQ(window.FollowedPath(), headless);
+    EXPECT_EQ(window.Followed().Path(), headless);
     // Looking back at round 5, the path up to it; played on from there, the same path again.
     window.GoTo(window.EndOfRound(5));
     EXPECT_EQ(inspector().Pinned(), headless[5]);
-    EXPECT_EQ(window.FollowedPath(), std::vector<CellPos>(headless.begin(), headless.begin() + 6));
+    EXPECT_EQ(window.Followed().Path(), std::vector<CellPos>(headless.begin(), headless.begin() + 6));
     window.StartAction->trigger();  // Resume from here
     window.PauseAction->trigger();
     StepRounds(4);
-    EXPECT_EQ(window.FollowedPath(), headless);
+    EXPECT_EQ(window.Followed().Path(), headless);
     // A click on it lets it go.
     inspector().Click(CellOf(followed));
     EXPECT_EQ(inspector().PinnedAgent(), 0);
-    EXPECT_TRUE(window.FollowedPath().empty());
+    EXPECT_TRUE(window.Followed().Path().empty());
 }
 
 TEST_F(FollowTest, AnEmptyCellPinsTheCell) {
@@ -113,7 +113,7 @@ TEST_F(FollowTest, AnEmptyCellPinsTheCell) {
     inspector().Click(empty);
     EXPECT_EQ(inspector().Pinned(), empty);
     EXPECT_EQ(inspector().PinnedAgent(), 0);
-    EXPECT_TRUE(window.FollowedPath().empty());
+    EXPECT_TRUE(window.Followed().Path().empty());
     EXPECT_FALSE(window.StepToTurnAction->isEnabled());
 }
 
