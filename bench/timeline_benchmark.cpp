@@ -38,13 +38,13 @@ std::unique_ptr<MainWindow> PlayedWindow(const SteadyClock& clock, int32_t side,
     }
     if (side != 0) window->SetWorld(testing::DenseSquareWorld(side));
     window->SetSeed(longRun ? 5 : side == 0 ? 7 : 1);
-    window->PaceActions[3]->trigger();  // full speed
-    window->StartAction->trigger();
+    window->Actions().Find(ActionName::Pace, 3)->trigger();  // full speed
+    window->Actions().Find(ActionName::Start)->trigger();
     RunPlayer& player = window->Player();
     while (player.CurrentState() == RunPlayer::State::Playing && (rounds == 0 || player.Run()->Round() <= rounds)) {
         player.Tick();
     }
-    if (player.CurrentState() != RunPlayer::State::Idle) window->StopAction->trigger();
+    if (player.CurrentState() != RunPlayer::State::Idle) window->Actions().Find(ActionName::Stop)->trigger();
     return window;
 }
 

@@ -50,16 +50,16 @@ void WindowDefaultRun(benchmark::State& state) {
     const SteadyClock clock;
     MainWindow window(clock);
     window.SetSeed(Seed);
-    window.PaceActions[3]->trigger();  // full speed
+    window.Actions().Find(ActionName::Pace, 3)->trigger();  // full speed
     window.show();
     if (state.range(0) != 0) {
-        window.MeasuresAction->trigger();
-        window.InspectorAction->trigger();
+        window.Actions().Find(ActionName::Measures)->trigger();
+        window.Actions().Find(ActionName::Inspector)->trigger();
     }
     QCoreApplication::processEvents();
     for (auto _ : state) {
         window.Form().runLog->clear();
-        window.StartAction->trigger();
+        window.Actions().Find(ActionName::Start)->trigger();
         PlayInEventLoop(window);
     }
     // The log box heads the run with the command that repeats it; the run's lines follow.
@@ -77,12 +77,12 @@ void WindowNormalPaceAfterTwoSeconds(benchmark::State& state) {
     QCoreApplication::processEvents();
     for (auto _ : state) {
         window.Form().runLog->clear();
-        window.StartAction->trigger();
+        window.Actions().Find(ActionName::Start)->trigger();
         QElapsedTimer elapsed;
         elapsed.start();
         while (elapsed.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         state.counters["round"] = window.Player().Run()->Round();
-        window.StopAction->trigger();
+        window.Actions().Find(ActionName::Stop)->trigger();
     }
 }
 

@@ -69,15 +69,6 @@ QString FromView(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-/// The save dialog's filter for files ending in `extension`, then for any file.
-QString FileFilter(const QString& extension) {
-    if (MovieFormatOfName(QStringLiteral(".%1").arg(extension).toStdString())) return MovieFileFilter();
-    const QString type = extension == QStringLiteral("png")   ? QStringLiteral("PNG pictures")
-                         : extension == QStringLiteral("csv") ? QStringLiteral("CSV tables")
-                                                              : QStringLiteral("Text files");
-    return type + QStringLiteral(" (*.") + extension + QStringLiteral(");;All files (*)");
-}
-
 /// The pace as the status bar names it: the menu's name for the rate, else the rate itself.
 /// What a run reaches when it cannot keep it goes into the run's status, so that the pace's
 /// room is that of its longest name.
@@ -119,15 +110,6 @@ protected:
     }
 };
 
-QAction* AddAction(QMenu* menu, const QString& text, const QKeySequence& key = {}) {
-    QAction* action = menu->addAction(text);
-    action->setShortcut(key);
-    // The Measures and Impact windows are windows of their own: the keys work there too
-    // (though not past a dialog that waits for an answer).
-    action->setShortcutContext(Qt::ApplicationShortcut);
-    return action;
-}
-
 }  // namespace
 
 MainWindow::MainWindow(const MonotonicClock& clock)
@@ -165,7 +147,7 @@ MainWindow::MainWindow(const MonotonicClock& clock)
     player_.GoToProgressed = [this] { RunStatus->setText(GoToText()); };
     Timeline->Chosen = [this](int32_t round) { GoToRound(round); };
     measuresWindow_->RoundClicked = [this](int32_t round) { GoToRound(round); };
-    form_->shapeChoice->OnChosen([this](int item) { ShapeActions[static_cast<std::size_t>(item)]->setChecked(true); });
+    form_->shapeChoice->OnChosen([this](int item) { actions_->Find(ActionName::Shape, static_cast<std::size_t>(item))->setChecked(true); });
     // With no run going, the options rate the world the inspector shows.
     for (RadioGroup* option : {form_->decayChoice, form_->shapeChoice, form_->searchChoice}) {
         option->OnChosen([this](int) { RefreshViews(); });
@@ -193,15 +175,9 @@ MainWindow::MainWindow(const MonotonicClock& clock)
         // A mark let go is drawn over too.
         form_->mapBox->update();
     };
-    connect(measuresWindow_->SavePictureButton, &QPushButton::clicked, this, [this] {
-        SaveTo(QStringLiteral("Save picture of the measures"), SuggestedName(QStringLiteral("-measures.png")),
-               &MainWindow::SaveMeasuresPicture);
-    });
-    connect(measuresWindow_->SaveMeasuresButton, &QPushButton::clicked, SaveMeasuresAction, &QAction::trigger);
-    connect(inspector_->SavePictureButton, &QPushButton::clicked, this, [this] {
-        SaveTo(QStringLiteral("Save picture of the impact"), SuggestedName(QStringLiteral("-impact.png")),
-               &MainWindow::SaveInspectorPicture);
-    });
+    connect(measuresWindow_->SavePictureButton, &QPushButton::clicked, this, [this] { SaveTo(RunSave::MeasuresPicture); });
+    connect(measuresWindow_->SaveMeasuresButton, &QPushButton::clicked, actions_->Find(ActionName::SaveMeasures), &QAction::trigger);
+    connect(inspector_->SavePictureButton, &QPushButton::clicked, this, [this] { SaveTo(RunSave::InspectorPicture); });
     // The menu's keys work whatever has the focus, ahead of the text fields' own keys, and so
     // in the other windows ahead of whatever their controls would make of them.
     for (QWidget* field : std::initializer_list<QWidget*>{form_->roundCounter, form_->turnCounter, form_->runLog}) {
@@ -213,19 +189,7 @@ MainWindow::MainWindow(const MonotonicClock& clock)
         for (QWidget* control : view->findChildren<QWidget*>()) control->installEventFilter(this);
     }
 
-    ChooseFile = [this](const QString& title, const QString& suggestedName) {
-        QString chosenFilter;
-        QString path = QFileDialog::getSaveFileName(this, title, suggestedName, FileFilter(QFileInfo(suggestedName).suffix()),
-                                                    &chosenFilter);
-        // A name typed without an extension takes the one of the filter chosen, where it names
-        // one: "run" under "Animated GIF (*.gif)" is run.gif.
-        static const QRegularExpression oneExtension(QStringLiteral(R"(\(\*\.(\w+)\)$)"));
-        if (const QRegularExpressionMatch match = oneExtension.match(chosenFilter);
-            !path.isEmpty() && QFileInfo(path).suffix().isEmpty() && match.hasMatch()) {
-            path += QStringLiteral(".") + match.captured(1);
-        }
-        return path;
-    };
+    ChooseFile = [this](const QString& title, const QString& suggestedName) { return AskSaveFile(this, title, suggestedName); };
     // The dialogs too mark the control with the focus, as this window does.
     Warn = [this](const QString& message) {
         QMessageBox warning(QMessageBox::Warning, QStringLiteral("Vantiro 2021"), message, QMessageBox::Ok, this);
@@ -263,8 +227,8 @@ MainWindow::MainWindow(const MonotonicClock& clock)
     ffmpeg_ = FindFfmpeg();
     const QString movieTip = ffmpeg_ ? QStringLiteral("A movie of the current or last run, round by round")
                                      : QStringLiteral("Off: ") + QString::fromUtf8(NoFfmpegText().data(), static_cast<qsizetype>(NoFfmpegText().size()));
-    ExportMovieAction->setToolTip(movieTip);
-    ExportMovieAction->setStatusTip(movieTip);
+    actions_->Find(ActionName::ExportMovie)->setToolTip(movieTip);
+    actions_->Find(ActionName::ExportMovie)->setStatusTip(movieTip);
     AskRound = [](RoundDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
 
     ShowNewStart();
@@ -274,206 +238,8 @@ MainWindow::MainWindow(const MonotonicClock& clock)
 MainWindow::~MainWindow() { player_.Abandon(); }
 
 void MainWindow::BuildMenus() {
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    SavePictureAction = AddAction(file, QStringLiteral("Save &picture..."), QKeySequence(Qt::CTRL | Qt::Key_S));
-    SaveMapPictureAction = AddAction(file, QStringLiteral("Save m&ap picture..."));
-    SaveLogAction = AddAction(file, QStringLiteral("Save &log..."));
-    SaveMeasuresAction = AddAction(file, QStringLiteral("Save &measures..."));
-    ExportMovieAction = AddAction(file, QStringLiteral("Export mo&vie..."));
-    file->setToolTipsVisible(true);
-    file->addSeparator();
-    QuitAction = AddAction(file, QStringLiteral("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
-    connect(SavePictureAction, &QAction::triggered, this, [this] {
-        SaveTo(QStringLiteral("Save picture"), SuggestedName(QStringLiteral(".png")), &MainWindow::SavePicture);
-    });
-    connect(SaveMapPictureAction, &QAction::triggered, this, [this] {
-        SaveTo(QStringLiteral("Save picture of the map"), SuggestedName(QStringLiteral("-map.png")), &MainWindow::SaveMapPicture);
-    });
-    connect(SaveLogAction, &QAction::triggered, this, [this] {
-        SaveTo(QStringLiteral("Save log"), SuggestedName(QStringLiteral("-log.txt")), &MainWindow::SaveLog);
-    });
-    connect(SaveMeasuresAction, &QAction::triggered, this, [this] {
-        SaveTo(QStringLiteral("Save measures"), SuggestedName(QStringLiteral("-measures.csv")), &MainWindow::SaveMeasures);
-    });
-    connect(ExportMovieAction, &QAction::triggered, this, &MainWindow::ChooseMovie);
-    connect(QuitAction, &QAction::triggered, this, &MainWindow::close);
-
-    QMenu* run = menuBar()->addMenu(QStringLiteral("&Run"));
-    StartAction = AddAction(run, QStringLiteral("&Start"), QKeySequence(Qt::Key_F5));
-    PauseAction = AddAction(run, QStringLiteral("&Pause"), QKeySequence(Qt::CTRL | Qt::Key_P));
-    StepAction = AddAction(run, QStringLiteral("Step one roun&d"), QKeySequence(Qt::CTRL | Qt::Key_R));
-    StepToTurnAction = AddAction(run, QStringLiteral("Step to its ne&xt turn"), QKeySequence(Qt::CTRL | Qt::Key_T));
-    StopAction = AddAction(run, QStringLiteral("S&top"), QKeySequence(Qt::Key_Escape));
-    NewStartAction = AddAction(run, QStringLiteral("&New start"), QKeySequence(Qt::CTRL | Qt::Key_N));
-    ResetOptionsAction = AddAction(run, QStringLiteral("&Reset options"));
-    // A held key starts no run: its repeats would begin run after run, each wiping the last
-    // one's result. A held Ctrl+R steps a run on, but starts none either (see ShowRunState).
-    StartAction->setAutoRepeat(false);
-    connect(StartAction, &QAction::triggered, this, [this] { StartRun(false); });
-    connect(PauseAction, &QAction::triggered, this, [this] {
-        if (player_.CurrentState() == RunPlayer::State::Playing) {
-            player_.Pause();
-        } else if (player_.LookingBack()) {
-            ResumeFromHere();
-        } else {
-            player_.Resume();
-        }
-    });
-    connect(StepAction, &QAction::triggered, this, &MainWindow::StepRound);
-    connect(StepToTurnAction, &QAction::triggered, this, [this] {
-        if (inspector_->isVisible()) player_.StepToTurnOf(inspector_->PinnedAgent());
-    });
-    connect(StopAction, &QAction::triggered, this, [this] {
-        // While a moment is being gone to, Esc gives up going there, and only that.
-        if (player_.GoingTo()) {
-            player_.CancelGoTo();
-            return;
-        }
-        // From where the run had got to, as if it had not been looked back at.
-        player_.Stop();
-    });
-    connect(NewStartAction, &QAction::triggered, this, [this] {
-        ShowNewStart();
-        ShowRunState();
-    });
-    connect(ResetOptionsAction, &QAction::triggered, this, &MainWindow::ResetOptions);
-    run->addSeparator();
-
-    GoToRoundAction = AddAction(run, QStringLiteral("&Go to round..."), QKeySequence(Qt::CTRL | Qt::Key_G));
-    RoundBackAction = AddAction(run, QStringLiteral("A round &back"), QKeySequence(Qt::CTRL | Qt::Key_Left));
-    RoundOnAction = AddAction(run, QStringLiteral("A round &on"), QKeySequence(Qt::CTRL | Qt::Key_Right));
-    FirstRoundAction = AddAction(run, QStringLiteral("&First round"), QKeySequence(Qt::Key_Home));
-    LatestRoundAction = AddAction(run, QStringLiteral("&Latest round"), QKeySequence(Qt::Key_End));
-    connect(GoToRoundAction, &QAction::triggered, this, &MainWindow::ChooseRound);
-    // From the moment being gone to, if any: a key pressed again goes a round further.
-    connect(RoundBackAction, &QAction::triggered, this, [this] {
-        // From the middle of a round too, to the end of the one before.
-        GoTo(EndOfRound(std::max(0, player_.GoingTo().value_or(player_.MomentShown()).Round - 1)));
-    });
-    connect(RoundOnAction, &QAction::triggered, this, [this] {
-        const RunMoment shown = player_.GoingTo().value_or(player_.MomentShown());
-        GoTo(EndOfRound(RoundsEnded(shown) == shown.Round ? shown.Round + 1 : shown.Round));
-    });
-    connect(FirstRoundAction, &QAction::triggered, this, [this] { GoTo({0, 0}); });
-    connect(LatestRoundAction, &QAction::triggered, this, [this] { GoTo(player_.LatestMoment()); });
-    run->addSeparator();
-
-    QMenu* pace = run->addMenu(QStringLiteral("P&ace"));
-    auto* paces = new QActionGroup(this);
-    // A rate from the slider between the menu's paces checks none of them.
-    paces->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-    for (std::size_t i = 0; i < PaceChoices.size(); ++i) {
-        const PaceChoice& choice = PaceChoices[i];
-        QString caption = FromView(choice.Caption);
-        if (choice.RoundsPerSecond > 0) {
-            caption += QStringLiteral(" (%1 %2/s)").arg(choice.RoundsPerSecond).arg(choice.RoundsPerSecond == 1 ? "round" : "rounds");
-        }
-        QAction* action = AddAction(pace, caption, QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + static_cast<int>(i))));
-        action->setCheckable(true);
-        action->setChecked(choice.Value == player_.CurrentPace());
-        paces->addAction(action);
-        connect(action, &QAction::triggered, this, [this, rate = choice.RoundsPerSecond] { SetRate(rate); });
-        PaceActions[i] = action;
-    }
-
-    QMenu* shape = run->addMenu(QStringLiteral("&Impact shape"));
-    auto* shapes = new QActionGroup(this);
-    for (std::size_t i = 0; i < ShapeChoices.size(); ++i) {
-        QAction* action = AddAction(shape, FromView(ShapeChoices[i].Caption));
-        action->setCheckable(true);
-        action->setChecked(static_cast<int>(i) == form_->shapeChoice->ItemIndex());
-        shapes->addAction(action);
-        // The thin strip under the options holds the choice, as it always did.
-        connect(action, &QAction::triggered, this, [this, i] { form_->shapeChoice->SetItemIndex(static_cast<int>(i)); });
-        ShapeActions[i] = action;
-    }
-    run->addSeparator();
-    SeedAction = AddAction(run, QStringLiteral("S&eed..."), QKeySequence(Qt::CTRL | Qt::Key_E));
-    WorldAction = AddAction(run, QStringLiteral("&World..."), QKeySequence(Qt::CTRL | Qt::Key_W));
-    CopyCommandAction = AddAction(run, QStringLiteral("&Copy command"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
-    connect(SeedAction, &QAction::triggered, this, &MainWindow::ChooseSeed);
-    connect(WorldAction, &QAction::triggered, this, &MainWindow::ChooseWorld);
-    connect(CopyCommandAction, &QAction::triggered, this, [this] { QGuiApplication::clipboard()->setText(RunCommand()); });
-
-    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
-    MeasuresAction = AddAction(view, QStringLiteral("&Measures"), QKeySequence(Qt::CTRL | Qt::Key_M));
-    InspectorAction = AddAction(view, QStringLiteral("&Impact inspector"), QKeySequence(Qt::CTRL | Qt::Key_I));
-    // Check items: they open the window and close it again, and follow it when it is closed
-    // by its own close box (see eventFilter).
-    for (const auto& [action, window] : ViewWindows()) {
-        action->setCheckable(true);
-        connect(action, &QAction::triggered, this, [this, window = window](bool open) {
-            if (!open) {
-                window->hide();
-                return;
-            }
-            // The first time beside this window, where the screen has room, and never over its map
-            // wherever the form is scrolled.
-            if (!window->testAttribute(Qt::WA_Moved)) {
-                const auto* area = static_cast<QScrollArea*>(centralWidget());
-                const QScrollBar* across = area->horizontalScrollBar();
-                const QScrollBar* down = area->verticalScrollBar();
-                ViewRoom room{this->screen() ? this->screen()->availableGeometry() : QRect(), frameGeometry(),
-                              WhereverScrolled(QRect(form_->mapBox->mapToGlobal(QPoint(0, 0)), form_->mapBox->size()),
-                                               QPoint(across->value(), down->value()),
-                                               QPoint(across->minimum(), down->minimum()),
-                                               QPoint(across->maximum(), down->maximum()), frameGeometry()),
-                              {}};
-                // Placed by its frame, which it does not have yet: the window manager will give
-                // it one like this window's, whose title bar must stay on the screen.
-                const QRect outer = frameGeometry();
-                const QRect inner = geometry();
-                const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                                     outer.bottom() - inner.bottom());
-                const auto leastOf = [this](const QWidget* shown) {
-                    return shown == measuresWindow_ ? MeasuresWindow::Least : ImpactInspector::Least;
-                };
-                std::vector<QWidget*> others;
-                for (const auto& [otherAction, other] : ViewWindows()) {
-                    if (other == window || !other->isVisible()) continue;
-                    others.push_back(other);
-                    room.Others.push_back({other->frameGeometry(), leastOf(other).grownBy(frame)});
-                }
-                const QSize size = window->size().expandedTo(window->sizeHint());
-                const ViewPlace place = PlaceBeside(room, size.grownBy(frame), leastOf(window).grownBy(frame));
-                window->setGeometry(place.Place.marginsRemoved(frame));
-                // Another view shrunk to share its place with this one.
-                for (std::size_t i = 0; i < others.size(); ++i) {
-                    if (place.Others[i] != room.Others[i].Frame) others[i]->setGeometry(place.Others[i].marginsRemoved(frame));
-                }
-            }
-            window->show();
-            window->raise();
-            RefreshViews();
-        });
-    }
-
-    view->addSeparator();
-    QMenu* zoom = view->addMenu(QStringLiteral("&Zoom"));
-    auto* zooms = new QActionGroup(this);
-    for (std::size_t i = 0; i < ZoomChoices.size(); ++i) {
-        const ZoomChoice& choice = ZoomChoices[i];
-        QAction* action = AddAction(zoom, FromView(choice.Caption),
-                                    choice.Value == Zoom::Natural ? QKeySequence(Qt::CTRL | Qt::Key_0) : QKeySequence());
-        action->setCheckable(true);
-        action->setChecked(choice.Value == zoom_);
-        zooms->addAction(action);
-        connect(action, &QAction::triggered, this, [this, value = choice.Value] { SetZoom(value); });
-        ZoomActions[i] = action;
-    }
-    zoom->addSeparator();
-    ZoomInAction = AddAction(zoom, QStringLiteral("Zoom &in"));
-    // Ctrl++ wants Shift on most keyboards; Ctrl+= is the same key without it.
-    ZoomInAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-    ZoomOutAction = AddAction(zoom, QStringLiteral("Zoom &out"), QKeySequence(Qt::CTRL | Qt::Key_Minus));
-    connect(ZoomInAction, &QAction::triggered, this, [this] { StepZoom(1); });
-    connect(ZoomOutAction, &QAction::triggered, this, [this] { StepZoom(-1); });
-
-    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-    KeysAction = AddAction(help, QStringLiteral("&Keys"));
-    AboutAction = AddAction(help, QStringLiteral("&About"));
-    connect(KeysAction, &QAction::triggered, this, &MainWindow::ShowKeys);
-    connect(AboutAction, &QAction::triggered, this, &MainWindow::ShowAbout);
+    actions_ = std::make_unique<ActionTable>(*menuBar(), ActionRows());
+    actions_->MenuOf(QStringLiteral("&File"))->setToolTipsVisible(true);
 }
 
 void MainWindow::BuildStatusBar() {
@@ -595,7 +361,7 @@ void MainWindow::StartRun(bool pauseAfterFirstRound) {
 void MainWindow::StepRound() {
     // Looking back, a step goes a round on through what was played.
     if (player_.LookingBack()) {
-        RoundOnAction->trigger();
+        actions_->Find(ActionName::RoundOn)->trigger();
     } else if (player_.CurrentState() == RunPlayer::State::Idle) {
         StartRun(true);
     } else {
@@ -697,7 +463,7 @@ void MainWindow::SetWorld(const WorldSettings& world) {
 
 void MainWindow::SetZoom(Zoom zoom) {
     zoom_ = zoom;
-    ZoomActions[static_cast<std::size_t>(zoom)]->setChecked(true);
+    actions_->Find(ActionName::Zoom, static_cast<std::size_t>(zoom))->setChecked(true);
     const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect();
     const QSize around(0, menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
     zoomFactor_ = zoom == Zoom::Fit ? FitZoom(FormNaturalSize, around, screen,
@@ -830,12 +596,8 @@ void MainWindow::ShowRunState() {
 
     const bool lookingBack = player_.LookingBack();
     form_->ShowResume(lookingBack);
-    StartAction->setEnabled(!going || lookingBack);
-    StartAction->setText(lookingBack ? QStringLiteral("Res&ume from here") : QStringLiteral("&Start"));
+    actions_->Find(ActionName::Start)->setText(lookingBack ? QStringLiteral("Res&ume from here") : QStringLiteral("&Start"));
     const bool timeline = player_.HasTimeline() && !startShown_;
-    for (QAction* action : {GoToRoundAction, RoundBackAction, RoundOnAction, FirstRoundAction, LatestRoundAction}) {
-        action->setEnabled(timeline);
-    }
     Timeline->setEnabled(timeline);
     // The handle stays where it was put while the run plays its way there.
     const RunMoment aim = timeline ? player_.GoingTo().value_or(player_.MomentShown()) : RunMoment{};
@@ -846,18 +608,10 @@ void MainWindow::ShowRunState() {
     } else {
         unsetCursor();
     }
-    NewStartAction->setEnabled(!going);
-    ResetOptionsAction->setEnabled(!going);
-    WorldAction->setEnabled(!going);
-    PauseAction->setEnabled(going);
-    PauseAction->setText(state == RunPlayer::State::Paused ? QStringLiteral("&Resume") : QStringLiteral("&Pause"));
-    StepAction->setEnabled(state != RunPlayer::State::Playing);
-    if (StepAction->autoRepeat() != going) StepAction->setAutoRepeat(going);
-    StopAction->setEnabled(going || player_.GoingTo());
+    actions_->Enable();
+    actions_->Find(ActionName::Pause)->setText(state == RunPlayer::State::Paused ? QStringLiteral("&Resume") : QStringLiteral("&Pause"));
+    if (QAction* step = actions_->Find(ActionName::Step); step->autoRepeat() != going) step->setAutoRepeat(going);
     ShowFollowState();
-    SaveMeasuresAction->setEnabled(session_.Last().has_value());
-    ExportMovieAction->setEnabled(session_.Last().has_value() && ffmpeg_.has_value());
-    CopyCommandAction->setEnabled(session_.Last().has_value());
     measuresWindow_->SaveMeasuresButton->setEnabled(session_.Last().has_value());
     RefreshViews();
 }
@@ -911,8 +665,7 @@ void MainWindow::ShowNewStart() {
 }
 
 void MainWindow::ShowFollowState() {
-    const bool following = inspector_->PinnedAgent() != 0 && inspector_->isVisible();
-    StepToTurnAction->setEnabled(following && player_.CurrentState() != RunPlayer::State::Idle && !player_.LookingBack());
+    actions_->Enable(ActionName::StepToTurn);
     if (inspector_->Pinned()) form_->mapBox->update();
 }
 
@@ -949,25 +702,14 @@ void MainWindow::RefreshViews() {
     }
 }
 
-bool MainWindow::WriteFile(const QString& path, const std::string& content, const QString& what) {
-    OutputFile file;
-    std::string error;
-    OutputFile* files[] = {&file};
-    // Only a file: opening a named pipe would freeze the window until a reader came.
-    if (file.Open(path.toStdString(), error, AnonymousFile::Creation::UnnamedWhereSupported, InPlaceTargets::None)) {
-        file.Write(content);
-        if (CommitOutputs(files, error)) return true;
-    }
-    Warn(QStringLiteral("The %1 was not saved to '%2': %3.").arg(what, path, QString::fromStdString(error)));
-    return false;
-}
-
-void MainWindow::SaveTo(const QString& title, const QString& suggestedName, bool (MainWindow::*save)(const QString&)) {
-    QString path = ChooseFile(title, saves_.Proposal(suggestedName));
+void MainWindow::SaveTo(RunSave what) {
+    const RunSaveName name = NameOf(what);
+    const QString suggestedName = SuggestedName(name.Ending);
+    QString path = ChooseFile(name.Title, saves_.Proposal(suggestedName));
     if (path.isEmpty()) return;
     // A name typed without an extension gets the one of its type, as the filter offered it.
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".") + QFileInfo(suggestedName).suffix();
-    if ((this->*save)(path)) saves_.Saved(path);
+    if (Save(what, path)) saves_.Saved(path);
 }
 
 void MainWindow::ChooseMovie() {
@@ -984,7 +726,7 @@ void MainWindow::ChooseMovie() {
     // window's controls off instead). Kept up to the end, while ffmpeg finishes the file.
     progress.setAutoReset(false);
     progress.setAutoClose(false);
-    progress.addAction(QuitAction);
+    progress.addAction(actions_->Find(ActionName::Quit));
     // Its Cancel button, and Esc or its close box.
     connect(&progress, &QProgressDialog::canceled, this, &MainWindow::StopExport);
     connect(&progress, &QDialog::rejected, this, &MainWindow::StopExport);
@@ -1039,92 +781,38 @@ QString MainWindow::SuggestedName(const QString& ending) const {
     return QString::fromStdString(RunFileStem(last->Settings, last->Seed, rounds)) + ending;
 }
 
-std::string MainWindow::Png(QImage picture) const {
-    // Who made it and what it shows, read by any image viewer's properties: a picture that
-    // has left the program still says how to repeat its run.
-    picture.setText(QStringLiteral("Software"), QStringLiteral("Vantiro " VANTIRO_VERSION));
+QString MainWindow::PictureDescription() const {
     const RunDriver* run = player_.Run();
     if (session_.Last() && !startShown_ && run != nullptr) {
-        picture.setText(QStringLiteral("Description"),
-                        RunCommand() + QStringLiteral(" (round %1, turn %2)").arg(run->Round()).arg(run->TurnsPlayed()));
-    } else {
-        picture.setText(QStringLiteral("Description"),
-                        seed_ ? QStringLiteral("The start configuration of seed %1").arg(*seed_)
-                              : QStringLiteral("A start configuration"));
+        return RunCommand() + QStringLiteral(" (round %1, turn %2)").arg(run->Round()).arg(run->TurnsPlayed());
     }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    return png.toStdString();
+    return seed_ ? QStringLiteral("The start configuration of seed %1").arg(*seed_) : QStringLiteral("A start configuration");
 }
 
-bool MainWindow::SavePicture(const QString& path) {
-    // The form's own area: an enlarged window adds only empty space round it. At 100 % whatever
-    // the zoom shown, so that a picture is the same on every screen.
-    const double shown = zoomFactor_;
-    auto* area = static_cast<QScrollArea*>(centralWidget());
-    // The form shrunk for a moment would scroll back to its top: it keeps its place.
-    const QPoint scrolled(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value());
-    if (shown != 1.0) form_->SetZoom(1.0);
-    const QImage picture = form_->grab(QRect(QPoint(0, 0), FormNaturalSize)).toImage();
-    if (shown != 1.0) form_->SetZoom(shown);
-    area->horizontalScrollBar()->setValue(scrolled.x());
-    area->verticalScrollBar()->setValue(scrolled.y());
-    return WriteFile(path, Png(picture), QStringLiteral("picture"));
-}
-
-bool MainWindow::SaveMeasuresPicture(const QString& path) {
-    return WriteFile(path, Png(measuresWindow_->Picture()), QStringLiteral("picture"));
-}
-
-bool MainWindow::SaveMapPicture(const QString& path) {
-    return WriteFile(path, Png(form_->MapPicture()), QStringLiteral("picture"));
-}
-
-bool MainWindow::SaveInspectorPicture(const QString& path) {
-    return WriteFile(path, Png(inspector_->grab().toImage()), QStringLiteral("picture"));
-}
-
-bool MainWindow::SaveLog(const QString& path) {
-    // The log as shown, each run's lines headed by the command that repeats it.
-    std::string text = form_->runLog->toPlainText().toStdString();
-    if (!text.empty()) text.push_back('\n');
-    if (!WriteFile(path, text, QStringLiteral("log"))) return false;
+bool MainWindow::Save(RunSave what, const QString& path) {
+    std::string content;
+    switch (what) {
+    case RunSave::Picture:
+        content = PngFile(NaturalFormPicture(*form_, *static_cast<QScrollArea*>(centralWidget()), zoomFactor_), PictureDescription());
+        break;
+    case RunSave::MapPicture: content = PngFile(form_->MapPicture(), PictureDescription()); break;
+    case RunSave::MeasuresPicture: content = PngFile(measuresWindow_->Picture(), PictureDescription()); break;
+    case RunSave::InspectorPicture: content = PngFile(inspector_->grab().toImage(), PictureDescription()); break;
+    case RunSave::Log: content = LogFile(form_->runLog->toPlainText()); break;
+    case RunSave::Measures: content = MeasuresFile(session_.Measures()); break;
+    }
+    if (const std::optional<std::string> error = WriteWholeFile(path, content)) {
+        Warn(QStringLiteral("The %1 was not saved to '%2': %3.").arg(KindOf(what), path, QString::fromStdString(*error)));
+        return false;
+    }
     // The whole log of a run that has ended: nothing of it is lost when the window closes.
-    session_.LogSaved(player_.CurrentState() == RunPlayer::State::Idle && !player_.LookingBack());
+    if (what == RunSave::Log) session_.LogSaved(player_.CurrentState() == RunPlayer::State::Idle && !player_.LookingBack());
     return true;
-}
-
-bool MainWindow::SaveMeasures(const QString& path) {
-    std::string text = MetricsHeader() + "\n";
-    for (const RoundMetrics& round : session_.Measures()) text.append(MetricsRow(round)).push_back('\n');
-    return WriteFile(path, text, QStringLiteral("measures"));
-}
-
-std::vector<std::pair<QString, QString>> MainWindow::KeyTable() const {
-    std::vector<std::pair<QString, QString>> table;
-    std::function<void(const QMenu*, const QString&)> visit = [&](const QMenu* menu, const QString& path) {
-        for (const QAction* action : menu->actions()) {
-            const QString name = path + QStringLiteral(" > ") + action->text().remove(QLatin1Char('&'));
-            if (action->menu() != nullptr) {
-                visit(action->menu(), name);
-            } else if (!action->shortcuts().isEmpty()) {
-                QStringList keys;
-                for (const QKeySequence& key : action->shortcuts()) keys << key.toString(QKeySequence::NativeText);
-                table.emplace_back(name, keys.join(QStringLiteral(", ")));
-            }
-        }
-    };
-    for (const QAction* top : menuBar()->actions()) {
-        if (top->menu() != nullptr) visit(top->menu(), top->text().remove(QLatin1Char('&')));
-    }
-    return table;
 }
 
 void MainWindow::ShowKeys() {
     QString rows;
-    for (const auto& [item, key] : KeyTable()) rows += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>").arg(item, key);
+    for (const auto& [item, key] : actions_->KeyTable()) rows += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>").arg(item, key);
     QDialog dialog(this);
     dialog.setWindowTitle(QStringLiteral("Vantiro 2021: Keys"));
     new FocusRing(&dialog);
@@ -1179,13 +867,13 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::SetRate(double roundsPerSecond) {
     player_.SetRate(roundsPerSecond);
     const std::optional<Pace> menuPace = player_.CurrentPace();
-    for (std::size_t i = 0; i < PaceChoices.size(); ++i) PaceActions[i]->setChecked(menuPace == PaceChoices[i].Value);
+    for (std::size_t i = 0; i < PaceChoices.size(); ++i) actions_->Find(ActionName::Pace, i)->setChecked(menuPace == PaceChoices[i].Value);
     const QSignalBlocker quiet(PaceSlider);
     PaceSlider->setValue(PositionOf(roundsPerSecond));
 }
 
 std::array<std::pair<QAction*, QWidget*>, 2> MainWindow::ViewWindows() const {
-    return {{{MeasuresAction, measuresWindow_}, {InspectorAction, inspector_}}};
+    return {{{actions_->Find(ActionName::Measures), measuresWindow_}, {actions_->Find(ActionName::Inspector), inspector_}}};
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -6,11 +6,13 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "ui/action_table.h"
 #include "ui/eliding_label.h"
 #include "ui/followed_agent.h"
 #include "ui/monotonic_clock.h"
@@ -18,6 +20,7 @@
 #include "model/round_metrics.h"
 #include "model/run_session.h"
 #include "ui/run_player.h"
+#include "ui/run_saves.h"
 #include "model/run_settings.h"
 #include "model/run_timeline.h"
 #include "ui/save_folder.h"
@@ -87,13 +90,8 @@ public:
     RunMoment EndOfRound(int32_t round) const;
     /// Shows the end of `round` (or the latest moment) when there is a run to show.
     void GoToRound(int32_t round);
-    // The File menu's saves; each shows a message naming the file and the reason when it fails.
-    bool SavePicture(const QString& path);
-    bool SaveLog(const QString& path);
-    bool SaveMeasures(const QString& path);
-    bool SaveMeasuresPicture(const QString& path);
-    bool SaveMapPicture(const QString& path);
-    bool SaveInspectorPicture(const QString& path);
+    /// Saves `what` to the file `path`; a message names the file and the reason when it fails.
+    bool Save(RunSave what, const QString& path);
     /// File > Export movie once the file and the options are chosen: the current or last run,
     /// rounds 0 on to the moment it reached. `carryOn` hears the share done and cancels by
     /// returning false, which leaves no file.
@@ -129,42 +127,11 @@ public:
     /// Shows Run > Go to round's dialog and says whether it was accepted; tests fill it in.
     std::function<bool(RoundDialog& dialog)> AskRound;
 
-    // The menu's items, named for what they do.
-    QAction* SavePictureAction;
-    QAction* SaveMapPictureAction;
-    QAction* SaveLogAction;
-    QAction* SaveMeasuresAction;
-    QAction* ExportMovieAction;
-    QAction* QuitAction;
-    QAction* StartAction;
-    QAction* PauseAction;
-    QAction* StepAction;
-    QAction* StepToTurnAction;
-    QAction* StopAction;
-    QAction* NewStartAction;
-    QAction* ResetOptionsAction;
-    QAction* GoToRoundAction;
-    QAction* RoundBackAction;
-    QAction* RoundOnAction;
-    QAction* FirstRoundAction;
-    QAction* LatestRoundAction;
-    std::array<QAction*, 4> PaceActions{};
+    /// The menu bar's items, found by their names.
+    const ActionTable& Actions() const { return *actions_; }
     /// The status bar's speed slider: rounds a second on a logarithmic scale, Full speed at its
     /// right end (see run_pace.h).
     QSlider* PaceSlider;
-    std::array<QAction*, 5> ShapeActions{};
-    QAction* SeedAction;
-    QAction* WorldAction;
-    QAction* CopyCommandAction;
-    QAction* MeasuresAction;
-    QAction* InspectorAction;
-    /// View > Zoom's items in the order of ZoomChoices, then the steps in and out between the
-    /// fixed ones.
-    std::array<QAction*, 4> ZoomActions{};
-    QAction* ZoomInAction;
-    QAction* ZoomOutAction;
-    QAction* KeysAction;
-    QAction* AboutAction;
 
     // The status bar's parts: the run, its timeline, the pace, the world (only when it is not
     // the default), the seed.
@@ -180,9 +147,6 @@ public:
     /// The agent the inspector has pinned, as the main map follows it.
     const FollowedAgent& Followed() const { return followed_; }
 
-    /// The menu items with keys, as Help > Keys lists them: the item's path and its key.
-    std::vector<std::pair<QString, QString>> KeyTable() const;
-
 protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -190,6 +154,10 @@ protected:
 
 private:
     void BuildMenus();
+    /// The menu bar's items, as its table (window_actions.cpp).
+    std::vector<ActionRow> ActionRows();
+    /// Opens or closes the view `window`; opened the first time, it is placed beside this one.
+    void ShowView(QWidget* window, bool open);
     void BuildStatusBar();
     void StartRun(bool pauseAfterFirstRound);
     void StepRound();
@@ -208,10 +176,10 @@ private:
     /// where a search would not fit it. Says whether it changed "N Groups".
     bool FitOptionsToWorld();
     void ChooseMovie();
-    void SaveTo(const QString& title, const QString& suggestedName, bool (MainWindow::*save)(const QString&));
-    bool WriteFile(const QString& path, const std::string& content, const QString& what);
-    /// `picture` as a PNG file's bytes, with text saying what made it and what it shows.
-    std::string Png(QImage picture) const;
+    /// Asks for the file to save `what` to, then saves it there.
+    void SaveTo(RunSave what);
+    /// What a picture saved now shows: the run and its moment, or the start configuration.
+    QString PictureDescription() const;
     /// Shows the state of the run in the status bar, the menu, the counters and the open views.
     void ShowRunState();
     /// The Measures window and the inspector show what the main window shows.
@@ -246,6 +214,7 @@ private:
     MeasuresWindow* measuresWindow_;
     ImpactInspector* inspector_;
     HeldKeys* heldKeys_;
+    std::unique_ptr<ActionTable> actions_;
     RunPlayer player_;
     RunSession session_;
     FollowedAgent followed_{player_, *inspector_};

@@ -181,8 +181,8 @@ void RecallWindow(MainWindow& window, const QSettings& store) {
         const QRect screen = placed->screen()->availableGeometry();
         if (!screen.contains(placed->frameGeometry())) placed->setGeometry(FitToScreen(placed->geometry(), screen));
     }
-    if (store.value(QStringLiteral("windows/measures/open")).toString() == QStringLiteral("true")) window.MeasuresAction->trigger();
-    if (store.value(QStringLiteral("windows/inspector/open")).toString() == QStringLiteral("true")) window.InspectorAction->trigger();
+    if (store.value(QStringLiteral("windows/measures/open")).toString() == QStringLiteral("true")) window.Actions().Find(ActionName::Measures)->trigger();
+    if (store.value(QStringLiteral("windows/inspector/open")).toString() == QStringLiteral("true")) window.Actions().Find(ActionName::Inspector)->trigger();
 }
 
 }  // namespace vantiro

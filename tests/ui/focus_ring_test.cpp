@@ -141,20 +141,20 @@ TEST_F(WindowTest, TheMapShowsTheFocusItHasDuringARun) {
     QApplication::setActiveWindow(&window);
     Settle();
     BusyRuns();
-    window.StartAction->trigger();
+    window.Actions().Find(ActionName::Start)->trigger();
     Settle();
     ASSERT_EQ(QApplication::focusWidget(), form().mapBox);
     EXPECT_TRUE(ShowsFocus(form().mapBox));
 }
 
 TEST_F(WindowTest, TheMeasuresAndImpactWindowsShowTheFocus) {
-    window.StartAction->trigger();
+    window.Actions().Find(ActionName::Start)->trigger();
     PlayToTheEnd();
-    window.MeasuresAction->trigger();
+    window.Actions().Find(ActionName::Measures)->trigger();
     MeasuresWindow& measures = window.Measures();
     EXPECT_GE(WalkTheTabChain(&measures, measures.SavePictureButton).size(), 2u);
     EveryFocusableControlShowsIt(&measures);
-    window.InspectorAction->trigger();
+    window.Actions().Find(ActionName::Inspector)->trigger();
     ImpactInspector& inspector = window.Inspector();
     // Opened on this small screen it scrolls: a control that takes the focus comes into sight.
     inspector.resize(500, 200);
@@ -189,7 +189,7 @@ TEST_F(WindowTest, TheDialogsShowTheFocus) {
         EveryFocusableControlShowsIt(&world);
         return false;
     };
-    window.WorldAction->trigger();
+    window.Actions().Find(ActionName::World)->trigger();
     // Seven fields, "Browse...", "Defaults", "OK" and "Cancel".
     EXPECT_GE(worldStops, 11u);
     {

@@ -48,13 +48,13 @@ class FollowTest : public WindowTest {
 protected:
     FollowTest() {
         BusyRuns();
-        window.InspectorAction->trigger();
-        window.PaceActions[3]->trigger();
+        window.Actions().Find(ActionName::Inspector)->trigger();
+        window.Actions().Find(ActionName::Pace, 3)->trigger();
     }
     ImpactInspector& inspector() { return window.Inspector(); }
     void StepRounds(int32_t rounds) {
         for (int32_t r = 0; r < rounds; ++r) {
-            window.StepAction->trigger();
+            window.Actions().Find(ActionName::Step)->trigger();
             while (state() == RunPlayer::State::Playing) player().Tick();
         }
     }
@@ -97,8 +97,8 @@ TEST_F(FollowTest, APinnedAgentIsFollowedAsItMovesAndItsPathIsItsCellsAtRoundEnd
     window.GoTo(window.EndOfRound(5));
     EXPECT_EQ(inspector().Pinned(), headless[5]);
     EXPECT_EQ(window.Followed().Path(), std::vector<CellPos>(headless.begin(), headless.begin() + 6));
-    window.StartAction->trigger();  // Resume from here
-    window.PauseAction->trigger();
+    window.Actions().Find(ActionName::Start)->trigger();  // Resume from here
+    window.Actions().Find(ActionName::Pause)->trigger();
     StepRounds(4);
     EXPECT_EQ(window.Followed().Path(), headless);
     // A click on it lets it go.
@@ -114,7 +114,7 @@ TEST_F(FollowTest, AnEmptyCellPinsTheCell) {
     EXPECT_EQ(inspector().Pinned(), empty);
     EXPECT_EQ(inspector().PinnedAgent(), 0);
     EXPECT_TRUE(window.Followed().Path().empty());
-    EXPECT_FALSE(window.StepToTurnAction->isEnabled());
+    EXPECT_FALSE(window.Actions().Find(ActionName::StepToTurn)->isEnabled());
 }
 
 TEST_F(FollowTest, StepToItsNextTurnPausesWithThatAgentNextAndTheRunEndsAsItWould) {
@@ -122,7 +122,7 @@ TEST_F(FollowTest, StepToItsNextTurnPausesWithThatAgentNextAndTheRunEndsAsItWoul
     StepRounds(2);
     // One whose turn in this round has not come yet, one whose turn has: found by the order of
     // the round under way, two turns in.
-    window.StepAction->trigger();
+    window.Actions().Find(ActionName::Step)->trigger();
     player().Pause();
     player().StepToTurnOf(1);
     while (state() == RunPlayer::State::Playing) player().Tick();
@@ -142,15 +142,15 @@ TEST_F(FollowTest, StepToItsNextTurnPausesWithThatAgentNextAndTheRunEndsAsItWoul
         SCOPED_TRACE(step.Agent);
         if (inspector().PinnedAgent() != step.Agent) inspector().Click(CellOf(step.Agent));
         ASSERT_EQ(inspector().PinnedAgent(), step.Agent);
-        ASSERT_TRUE(window.StepToTurnAction->isEnabled());
-        window.StepToTurnAction->trigger();
+        ASSERT_TRUE(window.Actions().Find(ActionName::StepToTurn)->isEnabled());
+        window.Actions().Find(ActionName::StepToTurn)->trigger();
         while (state() == RunPlayer::State::Playing) player().Tick();
         EXPECT_EQ(state(), RunPlayer::State::Paused);
         ASSERT_FALSE(player().Run()->BetweenRounds());
         EXPECT_EQ(run.VisitOrder[static_cast<std::size_t>(run.TurnNo) + 1], step.Agent);
         EXPECT_EQ(player().MomentShown().Round, step.Round);
     }
-    window.PauseAction->trigger();  // resumes
+    window.Actions().Find(ActionName::Pause)->trigger();  // resumes
     PlayToTheEnd();
     const auto expected = HeadlessRun(form().CurrentSettings(), 5);
     EXPECT_EQ(testing::MemoLines(form()), expected.Log);

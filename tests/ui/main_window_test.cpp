@@ -120,8 +120,8 @@ TEST_F(WindowTest, ThePaceDecidesHowManyTurnsAreDone) {
         int64_t roundsPerSecond;
     };
     for (const Case c : {Case{0, 1}, Case{1, 4}, Case{2, 20}}) {
-        window.PaceActions[c.item]->trigger();
-        window.StartAction->trigger();
+        window.Actions().Find(ActionName::Pace, c.item)->trigger();
+        window.Actions().Find(ActionName::Start)->trigger();
         // t seconds after the pace was set, floor(t x rounds a second x 2,500) turns.
         int64_t elapsed = 0;
         for (const std::chrono::nanoseconds step : std::initializer_list<std::chrono::nanoseconds>{1ns, 1ms, 16ms, 233ms, 1s + 7ns}) {
@@ -129,15 +129,15 @@ TEST_F(WindowTest, ThePaceDecidesHowManyTurnsAreDone) {
             elapsed += step.count();
             ASSERT_EQ(Turns(), elapsed * c.roundsPerSecond * AgentCount / 1'000'000'000) << c.roundsPerSecond;
         }
-        window.StopAction->trigger();
+        window.Actions().Find(ActionName::Stop)->trigger();
     }
 
     // A change of pace takes effect at once, mid-round too.
-    window.PaceActions[1]->trigger();
-    window.StartAction->trigger();
+    window.Actions().Find(ActionName::Pace, 1)->trigger();
+    window.Actions().Find(ActionName::Start)->trigger();
     Wait(100ms);
     EXPECT_EQ(Turns(), 1000);
-    window.PaceActions[2]->trigger();
+    window.Actions().Find(ActionName::Pace, 2)->trigger();
     Wait(50ms);
     EXPECT_EQ(Turns(), 1000 + 2500);
     EXPECT_EQ(window.PaceStatus->text(), "Pace: Fast");
@@ -146,18 +146,18 @@ TEST_F(WindowTest, ThePaceDecidesHowManyTurnsAreDone) {
 TEST_F(WindowTest, TheSpeedSliderAndTheMenusPacesFollowEachOther) {
     // The menu's paces are points on the slider, Full speed its right end.
     EXPECT_EQ(window.PaceSlider->value(), PositionOf(4));
-    window.PaceActions[3]->trigger();
+    window.Actions().Find(ActionName::Pace, 3)->trigger();
     EXPECT_EQ(window.PaceSlider->value(), window.PaceSlider->maximum());
     window.PaceSlider->setValue(PositionOf(20));
-    EXPECT_TRUE(window.PaceActions[2]->isChecked());
+    EXPECT_TRUE(window.Actions().Find(ActionName::Pace, 2)->isChecked());
     EXPECT_EQ(player().Rate(), 20.0);
 
     // Between them, a rate of its own, played as exactly as the menu's.
     window.PaceSlider->setValue(0);
     EXPECT_EQ(player().Rate(), 0.25);
-    for (QAction* pace : window.PaceActions) EXPECT_FALSE(pace->isChecked());
+    for (std::size_t i = 0; i < PaceChoices.size(); ++i) EXPECT_FALSE(window.Actions().Find(ActionName::Pace, i)->isChecked());
     EXPECT_EQ(window.PaceStatus->text(), "Pace: 0.25 rounds/s");
-    window.StartAction->trigger();
+    window.Actions().Find(ActionName::Start)->trigger();
     Wait(2s);
     EXPECT_EQ(Turns(), 1250);
     window.PaceSlider->setValue(SliderSteps);  // 100 rounds a second
@@ -177,8 +177,8 @@ TEST_F(WindowTest, TheSpeedSliderAndTheMenusPacesFollowEachOther) {
 
 TEST_F(WindowTest, ARunThatCannotKeepItsPaceSaysWhatItReaches) {
     BusyRuns();
-    window.PaceActions[2]->trigger();  // 20 rounds a second
-    window.StartAction->trigger();
+    window.Actions().Find(ActionName::Pace, 2)->trigger();  // 20 rounds a second
+    window.Actions().Find(ActionName::Start)->trigger();
     // A machine on which 64 turns take 2 ms: 12.8 rounds a second at most.
     clock.AdvanceOnEveryReading(2ms);
     for (int frame = 0; frame < 60; ++frame) Wait(16ms);
@@ -187,7 +187,7 @@ TEST_F(WindowTest, ARunThatCannotKeepItsPaceSaysWhatItReaches) {
     EXPECT_TRUE(std::regex_match(Status(), std::regex(R"(Round \d+ of \d+, \d+\.\d rounds/s reached)"))) << Status();
     // Caught up, it says nothing more.
     clock.AdvanceOnEveryReading(0ns);
-    window.PaceActions[0]->trigger();
+    window.Actions().Find(ActionName::Pace, 0)->trigger();
     Wait(16ms);
     EXPECT_EQ(window.PaceStatus->text(), "Pace: Slow");
     EXPECT_EQ(Status().find("reached"), std::string::npos) << Status();
@@ -196,14 +196,14 @@ TEST_F(WindowTest, ARunThatCannotKeepItsPaceSaysWhatItReaches) {
 TEST_F(WindowTest, APauseFreezesBetweenTwoTurns) {
     BusyRuns();
     form().roundLimitChoice->SetItemIndex(0);  // 50 rounds
-    window.StartAction->trigger();
+    window.Actions().Find(ActionName::Start)->trigger();
     Wait(300ms);  // 3,000 turns at Normal: round 2, turn 500
-    window.PauseAction->trigger();
+    window.Actions().Find(ActionName::Pause)->trigger();
     EXPECT_EQ(state(), RunPlayer::State::Paused);
     EXPECT_EQ(Status(), "Paused at round 2, turn 500");
     EXPECT_EQ(form().roundCounter->text(), "2");
     EXPECT_EQ(form().turnCounter->text(), "500");
-    EXPECT_EQ(window.PauseAction->text().remove('&'), "Resume");
+    EXPECT_EQ(window.Actions().Find(ActionName::Pause)->text().remove('&'), "Resume");
     const QImage map = form().mapBox->image().copy();
     const std::string grid = GridText(world());
     Wait(5s);
@@ -216,10 +216,10 @@ TEST_F(WindowTest, APauseFreezesBetweenTwoTurns) {
     const RunSettings settings = form().CurrentSettings();
     form().groupCountChoice->SetItemIndex(2);
     form().decayChoice->SetItemIndex(3);
-    window.ShapeActions[4]->trigger();
+    window.Actions().Find(ActionName::Shape, 4)->trigger();
 
     // Resumed, the pace counts from then: the pause is not made up for.
-    window.PauseAction->trigger();
+    window.Actions().Find(ActionName::Pause)->trigger();
     Wait(10ms);
     EXPECT_EQ(Turns(), 3100);
     PlayToTheEnd();
@@ -231,22 +231,22 @@ TEST_F(WindowTest, APauseFreezesBetweenTwoTurns) {
 TEST_F(WindowTest, AStepPlaysExactlyOneRound) {
     BusyRuns();
     // With no run going, a step starts one that pauses after its first round.
-    window.StepAction->trigger();
+    window.Actions().Find(ActionName::Step)->trigger();
     Wait(10s);
     EXPECT_EQ(state(), RunPlayer::State::Paused);
     EXPECT_EQ(Status(), "Paused at round 1, turn 2500");
     EXPECT_EQ(MemoLines(form()).size(), 1u);
     // Paused at a round's end, a step plays the whole next round.
-    window.StepAction->trigger();
+    window.Actions().Find(ActionName::Step)->trigger();
     Wait(10s);
     EXPECT_EQ(Status(), "Paused at round 2, turn 2500");
     EXPECT_EQ(MemoLines(form()).size(), 2u);
     // Paused mid-round, to the end of that round, at the pace.
-    window.PauseAction->trigger();
+    window.Actions().Find(ActionName::Pause)->trigger();
     Wait(120ms);  // 1,200 turns of round 3
-    window.PauseAction->trigger();
+    window.Actions().Find(ActionName::Pause)->trigger();
     EXPECT_EQ(Status(), "Paused at round 3, turn 1200");
-    window.StepAction->trigger();
+    window.Actions().Find(ActionName::Step)->trigger();
     Wait(100ms);
     EXPECT_EQ(Turns(), 2 * 2500 + 2200);
     EXPECT_EQ(state(), RunPlayer::State::Playing);
@@ -257,9 +257,9 @@ TEST_F(WindowTest, AStepPlaysExactlyOneRound) {
 
 TEST_F(WindowTest, AStopEndsTheRunAsTheRunnerWouldAtThatRound) {
     BusyRuns();
-    window.StartAction->trigger();
+    window.Actions().Find(ActionName::Start)->trigger();
     Wait(550ms);  // round 3, turn 500
-    window.StopAction->trigger();
+    window.Actions().Find(ActionName::Stop)->trigger();
     EXPECT_EQ(state(), RunPlayer::State::Idle);
     RunSettings settings = form().CurrentSettings();
     settings.RoundLimit = 3;
@@ -274,9 +274,9 @@ TEST_F(WindowTest, AStopEndsTheRunAsTheRunnerWouldAtThatRound) {
 
     // Paused at a round's end, it ends at once; one round is one round.
     form().runLog->clear();
-    window.StepAction->trigger();
+    window.Actions().Find(ActionName::Step)->trigger();
     Wait(10s);
-    window.StopAction->trigger();
+    window.Actions().Find(ActionName::Stop)->trigger();
     settings.RoundLimit = 1;
     EXPECT_EQ(MemoLines(form()), HeadlessRun(settings, 5).Log);
     EXPECT_EQ(Status(), "Finished after 1 round: stopped");
@@ -305,9 +305,9 @@ TEST_F(WindowTest, TabAndEnterNeverEndARunPlayingOrPaused) {
     QApplication::setActiveWindow(&window);
     Settle();
     BusyRuns();
-    window.StartAction->trigger();
+    window.Actions().Find(ActionName::Start)->trigger();
     for (const bool paused : {false, true}) {
-        if (paused) window.PauseAction->trigger();
+        if (paused) window.Actions().Find(ActionName::Pause)->trigger();
         // Round the whole keyboard order, Enter at every stop.
         std::set<QWidget*> visited;
         for (int stop = 0; stop < 24; ++stop) {
@@ -325,7 +325,7 @@ TEST_F(WindowTest, TabAndEnterNeverEndARunPlayingOrPaused) {
     EXPECT_EQ(discardAsked, 0);
     // Once the run is over, "End" is back in the order and takes Enter again; the run is not
     // saved, so it asks first.
-    window.StopAction->trigger();
+    window.Actions().Find(ActionName::Stop)->trigger();
     EXPECT_TRUE(form().endButton->isDefault());
     form().startButton->setFocus();
     QTest::keyClick(form().startButton, Qt::Key_Tab);
@@ -367,7 +367,7 @@ TEST_F(WindowTest, NothingInTheStatusBarMovesWhileTheSpeedSliderIsDragged) {
     Settle();
     const int width = window.width();
     BusyRuns();
-    window.StartAction->trigger();
+    window.Actions().Find(ActionName::Start)->trigger();
     // A machine too slow for the faster paces: the bar says what the run reaches there.
     clock.AdvanceOnEveryReading(2ms);
     Wait(16ms);
@@ -415,7 +415,7 @@ TEST_F(WindowTest, ANarrowWindowShowsThePaceAndTheSeedWhole) {
     Settle();
     BusyRuns();
     window.SetSeed(4294967295u);
-    window.StartAction->trigger();
+    window.Actions().Find(ActionName::Start)->trigger();
     clock.AdvanceOnEveryReading(2ms);
     window.PaceSlider->setValue(window.PaceSlider->maximum() - 2);
     for (int frame = 0; frame < 60; ++frame) Wait(16ms);
@@ -464,9 +464,9 @@ TEST_F(WindowTest, TheWorldsCaptionMovesNothingAndShowsWholeBesideAPausedRunAtTh
     // A timeline where a round can be picked.
     EXPECT_GE(window.Timeline->width(), 64);
 
-    window.StartAction->trigger();
+    window.Actions().Find(ActionName::Start)->trigger();
     Wait(300ms);
-    window.PauseAction->trigger();
+    window.Actions().Find(ActionName::Pause)->trigger();
     Settle();
     ASSERT_EQ(Status().rfind("Paused at round ", 0), 0u) << Status();
     EXPECT_TRUE(ShowsWhole(window.RunStatus));
@@ -483,8 +483,8 @@ TEST_F(WindowTest, TheWorldsCaptionMovesNothingAndShowsWholeBesideAPausedRunAtTh
     EXPECT_EQ(window.width(), natural);
 
     // The default world again: the caption goes, and nothing else moves.
-    window.StopAction->trigger();
-    window.ResetOptionsAction->trigger();
+    window.Actions().Find(ActionName::Stop)->trigger();
+    window.Actions().Find(ActionName::ResetOptions)->trigger();
     Settle();
     EXPECT_TRUE(window.WorldStatus->isHidden());
     EXPECT_EQ(fixedParts(), without);
@@ -522,7 +522,7 @@ TEST_F(WindowTest, LargeScreenTheWindowKeepsItsWidthAndALongWorldCaptionEndsInAn
     Settle();
     EXPECT_FALSE(window.WorldStatus->Elided());
     window.resize(natural, window.height());
-    window.ResetOptionsAction->trigger();
+    window.Actions().Find(ActionName::ResetOptions)->trigger();
     Settle();
     EXPECT_EQ(window.width(), natural);
     EXPECT_TRUE(window.WorldStatus->isHidden());
@@ -603,7 +603,7 @@ TEST_F(WindowTest, EndDuringARunAsksAndQuitEndsTheRunWithNoFurtherLine) {
     window.show();
     Settle();
     BusyRuns();
-    window.StartAction->trigger();
+    window.Actions().Find(ActionName::Start)->trigger();
     Wait(350ms);
     // Cancel: the run plays on.
     discardAnswer = false;
@@ -656,48 +656,48 @@ class CloseTest : public testing::WindowTest, public ::testing::WithParamInterfa
 protected:
     void BringAbout(Held held) {
         const auto played = [this] {
-            window.StartAction->trigger();
+            window.Actions().Find(ActionName::Start)->trigger();
             PlayToTheEnd();
         };
         switch (held) {
             case Held::NoRunYet: break;
             case Held::Playing:
                 BusyRuns();
-                window.StartAction->trigger();
+                window.Actions().Find(ActionName::Start)->trigger();
                 Wait(350ms);
                 break;
             case Held::Paused:
-                window.StartAction->trigger();
+                window.Actions().Find(ActionName::Start)->trigger();
                 Wait(350ms);
-                window.PauseAction->trigger();
+                window.Actions().Find(ActionName::Pause)->trigger();
                 break;
             case Held::FinishedUnsaved: played(); break;
             case Held::FinishedAndSaved:
                 played();
-                window.SaveLogAction->trigger();
+                window.Actions().Find(ActionName::SaveLog)->trigger();
                 break;
             case Held::SavedAndANewStartShown:
                 played();
-                window.SaveLogAction->trigger();
-                window.NewStartAction->trigger();
+                window.Actions().Find(ActionName::SaveLog)->trigger();
+                window.Actions().Find(ActionName::NewStart)->trigger();
                 break;
             case Held::SavedWhilePausedThenStopped:
-                window.StartAction->trigger();
+                window.Actions().Find(ActionName::Start)->trigger();
                 Wait(350ms);
-                window.PauseAction->trigger();
-                window.SaveLogAction->trigger();
-                window.StopAction->trigger();
+                window.Actions().Find(ActionName::Pause)->trigger();
+                window.Actions().Find(ActionName::SaveLog)->trigger();
+                window.Actions().Find(ActionName::Stop)->trigger();
                 break;
             case Held::SavedThenANewRun:
                 played();
-                window.SaveLogAction->trigger();
+                window.Actions().Find(ActionName::SaveLog)->trigger();
                 played();
                 break;
             case Held::SavedThenResumedFromAnEarlierRound:
                 played();
-                window.SaveLogAction->trigger();
+                window.Actions().Find(ActionName::SaveLog)->trigger();
                 window.GoToRound(2);
-                window.StartAction->trigger();  // Resume from here
+                window.Actions().Find(ActionName::Start)->trigger();  // Resume from here
                 PlayToTheEnd();
                 break;
         }
@@ -719,7 +719,7 @@ TEST_P(CloseTest, ClosingAsksBeforeARunIsLostAndOnlyThen) {
         switch (way) {
             case CloseBy::End: form().endButton->click(); break;
             case CloseBy::CloseBox: window.close(); break;
-            case CloseBy::QuitItem: window.QuitAction->trigger(); break;
+            case CloseBy::QuitItem: window.Actions().Find(ActionName::Quit)->trigger(); break;
             case CloseBy::EnterOnAnOption: {
                 QRadioButton* option = form().roundLimitChoice->Item(form().roundLimitChoice->ItemIndex());
                 option->setFocus(Qt::TabFocusReason);
@@ -777,10 +777,10 @@ TEST_F(WindowTest, AnExposeDuringARunOrAPauseKeepsTheRunsPicture) {
     window.show();
     Settle();
     BusyRuns();
-    window.StartAction->trigger();
+    window.Actions().Find(ActionName::Start)->trigger();
     Wait(150ms);
     for (const bool paused : {false, true}) {
-        if (paused) window.PauseAction->trigger();
+        if (paused) window.Actions().Find(ActionName::Pause)->trigger();
         const std::string grid = GridText(world());
         const QImage map = form().mapBox->image().copy();
         window.hide();
@@ -807,7 +807,7 @@ Shown ShownBy(const MainForm& form) {
 TEST_F(WindowTest, AFinishedRunStaysShownUntilANewStartIsAskedFor) {
     window.show();
     Settle();
-    window.StartAction->trigger();
+    window.Actions().Find(ActionName::Start)->trigger();
     PlayToTheEnd();
     Settle();
     const Shown end = ShownBy(form());
@@ -835,7 +835,7 @@ TEST_F(WindowTest, AFinishedRunStaysShownUntilANewStartIsAskedFor) {
         {"N Groups", [this] { form().groupCountChoice->SetItemIndex(2); }},
         {"Minority Discr", [this] { form().discriminationChoice->SetItemIndex(1); }},
         {"seed", [this] { window.SetSeed(8); }},
-        {"Run > New start", [this] { window.NewStartAction->trigger(); }},
+        {"Run > New start", [this] { window.Actions().Find(ActionName::NewStart)->trigger(); }},
         {"the world", [this] {
              WorldSettings other;
              other.Rows = 60;
@@ -843,7 +843,7 @@ TEST_F(WindowTest, AFinishedRunStaysShownUntilANewStartIsAskedFor) {
          }},
     };
     for (const Change& change : changes) {
-        window.StartAction->trigger();
+        window.Actions().Find(ActionName::Start)->trigger();
         PlayToTheEnd();
         const std::string ended = GridText(world());
         const QImage chart = form().evolutionChart->image().copy();
@@ -855,9 +855,9 @@ TEST_F(WindowTest, AFinishedRunStaysShownUntilANewStartIsAskedFor) {
         EXPECT_FALSE(form().runLog->toPlainText().isEmpty()) << change.what;
         // Seeded, the start shown is the one the next run begins from.
         const std::string start = GridText(world());
-        window.StepAction->trigger();
+        window.Actions().Find(ActionName::Step)->trigger();
         EXPECT_EQ(GridText(world()), start) << change.what;
-        window.StopAction->trigger();
+        window.Actions().Find(ActionName::Stop)->trigger();
     }
 }
 
@@ -865,14 +865,14 @@ TEST_F(WindowTest, SavePictureWritesTheFormAsShown) {
     testing::ScratchFolder scratch;
     window.show();
     Settle();
-    window.StartAction->trigger();
+    window.Actions().Find(ActionName::Start)->trigger();
     PlayToTheEnd();
     Settle();
     chosenFile = QString::fromStdString((scratch / "form.png").string());
     // An enlarged window adds space round the form, which the picture leaves out.
     window.resize(window.width() + 300, window.height() + 200);
     Settle();
-    window.SavePictureAction->trigger();
+    window.Actions().Find(ActionName::SavePicture)->trigger();
     EXPECT_TRUE(warnings.empty());
     const QImage saved(chosenFile);
     ASSERT_EQ(saved.size(), QSize(764, 698));
@@ -894,20 +894,20 @@ TEST_F(WindowTest, SavesProposeTheRunsNameAndPicturesSayWhatTheyShow) {
         proposed.push_back(suggestedName.toStdString());
         return typed + QString::number(proposed.size());
     };
-    window.SavePictureAction->trigger();
+    window.Actions().Find(ActionName::SavePicture)->trigger();
     EXPECT_EQ(proposed.back(), "vantiro.png");
     EXPECT_EQ(QImage(typed + "1.png").text("Description"), "The start configuration of seed 7");
 
     form().groupCountChoice->SetItemIndex(1);  // three groups
-    window.StartAction->trigger();
+    window.Actions().Find(ActionName::Start)->trigger();
     PlayToTheEnd();
     const int rounds = player().Run()->Outcome().RoundsPlayed;
     const std::string stem = "vantiro-seed7-g3-s3-r" + std::to_string(rounds);
-    window.SavePictureAction->trigger();
-    window.SaveLogAction->trigger();
-    window.SaveMeasuresAction->trigger();
+    window.Actions().Find(ActionName::SavePicture)->trigger();
+    window.Actions().Find(ActionName::SaveLog)->trigger();
+    window.Actions().Find(ActionName::SaveMeasures)->trigger();
     window.Measures().SavePictureButton->click();
-    window.SaveMapPictureAction->trigger();
+    window.Actions().Find(ActionName::SaveMapPicture)->trigger();
     window.Inspector().SavePictureButton->click();
     EXPECT_TRUE(warnings.empty()) << ::testing::PrintToString(warnings);
     // In the folder of the save before each.
@@ -931,7 +931,7 @@ TEST_F(WindowTest, SavesProposeTheRunsNameAndPicturesSayWhatTheyShow) {
               form().mapBox->image().convertToFormat(QImage::Format_RGB32));
     // A name typed with an extension keeps it.
     window.ChooseFile = [&](const QString&, const QString&) { return typed + ".picture"; };
-    window.SavePictureAction->trigger();
+    window.Actions().Find(ActionName::SavePicture)->trigger();
     EXPECT_TRUE(std::filesystem::exists(scratch / "typed.picture"));
 }
 
@@ -946,20 +946,20 @@ TEST_F(WindowTest, SaveDialogsOpenInTheFolderOfTheLastSaveWhicheverItWas) {
         proposed.push_back(suggestedName.toStdString());
         return QString::fromStdString(answer.string());
     };
-    window.StartAction->trigger();
+    window.Actions().Find(ActionName::Start)->trigger();
     PlayToTheEnd();
     const auto named = [this](const char* ending) { return window.SuggestedName(ending).toStdString(); };
     // The first in the folder the program was started in, as before.
     answer = first / "log.txt";
-    window.SaveLogAction->trigger();
+    window.Actions().Find(ActionName::SaveLog)->trigger();
     EXPECT_EQ(proposed.back(), named("-log.txt"));
     // Every other save then where that one went, under its own name; a cancel moves nothing.
     answer.clear();
-    window.SavePictureAction->trigger();
+    window.Actions().Find(ActionName::SavePicture)->trigger();
     EXPECT_EQ(proposed.back(), (first / named(".png")).string());
     // Nor does a save that failed.
     answer = "/no-such-folder/map.png";
-    window.SaveMapPictureAction->trigger();
+    window.Actions().Find(ActionName::SaveMapPicture)->trigger();
     EXPECT_EQ(proposed.back(), (first / named("-map.png")).string());
     EXPECT_EQ(warnings.size(), 1u);
     answer = second / "chart.png";
@@ -970,13 +970,13 @@ TEST_F(WindowTest, SaveDialogsOpenInTheFolderOfTheLastSaveWhicheverItWas) {
     EXPECT_EQ(proposed.back(), (second / named("-impact.png")).string());
     // A folder that has gone since: the working folder again.
     std::filesystem::remove_all(second);
-    window.SaveMeasuresAction->trigger();
+    window.Actions().Find(ActionName::SaveMeasures)->trigger();
     EXPECT_EQ(proposed.back(), named("-measures.csv"));
 }
 
 TEST_F(WindowTest, AFailedSaveSaysWhichFileAndWhy) {
     chosenFile = "/no-such-folder/log.txt";
-    window.SaveLogAction->trigger();
+    window.Actions().Find(ActionName::SaveLog)->trigger();
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("/no-such-folder"), std::string::npos) << warnings[0];
     EXPECT_NE(warnings[0].find("No such file or directory"), std::string::npos) << warnings[0];
@@ -985,7 +985,7 @@ TEST_F(WindowTest, AFailedSaveSaysWhichFileAndWhy) {
 /// A save to somewhere that is not a file: a named pipe (made in the scratch folder) or a device.
 struct SaveElsewhereCase {
     const char* Name;
-    bool (MainWindow::*Save)(const QString& path);  ///< as a File item saves, the name as given
+    RunSave Save;  ///< as a File item saves, the name as given
     const char* Place;  ///< a device's name, or the pipe's in the scratch folder
     const char* Why;
 };
@@ -1004,13 +1004,13 @@ TEST_P(SaveElsewhere, IsRefusedAtOnceNamingTheFileAndWhy) {
     if (!device) {
         ASSERT_EQ(::mkfifo(place.c_str(), 0600), 0);
     }
-    window.StartAction->trigger();
+    window.Actions().Find(ActionName::Start)->trigger();
     PlayToTheEnd();
     chosenFile = QString::fromStdString(place.string());
     {
         // Should the save wait for a reader, the test fails instead of hanging.
         const testing::PipeWatchdog watchdog(place, std::chrono::seconds(30), testing::PipeWatchdog::Guarded::Writing);
-        EXPECT_FALSE((window.*row.Save)(chosenFile));
+        EXPECT_FALSE(window.Save(row.Save, chosenFile));
     }
     ASSERT_EQ(warnings.size(), 1u);
     std::string expected(1, '\'');
@@ -1020,26 +1020,26 @@ TEST_P(SaveElsewhere, IsRefusedAtOnceNamingTheFileAndWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Saves, SaveElsewhere,
-    ::testing::Values(SaveElsewhereCase{"LogToANamedPipe", &MainWindow::SaveLog, "log.txt", "a named pipe"},
-                      SaveElsewhereCase{"PictureToANamedPipe", &MainWindow::SavePicture, "form.png", "a named pipe"},
-                      SaveElsewhereCase{"MapPictureToANamedPipe", &MainWindow::SaveMapPicture, "map.png",
+    ::testing::Values(SaveElsewhereCase{"LogToANamedPipe", RunSave::Log, "log.txt", "a named pipe"},
+                      SaveElsewhereCase{"PictureToANamedPipe", RunSave::Picture, "form.png", "a named pipe"},
+                      SaveElsewhereCase{"MapPictureToANamedPipe", RunSave::MapPicture, "map.png",
                                         "a named pipe"},
-                      SaveElsewhereCase{"MeasuresToANamedPipe", &MainWindow::SaveMeasures, "measures.csv",
+                      SaveElsewhereCase{"MeasuresToANamedPipe", RunSave::Measures, "measures.csv",
                                         "a named pipe"},
-                      SaveElsewhereCase{"LogToTheNullDevice", &MainWindow::SaveLog, "/dev/null", "a device"}),
+                      SaveElsewhereCase{"LogToTheNullDevice", RunSave::Log, "/dev/null", "a device"}),
     [](const auto& test) { return std::string(test.param.Name); });
 
 TEST_F(WindowTest, TheSavedLogSaysHowToRepeatEachRun) {
     testing::ScratchFolder scratch;
-    window.StartAction->trigger();
+    window.Actions().Find(ActionName::Start)->trigger();
     PlayToTheEnd();
     const std::string first = window.RunCommand().toStdString();
     window.SetSeed(std::nullopt);
-    window.StartAction->trigger();
+    window.Actions().Find(ActionName::Start)->trigger();
     PlayToTheEnd();
     const std::string second = window.RunCommand().toStdString();
     EXPECT_NE(first, second);
-    ASSERT_TRUE(window.SaveLog(QString::fromStdString((scratch / "log.txt").string())));
+    ASSERT_TRUE(window.Save(RunSave::Log, QString::fromStdString((scratch / "log.txt").string())));
 
     const std::string saved = *testing::ReadWholeFile(scratch / "log.txt");
     EXPECT_EQ(saved.rfind("# " + first + "\n#1 : ", 0), 0u) << saved.substr(0, 200);
@@ -1065,7 +1065,7 @@ TEST_F(WindowTest, EveryRunIsRepeatedByItsCommand) {
     for (const std::optional<uint32_t> seed : {std::optional<uint32_t>(11), std::optional<uint32_t>()}) {
         window.SetSeed(seed);
         form().runLog->clear();
-        window.StartAction->trigger();
+        window.Actions().Find(ActionName::Start)->trigger();
         PlayToTheEnd();
         const std::string command = window.RunCommand().toStdString();
         EXPECT_NE(command.find("--shape 'd^1/4'"), std::string::npos) << command;
@@ -1081,7 +1081,7 @@ TEST_F(WindowTest, EveryRunIsRepeatedByItsCommand) {
         EXPECT_EQ(runner.Out, testing::MemoText(form())) << command;
         EXPECT_EQ(*testing::ReadWholeFile(scratch / "grid.txt"), GridText(world())) << command;
         // Save measures writes what --metrics does.
-        ASSERT_TRUE(window.SaveMeasures(QString::fromStdString((scratch / "measures.csv").string())));
+        ASSERT_TRUE(window.Save(RunSave::Measures, QString::fromStdString((scratch / "measures.csv").string())));
         EXPECT_EQ(*testing::ReadWholeFile(scratch / "measures.csv"), *testing::ReadWholeFile(scratch / "m.csv"));
         const std::string seedShown = window.SeedStatus->text().toStdString();
         EXPECT_EQ(seedShown, "Seed " + args[1] + (seed ? "" : " (clock)"));
@@ -1146,33 +1146,33 @@ TEST_F(WindowTest, TheSeedDialogTakesTheDigitsOfTheUsersLocaleButNoGroupSeparato
 TEST_F(WindowTest, TheMenusItemsAreThereWhenTheyApply) {
     const auto enabled = [this] {
         std::string shown;
-        for (QAction* action : {window.StartAction, window.PauseAction, window.StepAction, window.StopAction,
-                                window.SaveMeasuresAction, window.CopyCommandAction}) {
+        for (QAction* action : {window.Actions().Find(ActionName::Start), window.Actions().Find(ActionName::Pause), window.Actions().Find(ActionName::Step), window.Actions().Find(ActionName::Stop),
+                                window.Actions().Find(ActionName::SaveMeasures), window.Actions().Find(ActionName::CopyCommand)}) {
             shown += action->isEnabled() ? '1' : '0';
         }
         return shown;
     };
     EXPECT_EQ(enabled(), "101000");
     BusyRuns();
-    window.StartAction->trigger();
+    window.Actions().Find(ActionName::Start)->trigger();
     EXPECT_EQ(enabled(), "010111");
-    EXPECT_EQ(window.PauseAction->text().remove('&'), "Pause");
-    window.PauseAction->trigger();
+    EXPECT_EQ(window.Actions().Find(ActionName::Pause)->text().remove('&'), "Pause");
+    window.Actions().Find(ActionName::Pause)->trigger();
     EXPECT_EQ(enabled(), "011111");
-    window.StopAction->trigger();
+    window.Actions().Find(ActionName::Stop)->trigger();
     EXPECT_EQ(enabled(), "101011");
-    window.CopyCommandAction->trigger();
+    window.Actions().Find(ActionName::CopyCommand)->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), window.RunCommand());
 }
 
 TEST_F(WindowTest, TheImpactShapeMenuAndItsStripFollowEachOther) {
-    EXPECT_TRUE(window.ShapeActions[1]->isChecked());  // d
-    window.ShapeActions[0]->trigger();
+    EXPECT_TRUE(window.Actions().Find(ActionName::Shape, 1)->isChecked());  // d
+    window.Actions().Find(ActionName::Shape, 0)->trigger();
     EXPECT_EQ(form().shapeChoice->ItemIndex(), 0);
     EXPECT_EQ(form().CurrentSettings().Shape, ImpactShape::Squared);
     form().shapeChoice->SetItemIndex(4);
-    EXPECT_TRUE(window.ShapeActions[4]->isChecked());
-    EXPECT_EQ(window.ShapeActions[4]->text(), "R U");
+    EXPECT_TRUE(window.Actions().Find(ActionName::Shape, 4)->isChecked());
+    EXPECT_EQ(window.Actions().Find(ActionName::Shape, 4)->text(), "R U");
 }
 
 TEST_F(WindowTest, TheMenusKeysWorkWhateverHasTheFocus) {

@@ -72,10 +72,10 @@ using MovieExportTest = testing::WindowTest;
 TEST_F(MovieExportTest, AGifOfTheMapEndsWithWhatTheWindowsMapShowsAndHasAFrameARound) {
     VANTIRO_REQUIRE_FFMPEG();
     testing::ScratchFolder scratch;
-    EXPECT_FALSE(window.ExportMovieAction->isEnabled());  // nothing to show yet
-    window.StartAction->trigger();
+    EXPECT_FALSE(window.Actions().Find(ActionName::ExportMovie)->isEnabled());  // nothing to show yet
+    window.Actions().Find(ActionName::Start)->trigger();
     PlayToTheEnd();
-    EXPECT_TRUE(window.ExportMovieAction->isEnabled());
+    EXPECT_TRUE(window.Actions().Find(ActionName::ExportMovie)->isEnabled());
     const int32_t rounds = player().Run()->Outcome().RoundsPlayed;
     const fs::path movie = scratch / "map.gif";
     ASSERT_TRUE(window.ExportMovie(QString::fromStdString(movie.string()), {}, [](double) { return true; }));
@@ -88,9 +88,9 @@ TEST_F(MovieExportTest, AGifOfTheMapEndsWithWhatTheWindowsMapShowsAndHasAFrameAR
 TEST_F(MovieExportTest, TheWholeFormPlaysTheRunAgainAndEndsAsTheWindowShowsIt) {
     VANTIRO_REQUIRE_FFMPEG();
     testing::ScratchFolder scratch;
-    window.StartAction->trigger();
+    window.Actions().Find(ActionName::Start)->trigger();
     Wait(std::chrono::seconds(3));
-    window.StopAction->trigger();
+    window.Actions().Find(ActionName::Stop)->trigger();
     const int32_t rounds = player().Run()->Outcome().RoundsPlayed;
     const fs::path movie = scratch / "form.gif";
     MovieExportOptions options;
@@ -105,7 +105,7 @@ TEST_F(MovieExportTest, TheWholeFormPlaysTheRunAgainAndEndsAsTheWindowShowsIt) {
 TEST_F(MovieExportTest, ACancelledExportLeavesNothingAndWarnsOfNothing) {
     VANTIRO_REQUIRE_FFMPEG();
     testing::ScratchFolder scratch;
-    window.StartAction->trigger();
+    window.Actions().Find(ActionName::Start)->trigger();
     PlayToTheEnd();
     int frames = 0;
     for (const bool wholeForm : {false, true}) {
@@ -131,16 +131,16 @@ TEST_F(MovieExportTest, AMovieIsProposedWhereTheLastSaveWentAndIsItselfASave) {
         return QString::fromStdString(answer.string());
     };
     window.AskMovieOptions = [](int32_t) { return std::optional<MovieExportOptions>(MovieExportOptions{}); };
-    window.StartAction->trigger();
+    window.Actions().Find(ActionName::Start)->trigger();
     PlayToTheEnd();
     answer = first / "log.txt";
-    window.SaveLogAction->trigger();
+    window.Actions().Find(ActionName::SaveLog)->trigger();
     answer = second / "run.gif";
-    window.ExportMovieAction->trigger();
+    window.Actions().Find(ActionName::ExportMovie)->trigger();
     EXPECT_EQ(proposed.back(), (first / window.SuggestedName(".mp4").toStdString()).string());
     EXPECT_TRUE(fs::exists(second / "run.gif"));
     answer.clear();
-    window.SaveLogAction->trigger();
+    window.Actions().Find(ActionName::SaveLog)->trigger();
     EXPECT_EQ(proposed.back(), (second / window.SuggestedName("-log.txt").toStdString()).string());
     EXPECT_TRUE(warnings.empty());
 }
@@ -220,7 +220,7 @@ MovieExportOptions ShownByTheDialog(MainWindow& w, const std::optional<MovieExpo
         dialog->accept();
     });
     answer.start(0);
-    w.ExportMovieAction->trigger();
+    w.Actions().Find(ActionName::ExportMovie)->trigger();
     return shown;
 }
 
@@ -230,8 +230,8 @@ std::string Described(const MovieExportOptions& options) {
 }
 
 TEST_F(FakeEncoderTest, TheMovieDialogShowsTheOptionsLastChosenAndSoDoesTheNextStart) {
-    window.StartAction->trigger();
-    window.StopAction->trigger();
+    window.Actions().Find(ActionName::Start)->trigger();
+    window.Actions().Find(ActionName::Stop)->trigger();
     const MovieExportOptions chosen{25, 400, true};
     EXPECT_EQ(Described(ShownByTheDialog(window, chosen)), Described({}));
     EXPECT_EQ(Described(ShownByTheDialog(window, std::nullopt)), Described(chosen));
@@ -251,8 +251,8 @@ TEST_F(FakeEncoderTest, TheMovieDialogShowsTheOptionsLastChosenAndSoDoesTheNextS
     reopened.ChooseFile = [this](const QString&, const QString&) { return chosenFile; };
     reopened.Warn = [this](const QString& message) { warnings.push_back(message.toStdString()); };
     reopened.Form().roundLimitChoice->SetItemIndex(0);
-    reopened.StartAction->trigger();
-    reopened.StopAction->trigger();
+    reopened.Actions().Find(ActionName::Start)->trigger();
+    reopened.Actions().Find(ActionName::Stop)->trigger();
     EXPECT_EQ(Described(ShownByTheDialog(reopened, std::nullopt)), Described(chosen));
 }
 
@@ -262,8 +262,8 @@ TEST_F(FakeEncoderTest, AnExportToANamedPipeIsRefusedAtOnceAndStartsNoEncoder) {
     testing::ScratchFolder elsewhere;
     const fs::path pipe = elsewhere / "run.gif";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    window.StartAction->trigger();
-    window.StopAction->trigger();
+    window.Actions().Find(ActionName::Start)->trigger();
+    window.Actions().Find(ActionName::Stop)->trigger();
     for (const bool wholeForm : {false, true}) {
         MovieExportOptions options;
         options.WholeForm = wholeForm;
@@ -286,8 +286,8 @@ TEST_F(FakeEncoderTest, AnExportToANamedPipeIsRefusedAtOnceAndStartsNoEncoder) {
 // An encoder that takes every frame and ends well, having written nothing, made no movie.
 TEST_F(FakeEncoderTest, AnEncoderThatWritesNothingIsAFailureAndLeavesNoFile) {
     Behave("exec cat > /dev/null\n");
-    window.StartAction->trigger();
-    window.StopAction->trigger();
+    window.Actions().Find(ActionName::Start)->trigger();
+    window.Actions().Find(ActionName::Stop)->trigger();
     for (const bool wholeForm : {false, true}) {
         MovieExportOptions options;
         options.WholeForm = wholeForm;
@@ -315,16 +315,16 @@ class MovieOfTheForm : public FakeEncoderTest, public ::testing::WithParamInterf
 TEST_P(MovieOfTheForm, ShowsStartAndEndAsTheWindowDid) {
     // The frames as they come, raw, into the movie's file.
     Behave("exec cat >&3\n");
-    window.StartAction->trigger();
+    window.Actions().Find(ActionName::Start)->trigger();
     Wait(std::chrono::seconds(1));
-    window.PauseAction->trigger();
+    window.Actions().Find(ActionName::Pause)->trigger();
     // As the form shows them, on the background round their corners.
     const auto shown = [this](const QWidget* button) { return form().grab(button->geometry()).toImage(); };
     const QImage waitingStart = shown(form().startButton);
     const QImage waitingEnd = shown(form().endButton);
-    if (GetParam() == RunEnd::Stopped) window.StopAction->trigger();
+    if (GetParam() == RunEnd::Stopped) window.Actions().Find(ActionName::Stop)->trigger();
     if (GetParam() == RunEnd::Finished) {
-        window.PauseAction->trigger();
+        window.Actions().Find(ActionName::Pause)->trigger();
         PlayToTheEnd();
     }
     const QImage start = shown(form().startButton);
@@ -376,8 +376,8 @@ class StalledEncoder : public FakeEncoderTest, public ::testing::WithParamInterf
 TEST_P(StalledEncoder, LeavesTheWindowLiveAndCancelEndsItLeavingNoFile) {
     const StalledEncoderCase& row = GetParam();
     Behave(row.Script);
-    window.StartAction->trigger();
-    window.StopAction->trigger();
+    window.Actions().Find(ActionName::Start)->trigger();
+    window.Actions().Find(ActionName::Stop)->trigger();
     for (const bool wholeForm : {false, true}) {
         window.AskMovieOptions = [wholeForm](int32_t) {
             MovieExportOptions options;
@@ -392,7 +392,7 @@ TEST_P(StalledEncoder, LeavesTheWindowLiveAndCancelEndsItLeavingNoFile) {
             cancelled = true;
             return true;
         });
-        window.ExportMovieAction->trigger();
+        window.Actions().Find(ActionName::ExportMovie)->trigger();
         passes.stop();
         EXPECT_TRUE(cancelled) << "the window's events waited for the encoder";
         EXPECT_TRUE(warnings.empty()) << warnings.front();
@@ -428,8 +428,8 @@ TEST_P(CloseDuringAnExport, AsksWhetherToStopItAndQuittingLeavesNoFile) {
     Settle();
     bool closed = false;
     window.Closing = [&closed] { closed = true; };
-    window.StartAction->trigger();
-    window.StopAction->trigger();
+    window.Actions().Find(ActionName::Start)->trigger();
+    window.Actions().Find(ActionName::Stop)->trigger();
     window.AskMovieOptions = [](int32_t) { return std::optional<MovieExportOptions>(MovieExportOptions{}); };
     // The export's question, and no other: Quit to it is the user's word to lose the run too.
     std::vector<std::string> asked;
@@ -454,7 +454,7 @@ TEST_P(CloseDuringAnExport, AsksWhetherToStopItAndQuittingLeavesNoFile) {
         Progress()->findChild<QPushButton*>()->click();
         return true;
     });
-    window.ExportMovieAction->trigger();
+    window.Actions().Find(ActionName::ExportMovie)->trigger();
     passes.stop();
     EXPECT_EQ(asked, std::vector<std::string>{"Stop the export and quit?"});
     EXPECT_EQ(discardAsked, 0);
@@ -479,11 +479,11 @@ TEST(MovieExportWithoutFfmpeg, TheItemIsOffAndSaysWhy) {
     window.SetSeed(7);
     window.Form().roundLimitChoice->SetItemIndex(0);
     window.Form().searchChoice->SetItemIndex(0);
-    window.StartAction->trigger();
-    window.StopAction->trigger();
-    EXPECT_FALSE(window.ExportMovieAction->isEnabled());
-    EXPECT_TRUE(window.ExportMovieAction->toolTip().contains("ffmpeg")) << window.ExportMovieAction->toolTip().toStdString();
-    EXPECT_EQ(window.ExportMovieAction->statusTip(), window.ExportMovieAction->toolTip());
+    window.Actions().Find(ActionName::Start)->trigger();
+    window.Actions().Find(ActionName::Stop)->trigger();
+    EXPECT_FALSE(window.Actions().Find(ActionName::ExportMovie)->isEnabled());
+    EXPECT_TRUE(window.Actions().Find(ActionName::ExportMovie)->toolTip().contains("ffmpeg")) << window.Actions().Find(ActionName::ExportMovie)->toolTip().toStdString();
+    EXPECT_EQ(window.Actions().Find(ActionName::ExportMovie)->statusTip(), window.Actions().Find(ActionName::ExportMovie)->toolTip());
 }
 
 }  // namespace

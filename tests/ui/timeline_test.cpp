@@ -77,7 +77,7 @@ class TimelineTest : public WindowTest {
 protected:
     TimelineTest() {
         BusyRuns();
-        window.MeasuresAction->trigger();
+        window.Actions().Find(ActionName::Measures)->trigger();
     }
     /// Shown, with what it takes for a moment: the round and, unless its end, the turn.
     RunMoment MomentShown() { return player().MomentShown(); }
@@ -86,7 +86,7 @@ protected:
     }
     /// A run played to its end at full speed.
     void PlayWholeRun() {
-        window.StartAction->trigger();
+        window.Actions().Find(ActionName::Start)->trigger();
         PlayToTheEnd();
     }
 };
@@ -97,10 +97,10 @@ class SteppedWindow : public WindowTest {
 public:
     explicit SteppedWindow(int32_t round) {
         BusyRuns();
-        window.MeasuresAction->trigger();
-        window.PaceActions[3]->trigger();
+        window.Actions().Find(ActionName::Measures)->trigger();
+        window.Actions().Find(ActionName::Pace, 3)->trigger();
         for (int32_t r = 1; r <= round; ++r) {
-            window.StepAction->trigger();
+            window.Actions().Find(ActionName::Step)->trigger();
             while (state() == RunPlayer::State::Playing) player().Tick();
         }
     }
@@ -135,7 +135,7 @@ TEST_F(TimelineTest, ARoundShownIsWhatARunPausedThereShows) {
     EXPECT_EQ(form().runLog->blockCount(), 1);
     EXPECT_EQ(form().runLog->horizontalScrollBar()->value(), 0);
     // At the latest moment again, everything the run left, and its own status.
-    window.LatestRoundAction->trigger();
+    window.Actions().Find(ActionName::LatestRound)->trigger();
     EXPECT_FALSE(player().LookingBack());
     EXPECT_EQ(testing::MemoLines(form()), HeadlessRun(form().CurrentSettings(), 5).Log);
     EXPECT_EQ(Status(), "Finished after 500 rounds: round limit");
@@ -217,30 +217,30 @@ TEST_F(TimelineTest, AClickOnARoundOfTheMeasuresChartGoesThere) {
 }
 
 TEST_F(TimelineTest, AMoveWhilePlayingPausesAndTheLatestMomentIsWhereItWas) {
-    window.StartAction->trigger();
+    window.Actions().Find(ActionName::Start)->trigger();
     Wait(550ms);  // round 3, turn 500
-    window.FirstRoundAction->trigger();
+    window.Actions().Find(ActionName::FirstRound)->trigger();
     EXPECT_EQ(state(), RunPlayer::State::Paused);
     EXPECT_EQ(window.Timeline->maximum(), 3);
     // Looking back, "Start" resumes from here.
-    EXPECT_EQ(window.StartAction->text(), "Res&ume from here");
+    EXPECT_EQ(window.Actions().Find(ActionName::Start)->text(), "Res&ume from here");
     EXPECT_TRUE(form().startButton->isEnabled());
     EXPECT_EQ(form().startButton->text(), "Resume");
-    window.LatestRoundAction->trigger();
+    window.Actions().Find(ActionName::LatestRound)->trigger();
     EXPECT_EQ(MomentShown(), (RunMoment{3, 500}));
-    EXPECT_EQ(window.StartAction->text(), "&Start");
+    EXPECT_EQ(window.Actions().Find(ActionName::Start)->text(), "&Start");
     EXPECT_FALSE(form().startButton->isEnabled());
     // It plays on from there as if never looked back at.
-    window.PauseAction->trigger();
+    window.Actions().Find(ActionName::Pause)->trigger();
     PlayToTheEnd();
     EXPECT_EQ(testing::MemoLines(form()), HeadlessRun(form().CurrentSettings(), 5).Log);
 }
 
 TEST_F(TimelineTest, AStopWhileLookingBackStopsTheRunWhereItHadGotTo) {
-    window.StartAction->trigger();
+    window.Actions().Find(ActionName::Start)->trigger();
     Wait(550ms);  // round 3, turn 500
-    window.FirstRoundAction->trigger();
-    window.StopAction->trigger();
+    window.Actions().Find(ActionName::FirstRound)->trigger();
+    window.Actions().Find(ActionName::Stop)->trigger();
     RunSettings settings = form().CurrentSettings();
     settings.RoundLimit = 3;
     EXPECT_EQ(testing::MemoLines(form()), HeadlessRun(settings, 5).Log);
@@ -260,18 +260,18 @@ class ResumeTest : public TimelineTest, public ::testing::WithParamInterface<std
 
 TEST_P(ResumeTest, ResumingFromAnEarlierMomentEndsAsTheUninterruptedRun) {
     const auto [left, moment] = GetParam();
-    window.StartAction->trigger();
+    window.Actions().Find(ActionName::Start)->trigger();
     if (left == LeftAs::Finished) {
         PlayToTheEnd();
     } else {
         Wait(15s);  // round 61
-        if (left == LeftAs::Stopped) window.StopAction->trigger();
-        if (left == LeftAs::PausedMidRound) window.PauseAction->trigger();
+        if (left == LeftAs::Stopped) window.Actions().Find(ActionName::Stop)->trigger();
+        if (left == LeftAs::PausedMidRound) window.Actions().Find(ActionName::Pause)->trigger();
     }
     const QString command = window.RunCommand();
     window.GoTo(moment);
     // Whatever it had been, the run is the run of its round limit again.
-    window.StartAction->trigger();
+    window.Actions().Find(ActionName::Start)->trigger();
     EXPECT_FALSE(player().LookingBack());
     PlayToTheEnd();
     const Headless expected = HeadlessRun(form().CurrentSettings(), 5);
@@ -282,7 +282,7 @@ TEST_P(ResumeTest, ResumingFromAnEarlierMomentEndsAsTheUninterruptedRun) {
     EXPECT_EQ(window.Session().Measures().size(), 501u);
     // And the chart, the measures and the log are the same as an uninterrupted run's.
     SteppedWindow whole(0);
-    whole.window.StartAction->trigger();
+    whole.window.Actions().Find(ActionName::Start)->trigger();
     whole.PlayToTheEnd();
     Shown here = WhatIsShown(window);
     Shown there = WhatIsShown(whole.window);
@@ -296,13 +296,13 @@ INSTANTIATE_TEST_SUITE_P(Timeline, ResumeTest,
                                            std::pair{LeftAs::PausedMidRound, RunMoment{12, 100}}));
 
 TEST_F(TimelineTest, AfterAStopTheRunPlaysOnUntilAStopRuleHoldsOrItIsStoppedAgain) {
-    window.StartAction->trigger();
+    window.Actions().Find(ActionName::Start)->trigger();
     Wait(15s);  // round 61
-    window.StopAction->trigger();
+    window.Actions().Find(ActionName::Stop)->trigger();
     window.GoTo(window.EndOfRound(30));
-    window.StartAction->trigger();
+    window.Actions().Find(ActionName::Start)->trigger();
     Wait(2500ms);  // round 40
-    window.StopAction->trigger();
+    window.Actions().Find(ActionName::Stop)->trigger();
     RunSettings settings = form().CurrentSettings();
     settings.RoundLimit = 40;
     EXPECT_EQ(testing::MemoLines(form()), HeadlessRun(settings, 5).Log);
@@ -313,11 +313,11 @@ TEST_F(TimelineTest, ANewStartShowsTheWholeLogAndLeavesNoTimeline) {
     PlayWholeRun();
     const QString log = form().runLog->toPlainText();
     window.GoTo(window.EndOfRound(5));
-    window.NewStartAction->trigger();
+    window.Actions().Find(ActionName::NewStart)->trigger();
     EXPECT_EQ(form().runLog->toPlainText(), log);
-    EXPECT_FALSE(window.FirstRoundAction->isEnabled());
+    EXPECT_FALSE(window.Actions().Find(ActionName::FirstRound)->isEnabled());
     EXPECT_FALSE(window.Timeline->isEnabled());
-    EXPECT_EQ(window.StartAction->text(), "&Start");
+    EXPECT_EQ(window.Actions().Find(ActionName::Start)->text(), "&Start");
 }
 
 /// A window on a world of 300 x 300 cells whose run has been stepped to the end of round 4
@@ -331,10 +331,10 @@ protected:
         large.Rows = large.Cols = 300;
         large.Agents = Agents;
         window.SetWorld(large);
-        window.MeasuresAction->trigger();
-        window.PaceActions[3]->trigger();
+        window.Actions().Find(ActionName::Measures)->trigger();
+        window.Actions().Find(ActionName::Pace, 3)->trigger();
         for (int32_t round = 1; round <= 4; ++round) {
-            window.StepAction->trigger();
+            window.Actions().Find(ActionName::Step)->trigger();
             while (state() == RunPlayer::State::Playing) player().Tick();
         }
     }
@@ -361,7 +361,7 @@ TEST_F(LargeWorldGoToTest, GoingToAMomentLeavesTheWindowToTheUserAndShowsHowFarI
     QTimer::singleShot(0, &window, [&eventsGoOn] { eventsGoOn = true; });
     QCoreApplication::processEvents();
     EXPECT_TRUE(eventsGoOn);
-    window.InspectorAction->trigger();
+    window.Actions().Find(ActionName::Inspector)->trigger();
     EXPECT_TRUE(window.Inspector().isVisible());
     player().WatchGoTo();
     EXPECT_EQ(Status(), "50 % of the way to round 2, turn 36000");
@@ -410,8 +410,8 @@ TEST_F(LargeWorldGoToTest, ASecondGoingReplacesTheFirst) {
     EXPECT_EQ(GridText(world()), GridOf({3, 1'000}));
     // A round back, pressed again while the run plays its way there, goes a round further.
     player().HoldGoToAfterForTesting(0);
-    window.RoundBackAction->trigger();
-    window.RoundBackAction->trigger();
+    window.Actions().Find(ActionName::RoundBack)->trigger();
+    window.Actions().Find(ActionName::RoundBack)->trigger();
     EXPECT_EQ(player().GoingTo(), (RunMoment{1, Agents}));
     EXPECT_EQ(window.Timeline->value(), 1);
     player().ReleaseGoToForTesting();
@@ -434,9 +434,9 @@ TEST_P(EscDuringAGoingTest, GivesUpTheGoingAndLeavesTheRunAndTheMomentShown) {
     window.show();
     QApplication::setActiveWindow(&window);
     Settle();
-    if (GetParam() == GoneFrom::Playing) window.PauseAction->trigger();
+    if (GetParam() == GoneFrom::Playing) window.Actions().Find(ActionName::Pause)->trigger();
     if (GetParam() == GoneFrom::LookingBack) GoToAndWait({2, Agents});
-    if (GetParam() == GoneFrom::Stopped) window.StopAction->trigger();
+    if (GetParam() == GoneFrom::Stopped) window.Actions().Find(ActionName::Stop)->trigger();
     const RunMoment shown = MomentShown();
     // A going pauses a playing run first, as it always did.
     const RunPlayer::State left = state() == RunPlayer::State::Playing ? RunPlayer::State::Paused : state();
@@ -461,7 +461,7 @@ TEST_P(EscDuringAGoingTest, GivesUpTheGoingAndLeavesTheRunAndTheMomentShown) {
     EXPECT_EQ(Status(), GetParam() == GoneFrom::Playing ? "Paused at round 4, turn 72000" : "Round 2 of 4 shown");
     // The run plays on from its latest moment as if the going had never begun.
     if (player().LookingBack()) GoToAndWait(player().LatestMoment());
-    window.StepAction->trigger();
+    window.Actions().Find(ActionName::Step)->trigger();
     while (state() == RunPlayer::State::Playing) player().Tick();
     EXPECT_EQ(MomentShown(), (RunMoment{5, Agents}));
     EXPECT_EQ(GridText(world()), GridOf({5, Agents}));

@@ -53,10 +53,10 @@ double ValueOf(const RoundMetrics& row, const QString& line) {
 
 TEST_F(WindowTest, TheMeasuresWindowDrawsTheRunnersMetrics) {
     form().groupCountChoice->SetItemIndex(1);  // three groups
-    window.StartAction->trigger();
+    window.Actions().Find(ActionName::Start)->trigger();
     Wait(300ms);  // round 2 under way
     // Opened mid-run, it shows the rounds so far: the start and round 1.
-    window.MeasuresAction->trigger();
+    window.Actions().Find(ActionName::Measures)->trigger();
     EXPECT_EQ(window.Measures().windowTitle(), "Vantiro 2021: Measures");
     EXPECT_EQ(window.Measures().Lines()[0]->count(), 2);
     PlayToTheEnd();
@@ -78,7 +78,7 @@ TEST_F(WindowTest, TheMeasuresWindowDrawsTheRunnersMetrics) {
 
     // The rows are those of vantiro-run --metrics for the same run.
     testing::ScratchFolder scratch;
-    ASSERT_TRUE(window.SaveMeasures(QString::fromStdString((scratch / "window.csv").string())));
+    ASSERT_TRUE(window.Save(RunSave::Measures, QString::fromStdString((scratch / "window.csv").string())));
     std::vector<std::string> args{"--seed", "7", "--groups", "3", "--rounds", "50", "--search", "3",
                                   "--metrics", (scratch / "runner.csv").string()};
     const auto entry = [](int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
@@ -89,7 +89,7 @@ TEST_F(WindowTest, TheMeasuresWindowDrawsTheRunnersMetrics) {
 
     // Kept after the run until the next Start, which begins anew.
     EXPECT_EQ(static_cast<std::size_t>(window.Measures().Lines()[0]->count()), rows.size());
-    window.StepAction->trigger();
+    window.Actions().Find(ActionName::Step)->trigger();
     Wait(10s);
     EXPECT_EQ(window.Measures().Lines()[0]->count(), 2);  // round 0 and round 1
 
@@ -104,26 +104,26 @@ TEST_F(WindowTest, TheMeasuresWindowDrawsTheRunnersMetrics) {
 }
 
 TEST_F(WindowTest, TheMeasuresChartsTitleStaysAsLongAsItsLines) {
-    window.MeasuresAction->trigger();
+    window.Actions().Find(ActionName::Measures)->trigger();
     const QChart* chart = window.Measures().findChild<QChartView*>()->chart();
     EXPECT_TRUE(chart->title().isEmpty());
-    window.StartAction->trigger();
+    window.Actions().Find(ActionName::Start)->trigger();
     PlayToTheEnd();
     const QString caption = chart->title();
     EXPECT_EQ(caption.toStdString(), "Seed 7: 2 groups, search 3, decay 4, shape d, discrimination none");
     // A new start on the map leaves the run's lines in the chart until the next run: they
     // still say which run they are.
-    for (QAction* change : {window.NewStartAction, window.ResetOptionsAction}) {
+    for (QAction* change : {window.Actions().Find(ActionName::NewStart), window.Actions().Find(ActionName::ResetOptions)}) {
         change->trigger();
         ASSERT_GT(window.Measures().Lines()[0]->count(), 0);
         EXPECT_EQ(chart->title(), caption) << change->text().toStdString();
     }
-    window.MeasuresAction->trigger();
-    window.MeasuresAction->trigger();
+    window.Actions().Find(ActionName::Measures)->trigger();
+    window.Actions().Find(ActionName::Measures)->trigger();
     EXPECT_EQ(chart->title(), caption) << "opened again";
     // The next run's lines bring its title.
     window.SetSeed(8);
-    window.StepAction->trigger();
+    window.Actions().Find(ActionName::Step)->trigger();
     Wait(10s);
     EXPECT_EQ(window.Measures().Lines()[0]->count(), 2);
     EXPECT_TRUE(chart->title().startsWith("Seed 8: ")) << chart->title().toStdString();
@@ -131,9 +131,9 @@ TEST_F(WindowTest, TheMeasuresChartsTitleStaysAsLongAsItsLines) {
 
 TEST_F(WindowTest, TheMeasuresWindowFollowsARunRoundByRound) {
     BusyRuns();
-    window.MeasuresAction->trigger();
-    window.PaceActions[2]->trigger();  // Fast: 20 rounds a second, 60 frames
-    window.StartAction->trigger();
+    window.Actions().Find(ActionName::Measures)->trigger();
+    window.Actions().Find(ActionName::Pace, 2)->trigger();  // Fast: 20 rounds a second, 60 frames
+    window.Actions().Find(ActionName::Start)->trigger();
     for (int frame = 1; frame <= 30; ++frame) {
         Wait(16ms);
         // At least once a round: never more than a round behind the run.
@@ -150,8 +150,8 @@ TEST_F(WindowTest, TheMenusKeysWorkInTheMeasuresAndImpactWindows) {
         QWidget* window;
         QWidget* focus;
     };
-    for (const View view : {View{window.MeasuresAction, &window.Measures(), window.Measures().SavePictureButton},
-                            View{window.InspectorAction, &window.Inspector(), window.Inspector().GroupChoice}}) {
+    for (const View view : {View{window.Actions().Find(ActionName::Measures), &window.Measures(), window.Measures().SavePictureButton},
+                            View{window.Actions().Find(ActionName::Inspector), &window.Inspector(), window.Inspector().GroupChoice}}) {
         const std::string name = view.window->windowTitle().toStdString();
         view.opens->trigger();
         QApplication::setActiveWindow(view.window);
@@ -170,14 +170,14 @@ TEST_F(WindowTest, TheMenusKeysWorkInTheMeasuresAndImpactWindows) {
         EXPECT_EQ(window.ZoomChosen(), Zoom::OneAndAHalf) << name;
         QTest::keyClick(view.focus, Qt::Key_0, Qt::ControlModifier);
         EXPECT_EQ(window.ZoomChosen(), Zoom::Natural) << name;
-        window.PaceActions[1]->trigger();
+        window.Actions().Find(ActionName::Pace, 1)->trigger();
     }
 }
 
 class InspectorTest : public WindowTest {
 protected:
     InspectorTest() {
-        window.InspectorAction->trigger();
+        window.Actions().Find(ActionName::Inspector)->trigger();
         window.SetSeed(11);
         form().groupCountChoice->SetItemIndex(1);  // three groups
         form().discriminationChoice->SetItemIndex(1);  // with discrimination
@@ -185,9 +185,9 @@ protected:
     ImpactInspector& inspector() { return window.Inspector(); }
     /// Starts a run and pauses it in its third round.
     void PauseInTheThirdRound() {
-        window.StartAction->trigger();
+        window.Actions().Find(ActionName::Start)->trigger();
         Wait(600ms);
-        window.PauseAction->trigger();
+        window.Actions().Find(ActionName::Pause)->trigger();
         ASSERT_EQ(player().Run()->Round(), 3);
     }
 };
@@ -280,7 +280,7 @@ TEST_F(InspectorTest, LookingDrawsNothingAndChangesNothing) {
         }
     }
     inspector().GroupChoice->setCurrentIndex(2);
-    window.PauseAction->trigger();  // resumes
+    window.Actions().Find(ActionName::Pause)->trigger();  // resumes
     PlayToTheEnd();
     const auto expected = HeadlessRun(form().CurrentSettings(), 5);
     EXPECT_EQ(MemoLines(form()), expected.Log);
@@ -291,7 +291,7 @@ TEST_F(InspectorTest, ACellCanBeLookedIntoOnlyWhileNoRunPlays) {
     inspector().Hover(CellPos{3, 4});
     EXPECT_NE(inspector().Panel->text().indexOf("Cell (3, 4)"), -1);
     BusyRuns();
-    window.StartAction->trigger();
+    window.Actions().Find(ActionName::Start)->trigger();
     Wait(100ms);
     inspector().Click({5, 5});
     EXPECT_FALSE(inspector().Pinned());
@@ -314,7 +314,7 @@ TEST_F(InspectorTest, EveryCaptionFitsInEveryWindowAtTheSizeItOpensWith) {
     wide.Radius = 7;
     window.SetWorld(wide);
     window.SetSeed(std::nullopt);
-    window.MeasuresAction->trigger();
+    window.Actions().Find(ActionName::Measures)->trigger();
     Settle();
     PauseInTheThirdRound();
     const WorldState& shown = world();
@@ -339,7 +339,7 @@ TEST_F(InspectorTest, EveryCaptionFitsInEveryWindowAtTheSizeItOpensWith) {
     seed.show();
     Settle();
     EXPECT_TRUE(testing::CaptionMisfits(seed).empty()) << ::testing::PrintToString(testing::CaptionMisfits(seed));
-    window.StopAction->trigger();
+    window.Actions().Find(ActionName::Stop)->trigger();
     WorldDialog worldDialog(form().CurrentSettings(), &window);
     worldDialog.RowsField->setText("3000");
     worldDialog.accept();

@@ -73,11 +73,11 @@ TEST_F(WindowMemoryTest, ANewStartOfTheProgramTakesUpWhereTheLastOneLeft) {
     other.Agents = 2000;
     other.Shares = {0, 70, 15, 15, 0};
     window.SetWorld(other);
-    window.PaceActions[2]->trigger();
+    window.Actions().Find(ActionName::Pace, 2)->trigger();
     window.SetSeed(4294967295u);
     window.SetZoom(Zoom::OneAndAHalf);
     window.SetMovieOptions({MaxFramesPerSecond, 250, true});
-    window.MeasuresAction->trigger();
+    window.Actions().Find(ActionName::Measures)->trigger();
     window.Measures().move(6, 200);  // whole on the test's screen
     {
         QSettings store(StorePath(), QSettings::IniFormat);
@@ -94,7 +94,7 @@ TEST_F(WindowMemoryTest, ANewStartOfTheProgramTakesUpWhereTheLastOneLeft) {
     EXPECT_EQ(GridText(reopened->Player().World()), GridText(world()));
 
     // Run > Reset options: the choices the program first shows.
-    reopened->ResetOptionsAction->trigger();
+    reopened->Actions().Find(ActionName::ResetOptions)->trigger();
     MainWindow fresh(clock);
     EXPECT_EQ(Chosen(*reopened), Chosen(fresh));
 }
@@ -168,7 +168,7 @@ TEST_F(WindowMemoryTest, TheSaveDialogsOpenWhereTheLastSaveWentUnlessThatFolderH
     const std::filesystem::path saves = scratch / "saves";
     std::filesystem::create_directories(saves);
     chosenFile = QString::fromStdString((saves / "start.png").string());
-    window.SavePictureAction->trigger();
+    window.Actions().Find(ActionName::SavePicture)->trigger();
     ASSERT_TRUE(warnings.empty());
     {
         QSettings store(StorePath(), QSettings::IniFormat);
@@ -180,7 +180,7 @@ TEST_F(WindowMemoryTest, TheSaveDialogsOpenWhereTheLastSaveWentUnlessThatFolderH
             proposed = suggestedName;
             return QString();
         };
-        reopened.SavePictureAction->trigger();
+        reopened.Actions().Find(ActionName::SavePicture)->trigger();
         return proposed.toStdString();
     };
     EXPECT_EQ(proposal(*Reopened()), (saves / "vantiro.png").string());

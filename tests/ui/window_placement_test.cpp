@@ -183,7 +183,7 @@ TEST_F(WindowTest, StartLeavesTheFormWhereItWasScrolledAndTabBringsAControlIntoV
     Settle();
     ASSERT_EQ(QApplication::focusWidget(), form().mapBox);
     EXPECT_EQ(scroll->value(), 0);
-    window.PauseAction->trigger();
+    window.Actions().Find(ActionName::Pause)->trigger();
     Settle();
     EXPECT_EQ(scroll->value(), 0);
 }
@@ -213,8 +213,8 @@ TEST_P(ScreensTest, ScreensTheMeasuresAndImpactWindowsOpenOffTheMapAndOffEachOth
     Settle();
     const QRect mapAtTheBottom = mapShown();
     ASSERT_FALSE(mapAtTheTop.isEmpty());
-    std::vector<std::pair<QAction*, QWidget*>> views{{window.MeasuresAction, &window.Measures()},
-                                                    {window.InspectorAction, &window.Inspector()}};
+    std::vector<std::pair<QAction*, QWidget*>> views{{window.Actions().Find(ActionName::Measures), &window.Measures()},
+                                                    {window.Actions().Find(ActionName::Inspector), &window.Inspector()}};
     if (!GetParam()) std::swap(views[0], views[1]);
     for (const auto& [item, view] : views) {
         item->trigger();
@@ -240,8 +240,8 @@ INSTANTIATE_TEST_SUITE_P(FirstOpened, ScreensTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& first) { return first.param ? "Measures" : "Impact"; });
 
 TEST_F(WindowTest, TheViewItemsOpenAndCloseTheirWindows) {
-    for (const auto& [item, view] : {std::pair<QAction*, QWidget*>{window.MeasuresAction, &window.Measures()},
-                                     std::pair<QAction*, QWidget*>{window.InspectorAction, &window.Inspector()}}) {
+    for (const auto& [item, view] : {std::pair<QAction*, QWidget*>{window.Actions().Find(ActionName::Measures), &window.Measures()},
+                                     std::pair<QAction*, QWidget*>{window.Actions().Find(ActionName::Inspector), &window.Inspector()}}) {
         const std::string name = view->windowTitle().toStdString();
         ASSERT_TRUE(item->isCheckable()) << name;
         item->trigger();

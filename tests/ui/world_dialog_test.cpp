@@ -315,13 +315,13 @@ TEST_P(WorldRunTest, TheWindowRunsTheWorldAsVantiroRunDoes) {
         EXPECT_EQ(dialog.Message->text().toStdString(), "");
         return dialog.result() == QDialog::Accepted;
     };
-    window.WorldAction->trigger();
+    window.Actions().Find(ActionName::World)->trigger();
     EXPECT_EQ(form().groupCountChoice->ItemIndex(), c.groupsShown);
     EXPECT_EQ(WholeWorldCaption(window), InFolder(c.status, folder));
     EXPECT_EQ(window.WorldStatus->isHidden(), c.status.empty());
     EXPECT_EQ(window.Form().size(), QSize(764, 698));
 
-    window.StartAction->trigger();
+    window.Actions().Find(ActionName::Start)->trigger();
     PlayToTheEnd();
     std::vector<std::string> args{"--seed", "7", "--rounds", "50"};
     for (const std::string& arg : c.runner) args.push_back(InFolder(arg, folder));
@@ -334,11 +334,11 @@ TEST_P(WorldRunTest, TheWindowRunsTheWorldAsVantiroRunDoes) {
     EXPECT_EQ(runner.Out, testing::MemoText(form()));
     EXPECT_GT(MemoLines(form()).size(), 5u);
     EXPECT_EQ(*testing::ReadWholeFile(folder / "grid.txt"), GridText(world()));
-    ASSERT_TRUE(window.SaveMeasures(QString::fromStdString((folder / "measures.csv").string())));
+    ASSERT_TRUE(window.Save(RunSave::Measures, QString::fromStdString((folder / "measures.csv").string())));
     EXPECT_EQ(*testing::ReadWholeFile(folder / "measures.csv"), *testing::ReadWholeFile(folder / "m.csv"));
 
     // The command names the world only where it differs from the default one.
-    window.CopyCommandAction->trigger();
+    window.Actions().Find(ActionName::CopyCommand)->trigger();
     const std::string command = QGuiApplication::clipboard()->text().toStdString();
     // They follow the run's options, of which --shape comes last.
     const std::size_t shape = command.find(" --shape ");
@@ -376,7 +376,7 @@ protected:
             EXPECT_EQ(dialog.Message->text().toStdString(), "");
             return dialog.result() == QDialog::Accepted;
         };
-        window.WorldAction->trigger();
+        window.Actions().Find(ActionName::World)->trigger();
     }
     /// Which items of `group` can be chosen: "1" or "0" each.
     static std::string Enabled(const RadioGroup* group) {
@@ -411,7 +411,7 @@ TEST_F(WindowWorldTest, ANewWorldIsShownAtOnceAndDecidesTheOptionsItFixes) {
     EXPECT_EQ(map.pixel(439, 439), OutsideTheWorld);
     // Its picture holds the world alone.
     chosenFile = QString::fromStdString((folder / "map.png").string());
-    window.SaveMapPictureAction->trigger();
+    window.Actions().Find(ActionName::SaveMapPicture)->trigger();
     EXPECT_EQ(QImage(chosenFile).convertToFormat(QImage::Format_RGB32), map.copy(0, 0, 11 * 11, 11 * 40));
     EXPECT_EQ(form().evolutionChart->image().pixel(14, 300) & 0xFFFFFF, 0xFFFFFFu);  // an empty chart
 
@@ -426,13 +426,13 @@ TEST_F(WindowWorldTest, ANewWorldIsShownAtOnceAndDecidesTheOptionsItFixes) {
     EXPECT_EQ(window.WorldStatus->text(), "11 x 40, 50/30/20, r 3");
     // Even chosen behind the form's back, the groups stay the world's.
     form().groupCountChoice->SetItemIndex(0);
-    window.StartAction->trigger();
+    window.Actions().Find(ActionName::Start)->trigger();
     EXPECT_EQ(player().Run()->Settings().GroupCount, 3);
 
     // Not while a run is going: the map shows the run's world.
-    EXPECT_FALSE(window.WorldAction->isEnabled());
-    window.StopAction->trigger();
-    EXPECT_TRUE(window.WorldAction->isEnabled());
+    EXPECT_FALSE(window.Actions().Find(ActionName::World)->isEnabled());
+    window.Actions().Find(ActionName::Stop)->trigger();
+    EXPECT_TRUE(window.Actions().Find(ActionName::World)->isEnabled());
 
     // Cancel changes nothing.
     const std::string grid = GridText(world());
@@ -446,7 +446,7 @@ TEST_F(WindowWorldTest, ANewWorldIsShownAtOnceAndDecidesTheOptionsItFixes) {
         dialog.accept();
         return dialog.result() == QDialog::Accepted;
     };
-    window.WorldAction->trigger();
+    window.Actions().Find(ActionName::World)->trigger();
     EXPECT_TRUE(window.World() == WorldSettings{});
     EXPECT_EQ(world().Rows(), 55);
     EXPECT_EQ(Enabled(form().groupCountChoice), "111");
@@ -488,12 +488,12 @@ TEST_F(WindowWorldTest, AStartMapFixesTheGroupsAndThePooledMapShowsTheMeanColour
     EXPECT_EQ(map.pixel(100, 400), OutsideTheWorld);
     // Its picture holds the world alone: 440 x 366.
     chosenFile = QString::fromStdString((folder / "map.png").string());
-    window.SaveMapPictureAction->trigger();
+    window.Actions().Find(ActionName::SaveMapPicture)->trigger();
     EXPECT_EQ(QImage(chosenFile).size(), QSize(440, 366));
 }
 
 TEST_F(WindowWorldTest, APinnedCellOfALargerWorldIsLetGo) {
-    window.InspectorAction->trigger();
+    window.Actions().Find(ActionName::Inspector)->trigger();
     window.Inspector().Click({50, 40});
     ASSERT_EQ(window.Inspector().Pinned(), (CellPos{50, 40}));
     GiveWorld({{"rows", "21"}, {"cols", "21"}, {"radius", "3"}});

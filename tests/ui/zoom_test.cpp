@@ -136,10 +136,10 @@ TEST_F(WindowTest, EachZoomItemScalesTheFormAndSizesTheWindowToIt) {
     const QRect screen = window.screen()->availableGeometry();
     for (std::size_t i = 0; i < ZoomChoices.size(); ++i) {
         const ZoomChoice& choice = ZoomChoices[i];
-        window.ZoomActions[i]->trigger();
+        window.Actions().Find(ActionName::Zoom, i)->trigger();
         Settle();
         const std::string what(choice.Caption);
-        EXPECT_TRUE(window.ZoomActions[i]->isChecked()) << what;
+        EXPECT_TRUE(window.Actions().Find(ActionName::Zoom, i)->isChecked()) << what;
         EXPECT_EQ(window.ZoomChosen(), choice.Value) << what;
         const double factor = window.ZoomFactor();
         if (choice.Factor != 0.0) {
@@ -189,12 +189,12 @@ TEST_F(WindowTest, ZoomingInAndOutStepsThroughTheFixedZooms) {
         action->trigger();
         return window.ZoomChosen();
     };
-    EXPECT_EQ(step(window.ZoomInAction), Zoom::OneAndAHalf);
-    EXPECT_EQ(step(window.ZoomInAction), Zoom::Double);
-    EXPECT_EQ(step(window.ZoomInAction), Zoom::Double);
-    EXPECT_EQ(step(window.ZoomOutAction), Zoom::OneAndAHalf);
-    EXPECT_EQ(step(window.ZoomOutAction), Zoom::Natural);
-    EXPECT_EQ(step(window.ZoomOutAction), Zoom::Natural);
+    EXPECT_EQ(step(window.Actions().Find(ActionName::ZoomIn)), Zoom::OneAndAHalf);
+    EXPECT_EQ(step(window.Actions().Find(ActionName::ZoomIn)), Zoom::Double);
+    EXPECT_EQ(step(window.Actions().Find(ActionName::ZoomIn)), Zoom::Double);
+    EXPECT_EQ(step(window.Actions().Find(ActionName::ZoomOut)), Zoom::OneAndAHalf);
+    EXPECT_EQ(step(window.Actions().Find(ActionName::ZoomOut)), Zoom::Natural);
+    EXPECT_EQ(step(window.Actions().Find(ActionName::ZoomOut)), Zoom::Natural);
     EXPECT_TRUE(testing::ListsKey(window, "View > Zoom > 100 %", "Ctrl+0"));
     EXPECT_TRUE(testing::ListsKey(window, "View > Zoom > Zoom in", "Ctrl++, Ctrl+="));
     EXPECT_TRUE(testing::ListsKey(window, "View > Zoom > Zoom out", "Ctrl+-"));
@@ -221,7 +221,7 @@ TEST_F(WindowTest, APictureSavedWhileZoomedIsThePictureAt100Percent) {
     area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
     const int scrolled = area->verticalScrollBar()->value();
     testing::ScratchFolder scratch;
-    ASSERT_TRUE(window.SavePicture(QString::fromStdString((scratch / "zoomed.png").string())));
+    ASSERT_TRUE(window.Save(RunSave::Picture, QString::fromStdString((scratch / "zoomed.png").string())));
     EXPECT_EQ(QImage(QString::fromStdString((scratch / "zoomed.png").string())).convertToFormat(natural.format()), natural);
     EXPECT_EQ(form().mapBox->width(), 880);
     EXPECT_EQ(area->verticalScrollBar()->value(), scrolled);

@@ -107,7 +107,7 @@ protected:
     }
     /// The rest of the run at full speed.
     void PlayToTheEnd() {
-        window.PaceActions[3]->trigger();
+        window.Actions().Find(ActionName::Pace, 3)->trigger();
         while (state() == RunPlayer::State::Playing) player().Tick();
     }
     std::string Status() { return window.RunStatus->text().toStdString(); }
@@ -130,7 +130,7 @@ protected:
 
 /// Whether Help > Keys lists `item` with `key`.
 inline bool ListsKey(const MainWindow& window, const char* item, const char* key) {
-    for (const auto& [name, sequence] : window.KeyTable()) {
+    for (const auto& [name, sequence] : window.Actions().KeyTable()) {
         if (name == item && sequence == key) return true;
     }
     return false;
