@@ -54,6 +54,7 @@
 #include "ui/round_dialog.h"
 #include "model/run_command_line.h"
 #include "ui/run_file_name.h"
+#include "ui/run_status_bar.h"
 #include "io/run_movie.h"
 #include "ui/seed_dialog.h"
 #include "model/setting_choices.h"
@@ -67,31 +68,6 @@ namespace {
 
 QString FromView(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-/// The pace as the status bar names it: the menu's name for the rate, else the rate itself.
-/// What a run reaches when it cannot keep it goes into the run's status, so that the pace's
-/// room is that of its longest name.
-QString PaceText(double roundsPerSecond) {
-    const std::optional<Pace> menuPace = PaceOfRate(roundsPerSecond);
-    // Two figures tell the slider's rates apart; 100 is written out, not as 1e+02.
-    return QStringLiteral("Pace: ") +
-           (menuPace ? FromView(ChoiceOf(*menuPace).Caption)
-                     : QStringLiteral("%1 rounds/s").arg(roundsPerSecond, 0, 'g', roundsPerSecond >= 100 ? 3 : 2));
-}
-
-/// `count` times the digit that is widest in `metrics`: the widest number of that many digits.
-QString WidestDigits(const QFontMetrics& metrics, std::size_t count) {
-    QChar widest = QLatin1Char('0');
-    for (char digit = '1'; digit <= '9'; ++digit) {
-        if (metrics.horizontalAdvance(QLatin1Char(digit)) > metrics.horizontalAdvance(widest)) widest = QLatin1Char(digit);
-    }
-    return QString(static_cast<qsizetype>(count), widest);
-}
-
-/// The seed, in figures, as the status bar names it.
-QString SeedText(const QString& seed, bool fromClock) {
-    return QStringLiteral("Seed %1%2").arg(seed, fromClock ? QStringLiteral(" (clock)") : QString());
 }
 
 /// The form's scrolling area. It brings into view the control that the user's Tab reaches, but
@@ -144,8 +120,8 @@ MainWindow::MainWindow(const MonotonicClock& clock)
         followed_.RoundEnded(round);
     };
     player_.MomentReached = [this] { ShowChartAndLogOfMoment(); };
-    player_.GoToProgressed = [this] { RunStatus->setText(GoToText()); };
-    Timeline->Chosen = [this](int32_t round) { GoToRound(round); };
+    player_.GoToProgressed = [this] { bar_->RunStatus->setText(GoToText()); };
+    bar_->Timeline->Chosen = [this](int32_t round) { GoToRound(round); };
     measuresWindow_->RoundClicked = [this](int32_t round) { GoToRound(round); };
     form_->shapeChoice->OnChosen([this](int item) { actions_->Find(ActionName::Shape, static_cast<std::size_t>(item))->setChecked(true); });
     // With no run going, the options rate the world the inspector shows.
@@ -243,84 +219,16 @@ void MainWindow::BuildMenus() {
 }
 
 void MainWindow::BuildStatusBar() {
-    RunStatus = new ElidingLabel(this);
-    PaceStatus = new QLabel(this);
-    WorldStatus = new ElidingLabel(this);
-    SeedStatus = new QLabel(this);
-    Timeline = new TimelineBar(this);
-    Timeline->setToolTip(QStringLiteral("The rounds of the run: click or drag to show one (Home, End, Ctrl+Left, "
-                                        "Ctrl+Right, Ctrl+G)"));
-    statusBar()->installEventFilter(this);
-    // The run's status takes the room the others leave, whatever its text says, and ends in "…"
-    // where that is too little: its text never moves what lies right of it.
-    RunStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    statusBar()->addWidget(RunStatus, 1);
-    // The world's caption takes the room it needs before the run's status does, and gives way
-    // (down to its "…") only where the bar is too short for the parts right of it. Left of the
-    // parts of fixed width, it moves none of them as it shows or hides.
-    WorldStatus->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    statusBar()->addWidget(WorldStatus);
-    // Shown for a world other than the default only.
-    WorldStatus->hide();
-    // The timeline asks for a width where a round can be picked (see TimelineBar::sizeHint),
-    // and gives way as the world's caption does on a short bar.
-    Timeline->setMinimumWidth(48);
-    statusBar()->addPermanentWidget(Timeline);
-    PaceSlider = new QSlider(Qt::Horizontal, this);
-    PaceSlider->setRange(0, FullSpeedPosition);
-    PaceSlider->setPageStep(SliderSteps / 10);
-    PaceSlider->setFixedWidth(72);
-    PaceSlider->setValue(PositionOf(player_.Rate()));
-    PaceSlider->setFocusPolicy(Qt::NoFocus);
-    PaceSlider->setToolTip(QStringLiteral("Speed: %1 to %2 rounds a second, Full speed at the right end")
-                               .arg(SlowestRate)
-                               .arg(FastestRate));
-    connect(PaceSlider, &QSlider::valueChanged, this, [this](int position) {
+    bar_ = new RunStatusBar(player_.Rate(), this);
+    setStatusBar(bar_);
+    connect(bar_->PaceSlider, &QSlider::valueChanged, this, [this](int position) {
         if (PositionOf(player_.Rate()) != position) SetRate(RateAt(position));
     });
-    statusBar()->addPermanentWidget(PaceSlider);
-    statusBar()->addPermanentWidget(PaceStatus);
-    statusBar()->addPermanentWidget(SeedStatus);
-    SizeStatusTexts();
-}
-
-void MainWindow::SizeStatusTexts() {
-    // The pace and the seed are sized for the longest text each can show, so that neither grows
-    // or shrinks with what it says: a new pace while the slider is dragged moves nothing under
-    // the pointer, and the window keeps its width.
-    const auto whole = [](QLabel* label, int textWidth) {
-        const QMargins margins = label->contentsMargins();
-        label->setFixedWidth(textWidth + margins.left() + margins.right() + 2 * label->margin());
-    };
-    const QFontMetrics paceMetrics = PaceStatus->fontMetrics();
-    int pace = 0;
-    for (int position = 0; position <= FullSpeedPosition; ++position) {
-        pace = std::max(pace, paceMetrics.horizontalAdvance(PaceText(RateAt(position))));
-    }
-    whole(PaceStatus, pace);
-    const QString seedDigits = WidestDigits(SeedStatus->fontMetrics(), static_cast<std::size_t>(QString::number(UINT32_MAX).size()));
-    whole(SeedStatus, SeedStatus->fontMetrics().horizontalAdvance(SeedText(seedDigits, true)));
-
-    WorldStatus->setMinimumWidth(WorldStatus->minimumSizeHint().width());
-    WorldStatus->setMaximumWidth(std::max(WorldStatus->sizeHint().width(), WorldStatus->minimumWidth()));
-    // The parts' new widths count from the bar's next layout on.
-    for (QLayout* layout : statusBar()->findChildren<QLayout*>()) layout->invalidate();
-    HoldStatusBarsMinimum();
-}
-
-void MainWindow::HoldStatusBarsMinimum() {
-    // The window's minimum holds only the bar's own: a window made narrower than its parts need
-    // would squeeze the pace and the seed, which never give way, as much as what does. It reads
-    // the bar's layout and never invalidates it: it runs on the bar's own layout requests, and
-    // an invalidated layout asks again, for ever.
-    if (const int needed = statusBar()->minimumSizeHint().width(); needed != statusBar()->minimumWidth()) {
-        statusBar()->setMinimumWidth(needed);
-    }
 }
 
 void MainWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::FontChange) SizeStatusTexts();
+    if (event->type() == QEvent::FontChange) bar_->SizeTexts();
 }
 
 void MainWindow::SetSeed(std::optional<uint32_t> seed) {
@@ -568,40 +476,25 @@ void MainWindow::ShowRunState() {
                    .arg(outcome.RoundsPlayed == 1 ? QStringLiteral("round") : QStringLiteral("rounds"))
                    .arg(FromView(StopReasonText(outcome.Reason)));
     }
-    RunStatus->setText(text);
-
-    PaceStatus->setText(PaceText(player_.Rate()));
-
-    // In short in the bar, whole in its tooltip (two worlds may share the short form).
-    const QString world = WorldCaption(NextRunSettings());
-    if (const QString tip = world + QStringLiteral("\nThe world of every later run: Run > World... changes it");
-        tip != WorldStatus->toolTip()) {
-        const QString compact = CompactWorldCaption(NextRunSettings());
-        WorldStatus->setText(compact);
-        WorldStatus->SetRoomFor({compact});
-        WorldStatus->setToolTip(tip);
-        // Nothing at all for the default world, so the bar stays as it was.
-        WorldStatus->setVisible(!world.isEmpty());
-        SizeStatusTexts();
-    }
-
+    bar_->RunStatus->setText(text);
+    bar_->ShowPace(player_.Rate());
+    bar_->ShowWorld(NextRunSettings());
     if (const auto& last = session_.Last(); last && !startShown_) {
-        SeedStatus->setText(SeedText(QString::number(last->Seed), last->SeedFromClock));
-        SeedStatus->setToolTip(RunCommand());
+        bar_->ShowSeed(last->Seed, last->SeedFromClock, RunCommand());
     } else {
-        SeedStatus->setText(SeedText(QString::number(startSeed_), !seed_));
-        SeedStatus->setToolTip(seed_ ? QStringLiteral("The start shown is the next run's")
-                                     : QStringLiteral("The seed of the start shown; each run takes a new seed from the clock"));
+        bar_->ShowSeed(startSeed_, !seed_,
+                       seed_ ? QStringLiteral("The start shown is the next run's")
+                             : QStringLiteral("The seed of the start shown; each run takes a new seed from the clock"));
     }
 
     const bool lookingBack = player_.LookingBack();
     form_->ShowResume(lookingBack);
     actions_->Find(ActionName::Start)->setText(lookingBack ? QStringLiteral("Res&ume from here") : QStringLiteral("&Start"));
     const bool timeline = player_.HasTimeline() && !startShown_;
-    Timeline->setEnabled(timeline);
+    bar_->Timeline->setEnabled(timeline);
     // The handle stays where it was put while the run plays its way there.
     const RunMoment aim = timeline ? player_.GoingTo().value_or(player_.MomentShown()) : RunMoment{};
-    Timeline->ShowRounds(aim.Round, timeline ? player_.LatestMoment().Round : 0);
+    bar_->Timeline->ShowRounds(aim.Round, timeline ? player_.LatestMoment().Round : 0);
     // Busy but not blocked: the window still takes the menu, the keys and the pointer.
     if (player_.GoingTo()) {
         setCursor(Qt::BusyCursor);
@@ -868,8 +761,8 @@ void MainWindow::SetRate(double roundsPerSecond) {
     player_.SetRate(roundsPerSecond);
     const std::optional<Pace> menuPace = player_.CurrentPace();
     for (std::size_t i = 0; i < PaceChoices.size(); ++i) actions_->Find(ActionName::Pace, i)->setChecked(menuPace == PaceChoices[i].Value);
-    const QSignalBlocker quiet(PaceSlider);
-    PaceSlider->setValue(PositionOf(roundsPerSecond));
+    const QSignalBlocker quiet(bar_->PaceSlider);
+    bar_->PaceSlider->setValue(PositionOf(roundsPerSecond));
 }
 
 std::array<std::pair<QAction*, QWidget*>, 2> MainWindow::ViewWindows() const {
@@ -877,8 +770,6 @@ std::array<std::pair<QAction*, QWidget*>, 2> MainWindow::ViewWindows() const {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    // Its parts change with the window: its size grip comes and goes.
-    if (watched == statusBar() && event->type() == QEvent::LayoutRequest) HoldStatusBarsMinimum();
     if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
         for (const auto& [action, window] : ViewWindows()) {
             if (watched == window) action->setChecked(event->type() == QEvent::Show);

@@ -21,6 +21,7 @@
 #include "model/run_session.h"
 #include "ui/run_player.h"
 #include "ui/run_saves.h"
+#include "ui/run_status_bar.h"
 #include "model/run_settings.h"
 #include "model/run_timeline.h"
 #include "ui/save_folder.h"
@@ -129,20 +130,9 @@ public:
 
     /// The menu bar's items, found by their names.
     const ActionTable& Actions() const { return *actions_; }
-    /// The status bar's speed slider: rounds a second on a logarithmic scale, Full speed at its
-    /// right end (see run_pace.h).
-    QSlider* PaceSlider;
+    /// The status bar and its parts.
+    RunStatusBar& Bar() const { return *bar_; }
 
-    // The status bar's parts: the run, its timeline, the pace, the world (only when it is not
-    // the default), the seed.
-    // Each keeps the width of its longest text, so that a new text moves nothing: the pace and
-    // the seed always whole; the run's state and the world's caption end in "…" where the
-    // window is too narrow for them (the world's tooltip holds its whole caption).
-    ElidingLabel* RunStatus;
-    TimelineBar* Timeline;
-    QLabel* PaceStatus;
-    ElidingLabel* WorldStatus;
-    QLabel* SeedStatus;
 
     /// The agent the inspector has pinned, as the main map follows it.
     const FollowedAgent& Followed() const { return followed_; }
@@ -198,10 +188,6 @@ private:
     /// The menu and the main map as the pin stands.
     void ShowFollowState();
     void ShowAbout();
-    /// Gives the status bar's texts the room of their longest in the current font.
-    void SizeStatusTexts();
-    /// The window's minimum width makes room for every part of the status bar.
-    void HoldStatusBarsMinimum();
     /// Plays at `roundsPerSecond` (0 for Full speed); the menu and the slider follow.
     void SetRate(double roundsPerSecond);
     /// The next of the fixed zooms above (`direction` 1) or below (-1) the one shown, if any.
@@ -215,6 +201,7 @@ private:
     ImpactInspector* inspector_;
     HeldKeys* heldKeys_;
     std::unique_ptr<ActionTable> actions_;
+    RunStatusBar* bar_ = nullptr;
     RunPlayer player_;
     RunSession session_;
     FollowedAgent followed_{player_, *inspector_};

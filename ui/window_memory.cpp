@@ -155,7 +155,7 @@ void RecallWindow(MainWindow& window, const QSettings& store) {
     window.Saves().Recall(store.value(QStringLiteral("saves/folder")).toString());
     // Kept as the slider's position, which the menu's paces are points of.
     if (const auto pace = Whole(store, QStringLiteral("pace"), 0, FullSpeedPosition)) {
-        window.PaceSlider->setValue(static_cast<int>(*pace));
+        window.Bar().PaceSlider->setValue(static_cast<int>(*pace));
     }
     if (const auto seed = Whole(store, QStringLiteral("seed"), 0, std::numeric_limits<uint32_t>::max())) {
         window.SetSeed(static_cast<uint32_t>(*seed));

@@ -78,8 +78,8 @@ TEST_F(WindowTest, TheFormSitsBetweenAMenuBarAndAStatusBar) {
     for (const QAction* menu : window.menuBar()->actions()) menus << menu->text().remove('&');
     EXPECT_EQ(menus, (QStringList{"File", "Run", "View", "Help"}));
     EXPECT_EQ(Status(), "Ready");
-    EXPECT_EQ(window.PaceStatus->text(), "Pace: Normal");
-    EXPECT_EQ(window.SeedStatus->text(), "Seed 7");
+    EXPECT_EQ(window.Bar().PaceStatus->text(), "Pace: Normal");
+    EXPECT_EQ(window.Bar().SeedStatus->text(), "Seed 7");
 }
 
 TEST_F(WindowTest, AStartPlaysTheRunAsTheRunnerDoes) {
@@ -140,27 +140,27 @@ TEST_F(WindowTest, ThePaceDecidesHowManyTurnsAreDone) {
     window.Actions().Find(ActionName::Pace, 2)->trigger();
     Wait(50ms);
     EXPECT_EQ(Turns(), 1000 + 2500);
-    EXPECT_EQ(window.PaceStatus->text(), "Pace: Fast");
+    EXPECT_EQ(window.Bar().PaceStatus->text(), "Pace: Fast");
 }
 
 TEST_F(WindowTest, TheSpeedSliderAndTheMenusPacesFollowEachOther) {
     // The menu's paces are points on the slider, Full speed its right end.
-    EXPECT_EQ(window.PaceSlider->value(), PositionOf(4));
+    EXPECT_EQ(window.Bar().PaceSlider->value(), PositionOf(4));
     window.Actions().Find(ActionName::Pace, 3)->trigger();
-    EXPECT_EQ(window.PaceSlider->value(), window.PaceSlider->maximum());
-    window.PaceSlider->setValue(PositionOf(20));
+    EXPECT_EQ(window.Bar().PaceSlider->value(), window.Bar().PaceSlider->maximum());
+    window.Bar().PaceSlider->setValue(PositionOf(20));
     EXPECT_TRUE(window.Actions().Find(ActionName::Pace, 2)->isChecked());
     EXPECT_EQ(player().Rate(), 20.0);
 
     // Between them, a rate of its own, played as exactly as the menu's.
-    window.PaceSlider->setValue(0);
+    window.Bar().PaceSlider->setValue(0);
     EXPECT_EQ(player().Rate(), 0.25);
     for (std::size_t i = 0; i < PaceChoices.size(); ++i) EXPECT_FALSE(window.Actions().Find(ActionName::Pace, i)->isChecked());
-    EXPECT_EQ(window.PaceStatus->text(), "Pace: 0.25 rounds/s");
+    EXPECT_EQ(window.Bar().PaceStatus->text(), "Pace: 0.25 rounds/s");
     window.Actions().Find(ActionName::Start)->trigger();
     Wait(2s);
     EXPECT_EQ(Turns(), 1250);
-    window.PaceSlider->setValue(SliderSteps);  // 100 rounds a second
+    window.Bar().PaceSlider->setValue(SliderSteps);  // 100 rounds a second
     Wait(10ms);
     EXPECT_EQ(Turns(), 1250 + 2500);
 
@@ -183,13 +183,13 @@ TEST_F(WindowTest, ARunThatCannotKeepItsPaceSaysWhatItReaches) {
     clock.AdvanceOnEveryReading(2ms);
     for (int frame = 0; frame < 60; ++frame) Wait(16ms);
     // The pace stays the pace; the run's status says what it reaches.
-    EXPECT_EQ(window.PaceStatus->text(), "Pace: Fast");
+    EXPECT_EQ(window.Bar().PaceStatus->text(), "Pace: Fast");
     EXPECT_TRUE(std::regex_match(Status(), std::regex(R"(Round \d+ of \d+, \d+\.\d rounds/s reached)"))) << Status();
     // Caught up, it says nothing more.
     clock.AdvanceOnEveryReading(0ns);
     window.Actions().Find(ActionName::Pace, 0)->trigger();
     Wait(16ms);
-    EXPECT_EQ(window.PaceStatus->text(), "Pace: Slow");
+    EXPECT_EQ(window.Bar().PaceStatus->text(), "Pace: Slow");
     EXPECT_EQ(Status().find("reached"), std::string::npos) << Status();
 }
 
@@ -343,8 +343,8 @@ TEST_F(WindowTest, TabAndEnterNeverEndARunPlayingOrPaused) {
 /// The places of the status bar's parts shown, left to right.
 std::vector<QRect> StatusBarPlaces(const MainWindow& window) {
     std::vector<QRect> places;
-    const QWidget* const parts[] = {window.RunStatus,  window.WorldStatus, window.Timeline,
-                                    window.PaceSlider, window.PaceStatus,  window.SeedStatus};
+    const QWidget* const parts[] = {window.Bar().RunStatus,  window.Bar().WorldStatus, window.Bar().Timeline,
+                                    window.Bar().PaceSlider, window.Bar().PaceStatus,  window.Bar().SeedStatus};
     for (const QWidget* part : parts) {
         if (part->isVisible()) places.push_back(part->geometry());
     }
@@ -373,7 +373,7 @@ TEST_F(WindowTest, NothingInTheStatusBarMovesWhileTheSpeedSliderIsDragged) {
     Wait(16ms);
     Settle();
     const std::vector<QRect> places = StatusBarPlaces(window);
-    QSlider& slider = *window.PaceSlider;
+    QSlider& slider = *window.Bar().PaceSlider;
     slider.setSliderDown(true);
     std::set<QString> paces;
     std::set<QString> statuses;
@@ -381,10 +381,10 @@ TEST_F(WindowTest, NothingInTheStatusBarMovesWhileTheSpeedSliderIsDragged) {
         slider.setSliderPosition(position);
         for (int frame = 0; frame < 30; ++frame) Wait(16ms);
         Settle();
-        paces.insert(window.PaceStatus->text());
-        statuses.insert(window.RunStatus->text());
-        ASSERT_EQ(StatusBarPlaces(window), places) << window.PaceStatus->text().toStdString();
-        ASSERT_TRUE(ShowsWhole(window.PaceStatus));
+        paces.insert(window.Bar().PaceStatus->text());
+        statuses.insert(window.Bar().RunStatus->text());
+        ASSERT_EQ(StatusBarPlaces(window), places) << window.Bar().PaceStatus->text().toStdString();
+        ASSERT_TRUE(ShowsWhole(window.Bar().PaceStatus));
     }
     slider.setSliderDown(false);
     EXPECT_EQ(window.width(), width);
@@ -417,18 +417,18 @@ TEST_F(WindowTest, ANarrowWindowShowsThePaceAndTheSeedWhole) {
     window.SetSeed(4294967295u);
     window.Actions().Find(ActionName::Start)->trigger();
     clock.AdvanceOnEveryReading(2ms);
-    window.PaceSlider->setValue(window.PaceSlider->maximum() - 2);
+    window.Bar().PaceSlider->setValue(window.Bar().PaceSlider->maximum() - 2);
     for (int frame = 0; frame < 60; ++frame) Wait(16ms);
-    ASSERT_TRUE(window.RunStatus->text().endsWith(" reached")) << Status();
+    ASSERT_TRUE(window.Bar().RunStatus->text().endsWith(" reached")) << Status();
     // As narrow as it lets itself be made.
     window.resize(200, window.height());
     Settle();
-    EXPECT_TRUE(ShowsWhole(window.PaceStatus));
-    EXPECT_TRUE(ShowsWhole(window.SeedStatus));
+    EXPECT_TRUE(ShowsWhole(window.Bar().PaceStatus));
+    EXPECT_TRUE(ShowsWhole(window.Bar().SeedStatus));
     // Any seed from the clock fits, whatever its digits.
     for (char digit = '0'; digit <= '9'; ++digit) {
         const QString seed = QStringLiteral("Seed %1 (clock)").arg(QString(10, QLatin1Char(digit)));
-        EXPECT_LE(window.SeedStatus->fontMetrics().horizontalAdvance(seed), window.SeedStatus->contentsRect().width())
+        EXPECT_LE(window.Bar().SeedStatus->fontMetrics().horizontalAdvance(seed), window.Bar().SeedStatus->contentsRect().width())
             << seed.toStdString();
     }
     // Nothing overlaps.
@@ -443,8 +443,8 @@ TEST_F(WindowTest, TheWorldsCaptionMovesNothingAndShowsWholeBesideAPausedRunAtTh
     const int natural = window.width();
     // Everything right of the run's status but the world.
     const auto fixedParts = [this] {
-        return std::vector<QRect>{window.Timeline->geometry(), window.PaceSlider->geometry(), window.PaceStatus->geometry(),
-                                  window.SeedStatus->geometry()};
+        return std::vector<QRect>{window.Bar().Timeline->geometry(), window.Bar().PaceSlider->geometry(), window.Bar().PaceStatus->geometry(),
+                                  window.Bar().SeedStatus->geometry()};
     };
     const std::vector<QRect> without = fixedParts();
     WorldSettings described;
@@ -456,37 +456,37 @@ TEST_F(WindowTest, TheWorldsCaptionMovesNothingAndShowsWholeBesideAPausedRunAtTh
     Settle();
     EXPECT_EQ(window.width(), natural);
     EXPECT_EQ(fixedParts(), without);
-    EXPECT_EQ(window.WorldStatus->text().toStdString(), "110 x 80, 60/40, r 7");
-    EXPECT_TRUE(window.WorldStatus->toolTip().startsWith("World: 110 x 80, shares 60/40, radius 7\n"))
-        << window.WorldStatus->toolTip().toStdString();
-    EXPECT_TRUE(ShowsWhole(window.WorldStatus));
-    EXPECT_FALSE(window.WorldStatus->Elided());
+    EXPECT_EQ(window.Bar().WorldStatus->text().toStdString(), "110 x 80, 60/40, r 7");
+    EXPECT_TRUE(window.Bar().WorldStatus->toolTip().startsWith("World: 110 x 80, shares 60/40, radius 7\n"))
+        << window.Bar().WorldStatus->toolTip().toStdString();
+    EXPECT_TRUE(ShowsWhole(window.Bar().WorldStatus));
+    EXPECT_FALSE(window.Bar().WorldStatus->Elided());
     // A timeline where a round can be picked.
-    EXPECT_GE(window.Timeline->width(), 64);
+    EXPECT_GE(window.Bar().Timeline->width(), 64);
 
     window.Actions().Find(ActionName::Start)->trigger();
     Wait(300ms);
     window.Actions().Find(ActionName::Pause)->trigger();
     Settle();
     ASSERT_EQ(Status().rfind("Paused at round ", 0), 0u) << Status();
-    EXPECT_TRUE(ShowsWhole(window.RunStatus));
-    EXPECT_FALSE(window.RunStatus->Elided());
-    EXPECT_TRUE(ShowsWhole(window.WorldStatus));
-    EXPECT_FALSE(window.WorldStatus->Elided());
+    EXPECT_TRUE(ShowsWhole(window.Bar().RunStatus));
+    EXPECT_FALSE(window.Bar().RunStatus->Elided());
+    EXPECT_TRUE(ShowsWhole(window.Bar().WorldStatus));
+    EXPECT_FALSE(window.Bar().WorldStatus->Elided());
     EXPECT_EQ(fixedParts(), without);
     // The run's status has the same room whatever it says: room for round 13, turn 6866 too,
     // and for the longest ending of the window's runs.
-    EXPECT_LE(window.RunStatus->fontMetrics().horizontalAdvance(QStringLiteral("Finished after 100 rounds: round limit")),
-              window.RunStatus->contentsRect().width());
-    EXPECT_LE(window.RunStatus->fontMetrics().horizontalAdvance(QStringLiteral("Paused at round 13, turn 6866")),
-              window.RunStatus->contentsRect().width());
+    EXPECT_LE(window.Bar().RunStatus->fontMetrics().horizontalAdvance(QStringLiteral("Finished after 100 rounds: round limit")),
+              window.Bar().RunStatus->contentsRect().width());
+    EXPECT_LE(window.Bar().RunStatus->fontMetrics().horizontalAdvance(QStringLiteral("Paused at round 13, turn 6866")),
+              window.Bar().RunStatus->contentsRect().width());
     EXPECT_EQ(window.width(), natural);
 
     // The default world again: the caption goes, and nothing else moves.
     window.Actions().Find(ActionName::Stop)->trigger();
     window.Actions().Find(ActionName::ResetOptions)->trigger();
     Settle();
-    EXPECT_TRUE(window.WorldStatus->isHidden());
+    EXPECT_TRUE(window.Bar().WorldStatus->isHidden());
     EXPECT_EQ(fixedParts(), without);
     EXPECT_EQ(window.width(), natural);
 }
@@ -507,25 +507,25 @@ TEST_F(WindowTest, LargeScreenTheWindowKeepsItsWidthAndALongWorldCaptionEndsInAn
     window.SetWorld(described);
     Settle();
     EXPECT_EQ(window.width(), natural);
-    const QString caption = window.WorldStatus->text();
+    const QString caption = window.Bar().WorldStatus->text();
     ASSERT_EQ(caption.toStdString(), "110 x 80, 6000 agents, 60/40, r 7");
-    EXPECT_TRUE(window.WorldStatus->toolTip().startsWith("World: 110 x 80, 6000 agents, shares 60/40, radius 7\n"))
-        << window.WorldStatus->toolTip().toStdString();
+    EXPECT_TRUE(window.Bar().WorldStatus->toolTip().startsWith("World: 110 x 80, 6000 agents, shares 60/40, radius 7\n"))
+        << window.Bar().WorldStatus->toolTip().toStdString();
     // Cut short where it has less room than its caption, whole where it has the room.
-    EXPECT_EQ(window.WorldStatus->Elided(),
-              window.WorldStatus->fontMetrics().horizontalAdvance(caption) > window.WorldStatus->contentsRect().width());
-    EXPECT_GT(window.WorldStatus->width(), 0);
-    EXPECT_TRUE(ShowsWhole(window.PaceStatus));
-    EXPECT_TRUE(ShowsWhole(window.SeedStatus));
+    EXPECT_EQ(window.Bar().WorldStatus->Elided(),
+              window.Bar().WorldStatus->fontMetrics().horizontalAdvance(caption) > window.Bar().WorldStatus->contentsRect().width());
+    EXPECT_GT(window.Bar().WorldStatus->width(), 0);
+    EXPECT_TRUE(ShowsWhole(window.Bar().PaceStatus));
+    EXPECT_TRUE(ShowsWhole(window.Bar().SeedStatus));
     // Wide enough, it shows the whole caption.
     window.resize(window.screen()->availableGeometry().width() - 20, window.height());
     Settle();
-    EXPECT_FALSE(window.WorldStatus->Elided());
+    EXPECT_FALSE(window.Bar().WorldStatus->Elided());
     window.resize(natural, window.height());
     window.Actions().Find(ActionName::ResetOptions)->trigger();
     Settle();
     EXPECT_EQ(window.width(), natural);
-    EXPECT_TRUE(window.WorldStatus->isHidden());
+    EXPECT_TRUE(window.Bar().WorldStatus->isHidden());
 }
 
 TEST_F(WindowTest, TheItemsOfEachMenuHaveKeyLettersOfTheirOwn) {
@@ -1083,9 +1083,9 @@ TEST_F(WindowTest, EveryRunIsRepeatedByItsCommand) {
         // Save measures writes what --metrics does.
         ASSERT_TRUE(window.Save(RunSave::Measures, QString::fromStdString((scratch / "measures.csv").string())));
         EXPECT_EQ(*testing::ReadWholeFile(scratch / "measures.csv"), *testing::ReadWholeFile(scratch / "m.csv"));
-        const std::string seedShown = window.SeedStatus->text().toStdString();
+        const std::string seedShown = window.Bar().SeedStatus->text().toStdString();
         EXPECT_EQ(seedShown, "Seed " + args[1] + (seed ? "" : " (clock)"));
-        EXPECT_EQ(window.SeedStatus->toolTip().toStdString(), command);
+        EXPECT_EQ(window.Bar().SeedStatus->toolTip().toStdString(), command);
     }
 }
 

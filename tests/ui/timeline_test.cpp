@@ -172,7 +172,7 @@ TEST_F(TimelineTest, TheKeysAndTheBarMoveThroughTheRounds) {
     EXPECT_EQ(MomentShown(), (RunMoment{500, 2500}));
     Press(Qt::Key_Left, Qt::ControlModifier);
     EXPECT_EQ(MomentShown(), (RunMoment{499, 2500}));
-    EXPECT_EQ(window.Timeline->value(), 499);
+    EXPECT_EQ(window.Bar().Timeline->value(), 499);
     // From the middle of a round, a round back is the end of the one before; on, its own end.
     window.GoTo({40, 10});
     Press(Qt::Key_Left, Qt::ControlModifier);
@@ -181,10 +181,10 @@ TEST_F(TimelineTest, TheKeysAndTheBarMoveThroughTheRounds) {
     Press(Qt::Key_Right, Qt::ControlModifier);
     EXPECT_EQ(MomentShown(), (RunMoment{40, 2500}));
     // A click on the bar shows the round under the pointer: about the middle one here.
-    const QPoint middle = window.Timeline->rect().center();
-    QTest::mouseClick(window.Timeline, Qt::LeftButton, {}, middle);
+    const QPoint middle = window.Bar().Timeline->rect().center();
+    QTest::mouseClick(window.Bar().Timeline, Qt::LeftButton, {}, middle);
     EXPECT_NEAR(MomentShown().Round, 250, 50);
-    EXPECT_EQ(window.Timeline->value(), MomentShown().Round);
+    EXPECT_EQ(window.Bar().Timeline->value(), MomentShown().Round);
     // Ctrl+G's dialog.
     window.AskRound = [](RoundDialog& dialog) {
         dialog.RoundField()->setText("17");
@@ -221,7 +221,7 @@ TEST_F(TimelineTest, AMoveWhilePlayingPausesAndTheLatestMomentIsWhereItWas) {
     Wait(550ms);  // round 3, turn 500
     window.Actions().Find(ActionName::FirstRound)->trigger();
     EXPECT_EQ(state(), RunPlayer::State::Paused);
-    EXPECT_EQ(window.Timeline->maximum(), 3);
+    EXPECT_EQ(window.Bar().Timeline->maximum(), 3);
     // Looking back, "Start" resumes from here.
     EXPECT_EQ(window.Actions().Find(ActionName::Start)->text(), "Res&ume from here");
     EXPECT_TRUE(form().startButton->isEnabled());
@@ -316,7 +316,7 @@ TEST_F(TimelineTest, ANewStartShowsTheWholeLogAndLeavesNoTimeline) {
     window.Actions().Find(ActionName::NewStart)->trigger();
     EXPECT_EQ(form().runLog->toPlainText(), log);
     EXPECT_FALSE(window.Actions().Find(ActionName::FirstRound)->isEnabled());
-    EXPECT_FALSE(window.Timeline->isEnabled());
+    EXPECT_FALSE(window.Bar().Timeline->isEnabled());
     EXPECT_EQ(window.Actions().Find(ActionName::Start)->text(), "&Start");
 }
 
@@ -366,7 +366,7 @@ TEST_F(LargeWorldGoToTest, GoingToAMomentLeavesTheWindowToTheUserAndShowsHowFarI
     player().WatchGoTo();
     EXPECT_EQ(Status(), "50 % of the way to round 2, turn 36000");
     EXPECT_EQ(Cursor(), Qt::BusyCursor);
-    EXPECT_EQ(window.Timeline->value(), 2);
+    EXPECT_EQ(window.Bar().Timeline->value(), 2);
     player().ReleaseGoToForTesting();
     player().FinishGoTo();
     EXPECT_FALSE(player().GoingTo());
@@ -413,7 +413,7 @@ TEST_F(LargeWorldGoToTest, ASecondGoingReplacesTheFirst) {
     window.Actions().Find(ActionName::RoundBack)->trigger();
     window.Actions().Find(ActionName::RoundBack)->trigger();
     EXPECT_EQ(player().GoingTo(), (RunMoment{1, Agents}));
-    EXPECT_EQ(window.Timeline->value(), 1);
+    EXPECT_EQ(window.Bar().Timeline->value(), 1);
     player().ReleaseGoToForTesting();
     player().FinishGoTo();
     EXPECT_EQ(MomentShown(), (RunMoment{1, Agents}));
@@ -453,7 +453,7 @@ TEST_P(EscDuringAGoingTest, GivesUpTheGoingAndLeavesTheRunAndTheMomentShown) {
     EXPECT_EQ(player().Run()->Finished(), GetParam() == GoneFrom::Stopped);
     EXPECT_EQ(form().mapBox->image(), map);
     EXPECT_EQ(Cursor(), Qt::ArrowCursor);
-    EXPECT_EQ(window.Timeline->value(), shown.Round);
+    EXPECT_EQ(window.Bar().Timeline->value(), shown.Round);
     if (GetParam() == GoneFrom::Stopped) {
         EXPECT_EQ(Status(), "Finished after 4 rounds: stopped");
         return;

@@ -245,7 +245,7 @@ TEST_F(WindowMemoryTest, ADamagedOrForeignStoreLeavesTheDefaults) {
 
 TEST_F(WindowTest, TheSeedOfTheStartShownIsInTheStatusBarBeforeAnyRun) {
     window.SetSeed(std::nullopt);
-    const std::string shown = window.SeedStatus->text().toStdString();
+    const std::string shown = window.Bar().SeedStatus->text().toStdString();
     ASSERT_EQ(shown.rfind("Seed ", 0), 0u);
     ASSERT_NE(shown.find(" (clock)"), std::string::npos);
     const auto seed = static_cast<uint32_t>(std::stoul(shown.substr(5)));
@@ -253,7 +253,7 @@ TEST_F(WindowTest, TheSeedOfTheStartShownIsInTheStatusBarBeforeAnyRun) {
     const std::string start = GridText(world());
     window.SetSeed(seed);
     EXPECT_EQ(GridText(world()), start);
-    EXPECT_EQ(window.SeedStatus->text().toStdString(), "Seed " + std::to_string(seed));
+    EXPECT_EQ(window.Bar().SeedStatus->text().toStdString(), "Seed " + std::to_string(seed));
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ QLineEdit* FieldNamed(WorldDialog& dialog, const std::string& name) {
 
 /// The world's whole caption, which the status bar's compact one has as its tooltip's first line.
 std::string WholeWorldCaption(const MainWindow& window) {
-    return window.WorldStatus->toolTip().section(QLatin1Char('\n'), 0, 0).toStdString();
+    return window.Bar().WorldStatus->toolTip().section(QLatin1Char('\n'), 0, 0).toStdString();
 }
 
 std::string InFolder(std::string text, const testing::ScratchFolder& folder) {
@@ -318,7 +318,7 @@ TEST_P(WorldRunTest, TheWindowRunsTheWorldAsVantiroRunDoes) {
     window.Actions().Find(ActionName::World)->trigger();
     EXPECT_EQ(form().groupCountChoice->ItemIndex(), c.groupsShown);
     EXPECT_EQ(WholeWorldCaption(window), InFolder(c.status, folder));
-    EXPECT_EQ(window.WorldStatus->isHidden(), c.status.empty());
+    EXPECT_EQ(window.Bar().WorldStatus->isHidden(), c.status.empty());
     EXPECT_EQ(window.Form().size(), QSize(764, 698));
 
     window.Actions().Find(ActionName::Start)->trigger();
@@ -423,7 +423,7 @@ TEST_F(WindowWorldTest, ANewWorldIsShownAtOnceAndDecidesTheOptionsItFixes) {
     EXPECT_EQ(form().searchChoice->toolTip(),
               "A search wider than (the smaller side - 1) / 2 does not fit the world's 11 x 40 cells");
     EXPECT_EQ(WholeWorldCaption(window), "World: 11 x 40, shares 50/30/20, radius 3");
-    EXPECT_EQ(window.WorldStatus->text(), "11 x 40, 50/30/20, r 3");
+    EXPECT_EQ(window.Bar().WorldStatus->text(), "11 x 40, 50/30/20, r 3");
     // Even chosen behind the form's back, the groups stay the world's.
     form().groupCountChoice->SetItemIndex(0);
     window.Actions().Find(ActionName::Start)->trigger();
@@ -453,7 +453,7 @@ TEST_F(WindowWorldTest, ANewWorldIsShownAtOnceAndDecidesTheOptionsItFixes) {
     EXPECT_EQ(Enabled(form().searchChoice), "1111");
     EXPECT_TRUE(form().groupCountChoice->toolTip().isEmpty());
     EXPECT_TRUE(form().searchChoice->toolTip().isEmpty());
-    EXPECT_TRUE(window.WorldStatus->isHidden());
+    EXPECT_TRUE(window.Bar().WorldStatus->isHidden());
     EXPECT_TRUE(testing::ListsKey(window, "Run > World...", "Ctrl+W"));
 }
 
@@ -464,7 +464,7 @@ TEST_F(WindowWorldTest, AStartMapFixesTheGroupsAndThePooledMapShowsTheMeanColour
     EXPECT_EQ(Enabled(form().groupCountChoice), "001");
     EXPECT_EQ(form().groupCountChoice->toolTip(), "The start map fixes 4 groups: Run > World... changes it");
     EXPECT_EQ(WholeWorldCaption(window), "World: start map wide.txt (600 x 500, 240000 agents), radius 2");
-    EXPECT_EQ(window.WorldStatus->text(), "wide.txt, r 2");
+    EXPECT_EQ(window.Bar().WorldStatus->text(), "wide.txt, r 2");
     // 600 rows in 440 pixels across, 500 columns in 366 down.
     const MapScale scale(600, 500);
     const QImage& map = form().mapBox->image();

@@ -110,7 +110,7 @@ protected:
         window.Actions().Find(ActionName::Pace, 3)->trigger();
         while (state() == RunPlayer::State::Playing) player().Tick();
     }
-    std::string Status() { return window.RunStatus->text().toStdString(); }
+    std::string Status() { return window.Bar().RunStatus->text().toStdString(); }
     /// Settings and a seed under which agents move in every round: runs last their limit.
     void BusyRuns() {
         form().shapeChoice->SetItemIndex(0);  // d^2
