@@ -1,38 +1,26 @@
 #include "ui/main_window.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
-#include <QBuffer>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QDialog>
-#include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QImage>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QLayout>
 #include <QPainter>
 #include <QPointer>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStatusBar>
 #include <QStyle>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cassert>
@@ -47,7 +35,6 @@
 #include "ui/map_view.h"
 #include "ui/measures_window.h"
 #include "io/movie_writer.h"
-#include "io/output_file.h"
 #include "ui/paint_box.h"
 #include "ui/radio_group.h"
 #include "model/random_source.h"
@@ -61,6 +48,7 @@
 #include "ui/timeline_bar.h"
 #include "ui/world_caption.h"
 #include "ui/window_placement.h"
+#include "ui/window_dialogs.h"
 #include "ui/world_dialog.h"
 
 namespace vantiro {
@@ -167,37 +155,15 @@ MainWindow::MainWindow(const MonotonicClock& clock)
 
     ChooseFile = [this](const QString& title, const QString& suggestedName) { return AskSaveFile(this, title, suggestedName); };
     // The dialogs too mark the control with the focus, as this window does.
-    Warn = [this](const QString& message) {
-        QMessageBox warning(QMessageBox::Warning, QStringLiteral("Vantiro 2021"), message, QMessageBox::Ok, this);
-        new FocusRing(&warning);
-        warning.exec();
-    };
-    AskWorld = [](WorldDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
-    AskDiscardRun = [this] {
-        QMessageBox question(QMessageBox::Question, QStringLiteral("Vantiro 2021"), QStringLiteral("Discard this run and quit?"),
-                             QMessageBox::NoButton, this);
-        new FocusRing(&question);
-        QPushButton* quit = question.addButton(QStringLiteral("Quit"), QMessageBox::DestructiveRole);
-        // A second Enter, or Esc, keeps the run: only a deliberate choice loses it.
-        question.setDefaultButton(question.addButton(QMessageBox::Cancel));
-        question.exec();
-        return question.clickedButton() == quit;
-    };
+    Warn = [this](const QString& message) { ShowWarning(this, message); };
+    AskDialog = [](QDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
+    AskDiscardRun = [this] { return AskDiscardRunDialog(this); };
     AskMovieOptions = [this](int32_t agents) -> std::optional<MovieExportOptions> {
         MovieOptionsDialog dialog(this, agents, movieOptions_);
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
         return dialog.Options();
     };
-    AskStopExport = [this] {
-        QMessageBox question(QMessageBox::Question, QStringLiteral("Vantiro 2021"), QStringLiteral("Stop the export and quit?"),
-                             QMessageBox::Cancel, this);
-        new FocusRing(&question);
-        question.setInformativeText(QStringLiteral("The movie is not finished: quitting leaves no file."));
-        const QPushButton* quit = question.addButton(QStringLiteral("Quit"), QMessageBox::AcceptRole);
-        question.setDefaultButton(QMessageBox::Cancel);
-        question.exec();
-        return question.clickedButton() == quit;
-    };
+    AskStopExport = [this] { return AskStopExportDialog(this); };
 
     // Movies are encoded by the ffmpeg program; without it the item is off and says why.
     ffmpeg_ = FindFfmpeg();
@@ -205,7 +171,6 @@ MainWindow::MainWindow(const MonotonicClock& clock)
                                      : QStringLiteral("Off: ") + QString::fromUtf8(NoFfmpegText().data(), static_cast<qsizetype>(NoFfmpegText().size()));
     actions_->Find(ActionName::ExportMovie)->setToolTip(movieTip);
     actions_->Find(ActionName::ExportMovie)->setStatusTip(movieTip);
-    AskRound = [](RoundDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
 
     ShowNewStart();
     ShowRunState();
@@ -343,7 +308,7 @@ void MainWindow::ShowChartAndLogOfMoment() {
 void MainWindow::ChooseRound() {
     if (!player_.HasTimeline() || startShown_) return;
     RoundDialog dialog(player_.MomentShown(), player_.LatestMoment(), player_.World().Agents(), this);
-    if (AskRound(dialog)) GoTo(dialog.Moment());
+    if (AskDialog(dialog)) GoTo(dialog.Moment());
 }
 
 void MainWindow::ChooseSeed() {
@@ -356,7 +321,7 @@ void MainWindow::ChooseSeed() {
 void MainWindow::ChooseWorld() {
     if (player_.CurrentState() != RunPlayer::State::Idle) return;
     WorldDialog dialog(NextRunSettings(), this);
-    if (AskWorld(dialog)) SetWorld(dialog.Settings().World);
+    if (AskDialog(dialog)) SetWorld(dialog.Settings().World);
 }
 
 void MainWindow::SetWorld(const WorldSettings& world) {
@@ -701,37 +666,6 @@ bool MainWindow::Save(RunSave what, const QString& path) {
     // The whole log of a run that has ended: nothing of it is lost when the window closes.
     if (what == RunSave::Log) session_.LogSaved(player_.CurrentState() == RunPlayer::State::Idle && !player_.LookingBack());
     return true;
-}
-
-void MainWindow::ShowKeys() {
-    QString rows;
-    for (const auto& [item, key] : actions_->KeyTable()) rows += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>").arg(item, key);
-    QDialog dialog(this);
-    dialog.setWindowTitle(QStringLiteral("Vantiro 2021: Keys"));
-    new FocusRing(&dialog);
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(QStringLiteral("<table cellspacing=6>%1</table>").arg(rows), &dialog));
-    auto* close = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
-    connect(close, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(close);
-    dialog.exec();
-}
-
-void MainWindow::ShowAbout() {
-    // As QMessageBox::about, with the focus marked.
-    QMessageBox about(QMessageBox::Information, QStringLiteral("About Vantiro 2021"),
-                      QStringLiteral("<p><b>Vantiro 2021</b> version %1</p>"
-                                     "<p>A simulation of residential movement: agents of two to four groups "
-                                     "on a grid whose edges wrap round (2,500 on 55 x 55 cells unless Run &gt; "
-                                     "World... says otherwise), each moving in its turn to a random one of the "
-                                     "best cells by how its group stands toward the neighbours there.</p>"
-                                     "<p>A run is a pure function of its settings and its seed S. The random "
-                                     "generator: %2. Every point where a run seeds, it seeds with S.</p>")
-                          .arg(QStringLiteral(VANTIRO_VERSION), QString::fromUtf8(GeneratorDescription).toHtmlEscaped()),
-                      QMessageBox::Ok, this);
-    about.setIconPixmap(about.windowIcon().pixmap(64, 64));
-    new FocusRing(&about);
-    about.exec();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QImage>
 #include <QMainWindow>
 
 #include <array>
@@ -13,11 +12,9 @@
 #include <vector>
 
 #include "ui/action_table.h"
-#include "ui/eliding_label.h"
 #include "ui/followed_agent.h"
 #include "ui/monotonic_clock.h"
 #include "ui/movie_export.h"
-#include "model/round_metrics.h"
 #include "model/run_session.h"
 #include "ui/run_player.h"
 #include "ui/run_saves.h"
@@ -28,19 +25,14 @@
 #include "ui/zoom_choice.h"
 
 class QAction;
-class QLabel;
-class QPainter;
-class QSlider;
+class QDialog;
 
 namespace vantiro {
 
 class ImpactInspector;
 class MeasuresWindow;
-class RoundDialog;
 class HeldKeys;
 class MainForm;
-class TimelineBar;
-class WorldDialog;
 
 /// The program's window: the form between a menu bar and a status bar. It plays the runs that
 /// "Start" begins, at the user's pace, and lets the user pause, step, stop, seed and save them
@@ -113,8 +105,9 @@ public:
     std::function<QString(const QString& title, const QString& suggestedName)> ChooseFile;
     /// Shows a message about a failure; tests read it in its place.
     std::function<void(const QString& message)> Warn;
-    /// Shows the world dialog and says whether it was accepted; tests fill it in its place.
-    std::function<bool(WorldDialog& dialog)> AskWorld;
+    /// Shows a dialog of the menu's (Run > World..., Run > Go to round...) and says whether it
+    /// was accepted; tests fill it in its place.
+    std::function<bool(QDialog& dialog)> AskDialog;
     /// Asks whether to quit though the run held would be lost ("Discard this run and quit?");
     /// tests answer in its place.
     std::function<bool()> AskDiscardRun;
@@ -125,8 +118,6 @@ public:
     /// Asks, as the window closes during a movie export, whether to stop it and quit; tests
     /// answer in its place.
     std::function<bool()> AskStopExport;
-    /// Shows Run > Go to round's dialog and says whether it was accepted; tests fill it in.
-    std::function<bool(RoundDialog& dialog)> AskRound;
 
     /// The menu bar's items, found by their names.
     const ActionTable& Actions() const { return *actions_; }
@@ -184,10 +175,8 @@ private:
     /// asked for or when what it is drawn from changes: a finished run's picture stays until
     /// then, however often the window is hidden and shown again.
     void ShowNewStart();
-    void ShowKeys();
     /// The menu and the main map as the pin stands.
     void ShowFollowState();
-    void ShowAbout();
     /// Plays at `roundsPerSecond` (0 for Full speed); the menu and the slider follow.
     void SetRate(double roundsPerSecond);
     /// The next of the fixed zooms above (`direction` 1) or below (-1) the one shown, if any.

@@ -15,6 +15,7 @@
 #include "ui/measures_window.h"
 #include "ui/paint_box.h"
 #include "ui/radio_group.h"
+#include "ui/window_dialogs.h"
 #include "ui/window_placement.h"
 
 namespace vantiro {
@@ -159,8 +160,8 @@ std::vector<ActionRow> MainWindow::ActionRows() {
     rows.push_back({.Name = Name::ZoomOut, .Menu = zoom, .Text = QStringLiteral("Zoom &out"), .Keys = {Ctrl(Qt::Key_Minus)},
                     .Chosen = [this] { StepZoom(-1); }});
 
-    rows.push_back({.Name = Name::Keys, .Menu = QStringLiteral("&Help"), .Text = QStringLiteral("&Keys"), .Chosen = [this] { ShowKeys(); }});
-    rows.push_back({.Name = Name::About, .Menu = QStringLiteral("&Help"), .Text = QStringLiteral("&About"), .Chosen = [this] { ShowAbout(); }});
+    rows.push_back({.Name = Name::Keys, .Menu = QStringLiteral("&Help"), .Text = QStringLiteral("&Keys"), .Chosen = [this] { ShowKeysDialog(this, actions_->KeyTable()); }});
+    rows.push_back({.Name = Name::About, .Menu = QStringLiteral("&Help"), .Text = QStringLiteral("&About"), .Chosen = [this] { ShowAboutDialog(this); }});
     return rows;
 }
 

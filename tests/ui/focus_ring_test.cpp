@@ -184,7 +184,8 @@ TEST_F(WindowTest, TheDialogsShowTheFocus) {
     }
     // The World dialog as Run > World... opens it.
     std::size_t worldStops = 0;
-    window.AskWorld = [&worldStops](WorldDialog& world) {
+    window.AskDialog = [&worldStops](QDialog& shown) {
+        auto& world = dynamic_cast<WorldDialog&>(shown);
         worldStops = WalkTheTabChain(&world, world.RowsField).size();
         EveryFocusableControlShowsIt(&world);
         return false;

@@ -186,7 +186,8 @@ TEST_F(TimelineTest, TheKeysAndTheBarMoveThroughTheRounds) {
     EXPECT_NEAR(MomentShown().Round, 250, 50);
     EXPECT_EQ(window.Bar().Timeline->value(), MomentShown().Round);
     // Ctrl+G's dialog.
-    window.AskRound = [](RoundDialog& dialog) {
+    window.AskDialog = [](QDialog& shown) {
+        auto& dialog = dynamic_cast<RoundDialog&>(shown);
         dialog.RoundField()->setText("17");
         dialog.TurnField()->setText("4");
         dialog.accept();

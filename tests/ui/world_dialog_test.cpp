@@ -309,7 +309,8 @@ TEST_P(WorldRunTest, TheWindowRunsTheWorldAsVantiroRunDoes) {
     form().searchChoice->SetItemIndex(c.searchItem);
     form().groupCountChoice->SetItemIndex(c.groupsItem);
     // Through the menu, as the user gives it.
-    window.AskWorld = [this, &c](WorldDialog& dialog) {
+    window.AskDialog = [this, &c](QDialog& shown) {
+        auto& dialog = dynamic_cast<WorldDialog&>(shown);
         Fill(dialog, c.texts, folder);
         dialog.accept();
         EXPECT_EQ(dialog.Message->text().toStdString(), "");
@@ -369,7 +370,8 @@ class WindowWorldTest : public WindowTest {
 protected:
     /// Gives the dialog `texts` through Run > World..., and OK, or Cancel.
     void GiveWorld(const FieldTexts& texts, bool ok = true) {
-        window.AskWorld = [this, texts, ok](WorldDialog& dialog) {
+        window.AskDialog = [this, texts, ok](QDialog& shown) {
+            auto& dialog = dynamic_cast<WorldDialog&>(shown);
             Fill(dialog, texts, folder);
             if (!ok) return false;
             dialog.accept();
@@ -441,7 +443,8 @@ TEST_F(WindowWorldTest, ANewWorldIsShownAtOnceAndDecidesTheOptionsItFixes) {
     EXPECT_EQ(WholeWorldCaption(window), "World: 11 x 40, shares 50/30/20, radius 3");
 
     // The default world again: every item back, nothing said.
-    window.AskWorld = [](WorldDialog& dialog) {
+    window.AskDialog = [](QDialog& shown) {
+        auto& dialog = dynamic_cast<WorldDialog&>(shown);
         dialog.DefaultsButton->click();
         dialog.accept();
         return dialog.result() == QDialog::Accepted;
