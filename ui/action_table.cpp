@@ -49,7 +49,6 @@ ActionTable::ActionTable(QMenuBar& bar, std::vector<ActionRow> rows) : rows_(std
             QActionGroup*& group = groups[row.Name];
             if (group == nullptr) {
                 group = new QActionGroup(&bar);
-                // A rate from the slider between the menu's paces checks none of them.
                 if (row.Checks == ActionRow::Check::AtMostOneOf) group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
             }
             group->addAction(action);

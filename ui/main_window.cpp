@@ -46,6 +46,7 @@
 #include "ui/seed_dialog.h"
 #include "model/setting_choices.h"
 #include "ui/timeline_bar.h"
+#include "ui/view_text.h"
 #include "ui/world_caption.h"
 #include "ui/window_placement.h"
 #include "ui/window_dialogs.h"
@@ -53,10 +54,6 @@
 
 namespace vantiro {
 namespace {
-
-QString FromView(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 /// The form's scrolling area. It brings into view the control that the user's Tab reaches, but
 /// not one that takes the focus from a control that has just been disabled ("Start" as a run
@@ -168,7 +165,7 @@ MainWindow::MainWindow(const MonotonicClock& clock)
     // Movies are encoded by the ffmpeg program; without it the item is off and says why.
     ffmpeg_ = FindFfmpeg();
     const QString movieTip = ffmpeg_ ? QStringLiteral("A movie of the current or last run, round by round")
-                                     : QStringLiteral("Off: ") + QString::fromUtf8(NoFfmpegText().data(), static_cast<qsizetype>(NoFfmpegText().size()));
+                                     : QStringLiteral("Off: ") + FromView(NoFfmpegText());
     actions_->Find(ActionName::ExportMovie)->setToolTip(movieTip);
     actions_->Find(ActionName::ExportMovie)->setStatusTip(movieTip);
 

@@ -123,8 +123,6 @@ public:
     const ActionTable& Actions() const { return *actions_; }
     /// The status bar and its parts.
     RunStatusBar& Bar() const { return *bar_; }
-
-
     /// The agent the inspector has pinned, as the main map follows it.
     const FollowedAgent& Followed() const { return followed_; }
 

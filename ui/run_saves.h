@@ -24,6 +24,7 @@ struct RunSaveName {
     QString Title;
     QString Ending;
 };
+/// The title and the ending for `what`.
 RunSaveName NameOf(RunSave what);
 /// What a failure message calls the file: "picture", "log" or "measures".
 QString KindOf(RunSave what);

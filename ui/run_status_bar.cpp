@@ -11,6 +11,7 @@
 #include "model/run_settings.h"
 #include "ui/run_pace.h"
 #include "ui/timeline_bar.h"
+#include "ui/view_text.h"
 #include "ui/world_caption.h"
 
 namespace vantiro {
@@ -21,10 +22,9 @@ namespace {
 /// room is that of its longest name.
 QString PaceText(double roundsPerSecond) {
     const std::optional<Pace> menuPace = PaceOfRate(roundsPerSecond);
-    const std::string_view caption = menuPace ? ChoiceOf(*menuPace).Caption : std::string_view();
     // Two figures tell the slider's rates apart; 100 is written out, not as 1e+02.
     return QStringLiteral("Pace: ") +
-           (menuPace ? QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()))
+           (menuPace ? FromView(ChoiceOf(*menuPace).Caption)
                      : QStringLiteral("%1 rounds/s").arg(roundsPerSecond, 0, 'g', roundsPerSecond >= 100 ? 3 : 2));
 }
 

@@ -15,13 +15,12 @@
 #include "ui/measures_window.h"
 #include "ui/paint_box.h"
 #include "ui/radio_group.h"
+#include "ui/view_text.h"
 #include "ui/window_dialogs.h"
 #include "ui/window_placement.h"
 
 namespace vantiro {
 namespace {
-
-QString FromView(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QKeySequence Ctrl(Qt::Key key) { return QKeySequence(Qt::CTRL | key); }
 
