@@ -111,7 +111,7 @@ void RunDriver::PlayRound() {
 }
 
 void RunDriver::RequestStop() {
-    stopAsked_ = true;
+    callerAskedStop_ = true;
     if (started_ && !finished_ && state_.RoundNo >= 1 && state_.TurnNo == agents_) {
         state_.StopRequested = true;
         Finish();
@@ -235,7 +235,7 @@ void RunDriver::EndRound() {
     auto& history = world_.MoveHistory;
     for (int i = MoveHistoryLength; i > 1; --i) history[i] = history[i - 1];
     history[1] = state_.MovesThisRound;
-    if (stopAsked_ || FirstRuleHolding(world_, state_)) state_.StopRequested = true;
+    if (callerAskedStop_ || FirstRuleHolding(world_, state_)) state_.StopRequested = true;
 }
 
 void RunDriver::SnapshotInto(const MersenneSource& random, RunSnapshot& s) const {
@@ -250,7 +250,7 @@ void RunDriver::SnapshotInto(const MersenneSource& random, RunSnapshot& s) const
     s.MoveHistory = world_.MoveHistory;
     s.Started = started_;
     s.Finished = finished_;
-    s.StopAsked = stopAsked_;
+    s.CallerAskedStop = callerAskedStop_;
     s.StopRequested = state_.StopRequested;
     s.RoundNo = state_.RoundNo;
     s.TurnNo = state_.TurnNo;
@@ -285,7 +285,7 @@ void RunDriver::Restore(const RunSnapshot& s, MersenneSource& random) {
     world_.MoveHistory = s.MoveHistory;
     started_ = s.Started;
     finished_ = s.Finished;
-    stopAsked_ = s.StopAsked;
+    callerAskedStop_ = s.CallerAskedStop;
     state_.RoundLimit = settings_.RoundLimit;
     state_.StopRequested = s.StopRequested;
     state_.RoundNo = s.RoundNo;

@@ -172,7 +172,9 @@ private:
     RoundObserver* observer_;
     bool started_ = false;
     bool finished_ = false;
-    bool stopAsked_ = false;
+    /// RequestStop was called: the run ends after the round under way, whatever the rules
+    /// say. RunState's StopRequested is the end itself, however it came.
+    bool callerAskedStop_ = false;
     RunOutcome outcome_;
     /// The world's agents, read once: its tables keep their size for the run's life, and every
     /// turn compares against them.

@@ -225,7 +225,7 @@ Fault EndProblem(const RunSnapshot& s, const RunSettings& settings) {
     if (s.Finished) {
         if (!roundOver) return Wrong(SnapshotField::Finished, "is True in the middle of round " + Text(s.RoundNo));
         const auto holding = rule(s.RoundNo);
-        if (!holding && !s.StopAsked)
+        if (!holding && !s.CallerAskedStop)
             return Wrong(SnapshotField::Finished, "is True, yet no stop rule holds and no stop was asked for");
         if (!s.StopRequested) return Wrong(SnapshotField::StopRequested, "is False, yet the run has ended");
         if (s.RoundsPlayed != s.RoundNo)
@@ -240,7 +240,7 @@ Fault EndProblem(const RunSnapshot& s, const RunSettings& settings) {
         return std::nullopt;
     }
     // A round's end with a rule holding or a stop asked for ends the run.
-    if (roundOver && (rule(s.RoundNo) || s.StopAsked)) {
+    if (roundOver && (rule(s.RoundNo) || s.CallerAskedStop)) {
         return Wrong(SnapshotField::Finished, "is False, yet the run ends after round " + Text(s.RoundNo));
     }
     if (!roundOver && s.RoundNo >= 2 && rule(s.RoundNo - 1)) {

@@ -32,7 +32,8 @@ struct RunSnapshot {
     // The run.
     bool Started = false;
     bool Finished = false;
-    bool StopAsked = false;
+    /// The caller asked the run to stop; StopRequested is whether it is to end, for any reason.
+    bool CallerAskedStop = false;
     bool StopRequested = false;
     int32_t RoundNo = 0;
     int32_t TurnNo = 0;
@@ -57,7 +58,7 @@ struct RunSnapshot {
 /// where a problem with a snapshot lies.
 enum class SnapshotField {
     Rows, Cols, Agents, GroupCount, SocialDistance, GroupCounts, PrevGroupCounts, MoveHistory,
-    Started, Finished, StopAsked, StopRequested, RoundNo, TurnNo, MovesThisRound, VisitOrder,
+    Started, Finished, CallerAskedStop, StopRequested, RoundNo, TurnNo, MovesThisRound, VisitOrder,
     TurnAgent, CurrentCell, Destination, RoundsPlayed, MovesLastRound, Reason, Generator,
     GeneratorTaken, Log, Metrics,
 };

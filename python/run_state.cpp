@@ -28,7 +28,7 @@ const char* Key(SnapshotField field) {
         case SnapshotField::MoveHistory: return "move_history";
         case SnapshotField::Started: return "started";
         case SnapshotField::Finished: return "finished";
-        case SnapshotField::StopAsked: return "stop_asked";
+        case SnapshotField::CallerAskedStop: return "stop_asked";
         case SnapshotField::StopRequested: return "stop_requested";
         case SnapshotField::RoundNo: return "round";
         case SnapshotField::TurnNo: return "turn";
@@ -156,7 +156,7 @@ py::dict SnapshotDict(const RunSnapshot& s) {
     run[Key(F::MoveHistory)] = BytesOf(s.MoveHistory.data(), s.MoveHistory.size());
     run[Key(F::Started)] = s.Started;
     run[Key(F::Finished)] = s.Finished;
-    run[Key(F::StopAsked)] = s.StopAsked;
+    run[Key(F::CallerAskedStop)] = s.CallerAskedStop;
     run[Key(F::StopRequested)] = s.StopRequested;
     run[Key(F::RoundNo)] = s.RoundNo;
     run[Key(F::TurnNo)] = s.TurnNo;
@@ -187,7 +187,7 @@ RunSnapshot ReadSnapshot(const py::dict& run) {
     FillFrom(run, Key(F::MoveHistory), s.MoveHistory);
     s.Started = FlagOf(run, Key(F::Started));
     s.Finished = FlagOf(run, Key(F::Finished));
-    s.StopAsked = FlagOf(run, Key(F::StopAsked));
+    s.CallerAskedStop = FlagOf(run, Key(F::CallerAskedStop));
     s.StopRequested = FlagOf(run, Key(F::StopRequested));
     s.RoundNo = WholeOf<int32_t>(run, Key(F::RoundNo));
     s.TurnNo = WholeOf<int32_t>(run, Key(F::TurnNo));
@@ -289,7 +289,7 @@ RunArguments ReadArguments(const py::dict& state) {
 /// end by their rules alone), and counts or distances of groups it does not have (its world
 /// is its own, so no earlier run with more groups left any there).
 std::optional<SnapshotFault> NoSimulationsState(const RunSnapshot& s) {
-    if (s.StopAsked) return SnapshotFault{F::StopAsked, "is True; a Simulation is never asked to stop"};
+    if (s.CallerAskedStop) return SnapshotFault{F::CallerAskedStop, "is True; a Simulation is never asked to stop"};
     for (int g = s.GroupCount + 1; g <= MaxGroups; ++g) {
         if (s.GroupCounts[g] != 0) return SnapshotFault{F::GroupCounts, "counts group " + std::to_string(g) + ", which the run does not have"};
         if (s.PrevGroupCounts[g] != 0) {

@@ -200,7 +200,7 @@ const std::vector<Spoil> StartSpoils{
 
 /// Each spoils the snapshot at the end of round 3, the run going on.
 const std::vector<Spoil> RoundEndSpoils{
-    {"StopAskedNotEnded", [](RunSnapshot& s) { s.StopAsked = true; }, SnapshotField::Finished, "ends after round 3"},
+    {"StopAskedNotEnded", [](RunSnapshot& s) { s.CallerAskedStop = true; }, SnapshotField::Finished, "ends after round 3"},
     {"EndedWithoutARule", [](RunSnapshot& s) { s.Finished = s.StopRequested = true; }, SnapshotField::Finished,
      "no stop rule holds"},
     {"HistoryOfAnotherRound", [](RunSnapshot& s) { ++s.MoveHistory[1]; }, SnapshotField::MoveHistory, "just ended"},
