@@ -24,9 +24,8 @@
 #include "io/run_movie.h"
 #include "io/output_file.h"
 #include "model/random_source.h"
+#include "model/recorded_run.h"
 #include "model/round_metrics.h"
-#include "model/run_driver.h"
-#include "model/run_log.h"
 #include "model/setting_choices.h"
 #include "io/setting_text.h"
 #include "cli/world_options.h"
@@ -296,28 +295,27 @@ int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
     // A world of the largest sizes may not fit the memory a process is allowed: that is said,
     // and the outputs, not yet committed, are left unmade.
     try {
-        WorldState world;
-        MersenneSource random(*request.Seed);
-        RunLogLines printer([&out](const std::string& line) { out << line << '\n'; });
-        // Rows go out as they come, so a long run's memory stays flat.
-        std::optional<MetricsRecorder> recorder;
+        // Lines and rows go out as they come, so a long run's memory stays flat.
+        RunRecords records;
+        records.Line = [&out](const std::string& line) { out << line << '\n'; };
         if (metrics.Path) {
             metrics.File.Write(MetricsHeader() + "\n");
-            recorder.emplace([&metrics](const RoundMetrics& round) { metrics.File.Write(MetricsRow(round) + "\n"); });
+            records.Measures = [&metrics](const RoundMetrics& round) { metrics.File.Write(MetricsRow(round) + "\n"); };
         }
+        RecordedRun run(request.Settings, *request.Seed, std::move(records));
+        const WorldState& world = run.World();
+        run.Start();
         if (movie.Started()) {
-            // The run as ExecuteRun plays it, with frames between its rounds or turns.
-            RunDriver run(request.Settings, world, random, printer, ChoiceMethod::Fast, recorder ? &*recorder : nullptr);
-            run.Start();
+            // Frames between its rounds or turns.
             const MovieFrames frames{MovieCellPixels(request), request.MovieEvery, std::nullopt};
-            if (std::string error; !PlayIntoMovie(run, world.Agents(), frames, MapPicture(world, frames), movie,
+            if (std::string error; !PlayIntoMovie(run, frames, MapPicture(world, frames), movie,
                                                         [](int64_t) { return true; }, error)) {
                 out.flush();
                 err << "vantiro-run: --movie: " << error << "; no file written\n";
                 return Failed;
             }
         } else {
-            ExecuteRun(request.Settings, printer, world, random, ChoiceMethod::Fast, recorder ? &*recorder : nullptr);
+            while (!run.Driver().Finished()) run.PlayRound();
         }
         out.flush();
         if (!out) {

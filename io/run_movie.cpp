@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "io/map_frame.h"
-#include "model/random_source.h"
 
 namespace vantiro {
 
@@ -15,25 +14,27 @@ FramePicture MapPicture(const WorldState& world, const MovieFrames& frames) {
     return [&world, cellPixels = frames.CellPixels](RgbFrame& frame) { DrawMapFrame(world, cellPixels, frame); };
 }
 
-bool PlayIntoMovie(RunDriver& run, int32_t agents, const MovieFrames& frames, const FramePicture& picture,
-                   MovieWriter& movie, const std::function<bool(int64_t turns)>& carryOn, std::string& error) {
+bool PlayIntoMovie(RecordedRun& run, const MovieFrames& frames, const FramePicture& picture, MovieWriter& movie,
+                   const std::function<bool(int64_t turns)>& carryOn, std::string& error) {
+    const RunDriver& driver = run.Driver();
+    const int32_t agents = run.World().Agents();
     RgbFrame frame;
     // Whether to go on after a frame: the movie took it and nobody cancelled.
     const auto addFrame = [&] {
         picture(frame);
-        return movie.AddFrame(frame, error) && carryOn(TurnsSinceStart(run, agents));
+        return movie.AddFrame(frame, error) && carryOn(TurnsSinceStart(driver, agents));
     };
     const int64_t limit = frames.TurnLimit.value_or(INT64_MAX);
     if (!addFrame()) return false;
     if (frames.EveryTurns == 0) {
-        while (!run.Finished() && TurnsSinceStart(run, agents) + agents <= limit) {
+        while (!driver.Finished() && TurnsSinceStart(driver, agents) + agents <= limit) {
             run.PlayRound();
             if (!addFrame()) return false;
         }
         return true;
     }
     int32_t sinceFrame = 0;
-    while (!run.Finished() && TurnsSinceStart(run, agents) < limit) {
+    while (!driver.Finished() && TurnsSinceStart(driver, agents) < limit) {
         run.PlayTurn();
         if (++sinceFrame == frames.EveryTurns) {
             sinceFrame = 0;
@@ -52,12 +53,9 @@ bool WriteRunMovie(const std::string& path, const RunMovieRequest& request, cons
     MovieWriter movie;
     movie.SetWait(wait);
     if (!movie.Open(path, shape, ffmpeg, error, AnonymousFile::Creation::UnnamedWhereSupported, targets)) return false;
-    WorldState world;
-    MersenneSource random(request.Seed);
-    RunDisplay unseen;
-    RunDriver run(request.Settings, world, random, unseen);
+    RecordedRun run(request.Settings, request.Seed);
     run.Start();
-    if (!PlayIntoMovie(run, world.Agents(), request.Frames, MapPicture(world, request.Frames), movie, carryOn, error)) {
+    if (!PlayIntoMovie(run, request.Frames, MapPicture(run.World(), request.Frames), movie, carryOn, error)) {
         return false;
     }
     return movie.Finish(error) && movie.Commit(error);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "io/movie_writer.h"
+#include "model/recorded_run.h"
 #include "model/run_driver.h"
 #include "model/run_settings.h"
 
@@ -31,13 +32,12 @@ using FramePicture = std::function<void(RgbFrame& frame)>;
 /// The map of `world` at frames.CellPixels.
 FramePicture MapPicture(const WorldState& world, const MovieFrames& frames);
 
-/// Plays `run`, just started on a world of `agents` agents, on to its end or to
-/// frames.TurnLimit, handing `movie` the picture at the start and then after every round or
-/// every frames.EveryTurns turns (and at the end, when that falls between two). `carryOn`,
-/// asked after every frame, ends it early by returning false; then `error` stays empty. False
-/// on failure too, with `error` saying why.
-bool PlayIntoMovie(RunDriver& run, int32_t agents, const MovieFrames& frames, const FramePicture& picture,
-                   MovieWriter& movie, const std::function<bool(int64_t turns)>& carryOn, std::string& error);
+/// Plays `run`, just started, on to its end or to frames.TurnLimit, handing `movie` the
+/// picture at the start and then after every round or every frames.EveryTurns turns (and at
+/// the end, when that falls between two). `carryOn`, asked after every frame, ends it early by
+/// returning false; then `error` stays empty. False on failure too, with `error` saying why.
+bool PlayIntoMovie(RecordedRun& run, const MovieFrames& frames, const FramePicture& picture, MovieWriter& movie,
+                   const std::function<bool(int64_t turns)>& carryOn, std::string& error);
 
 /// Everything a movie of a past run needs: runs are exact, so it is played again from its
 /// settings and seed, in a world of its own.

@@ -91,16 +91,17 @@ void RunDriver::Start() {
     if (observer_) observer_->RoundEnded(world_, 0, 0);
 }
 
-void RunDriver::PlayTurn() {
+const TurnPlayed& RunDriver::PlayTurn() {
     assert(started_ && !finished_);
     if (BetweenRounds()) BeginRound();
     ++state_.TurnNo;
     PlayTurnOfAgent();
-    if (state_.TurnNo < agents_) return;
+    if (state_.TurnNo < agents_) return lastTurn_;
     RecountGroups();
     if (observer_) observer_->RoundEnded(world_, state_.RoundNo, state_.MovesThisRound);
     EndRound();
     if (state_.StopRequested) Finish();
+    return lastTurn_;
 }
 
 void RunDriver::PlayRound() {
@@ -191,15 +192,13 @@ void RunDriver::PlayTurnOfAgent() {
     if (fast_ && state_.TurnNo + FastRelocation::LookAhead <= agents_) {
         fast_->Prefetch(state_.TurnRecords[static_cast<std::size_t>(state_.TurnNo + FastRelocation::LookAhead)]);
     }
-    state_.TurnAgent = state_.VisitOrder[state_.TurnNo];
+    TurnPlayed& turn = lastTurn_;
+    turn.Agent = state_.VisitOrder[state_.TurnNo];
     const PackedAgent agent = state_.TurnRecords[state_.TurnNo];
-    state_.CurrentCell = agent.Cell();
-    state_.Destination =
-        fast_ ? fast_->ChooseDestination(world_, settings_, random_, agent, state_.Candidates)
-              : ChooseDestination(world_, settings_, random_, state_.TurnAgent, state_.CurrentCell, state_.Candidates);
-    if (state_.Destination != state_.CurrentCell) {
-        MoveAgent(state_.TurnAgent, state_.Destination, state_.CurrentCell);
-    }
+    turn.From = agent.Cell();
+    turn.To = fast_ ? fast_->ChooseDestination(world_, settings_, random_, agent, state_.Candidates)
+                    : ChooseDestination(world_, settings_, random_, turn.Agent, turn.From, state_.Candidates);
+    if (turn.To != turn.From) MoveAgent(turn.Agent, turn.To, turn.From);
 }
 
 void RunDriver::MoveAgent(int32_t agent, CellPos to, CellPos from) {
@@ -238,8 +237,7 @@ void RunDriver::EndRound() {
     if (callerAskedStop_ || FirstRuleHolding(world_, state_)) state_.StopRequested = true;
 }
 
-void RunDriver::SnapshotInto(const MersenneSource& random, RunSnapshot& s) const {
-    assert(static_cast<const RandomSource*>(&random) == &random_);
+void RunDriver::SnapshotInto(RunSnapshot& s) const {
     s.Rows = world_.Rows();
     s.Cols = world_.Cols();
     s.Agents.assign(world_.AgentTable.begin() + 1, world_.AgentTable.end());
@@ -256,17 +254,16 @@ void RunDriver::SnapshotInto(const MersenneSource& random, RunSnapshot& s) const
     s.TurnNo = state_.TurnNo;
     s.MovesThisRound = state_.MovesThisRound;
     s.VisitOrder.assign(state_.VisitOrder.begin() + 1, state_.VisitOrder.end());
-    s.TurnAgent = state_.TurnAgent;
-    s.CurrentCell = state_.CurrentCell;
-    s.Destination = state_.Destination;
+    s.TurnAgent = lastTurn_.Agent;
+    s.CurrentCell = lastTurn_.From;
+    s.Destination = lastTurn_.To;
     s.RoundsPlayed = outcome_.RoundsPlayed;
     s.MovesLastRound = outcome_.MovesLastRound;
     s.Reason = static_cast<int32_t>(outcome_.Reason);
-    s.Generator = random.Where();
 }
 
-void RunDriver::Restore(const RunSnapshot& s, MersenneSource& random) {
-    assert(static_cast<RandomSource*>(&random) == &random_ && !SnapshotProblem(s, settings_));
+void RunDriver::Restore(const RunSnapshot& s) {
+    assert(!SnapshotProblem(s, settings_));
     // The grid follows from the agents.
     world_.Reshape(s.Rows, s.Cols, static_cast<int32_t>(s.Agents.size()));
     assert(world_.Agents() == agents_);
@@ -295,11 +292,8 @@ void RunDriver::Restore(const RunSnapshot& s, MersenneSource& random) {
     // The turns still to come find their agents where the round left them.
     PackAgents();
     TakeTurnRecords();
-    state_.TurnAgent = s.TurnAgent;
-    state_.CurrentCell = s.CurrentCell;
-    state_.Destination = s.Destination;
+    lastTurn_ = {s.TurnAgent, s.CurrentCell, s.Destination};
     outcome_ = {s.RoundsPlayed, s.MovesLastRound, static_cast<StopReason>(s.Reason)};
-    random.MoveTo(s.Generator);
     // The fast path is a cache of the world: made anew from it.
     if (fast_ && started_ && !finished_) fast_->Prepare(world_, settings_);
 }

@@ -66,14 +66,17 @@ struct RunState {
     int32_t MovesThisRound = 0;
     /// Position in VisitOrder of the turn played last; Agents once the round is over.
     int32_t TurnNo = 0;
-    /// The cell of the turn's agent as its turn began.
-    CellPos CurrentCell;
     /// The turn's equally good destinations, among which it draws.
     CandidateList Candidates;
-    /// The agent whose turn is played, or was played last.
-    int32_t TurnAgent = 0;
-    /// Where the turn's agent lives after its turn: CurrentCell when it stays.
-    CellPos Destination;
+};
+
+/// What one turn did: its agent, the cell it stood on and the cell it chose (the same when it
+/// stayed). Agent 0 before the first turn.
+struct TurnPlayed {
+    int32_t Agent = 0;
+    CellPos From;
+    CellPos To;
+    friend bool operator==(const TurnPlayed&, const TurnPlayed&) = default;
 };
 
 /// How a run makes its relocation choices: term by term as written, or through the fast path.
@@ -96,7 +99,7 @@ public:
     /// Plays the next turn, beginning a round when the last one is over (the shuffle); the
     /// round's last turn also ends it (recount, log line, stop rules) and, when a stop rule
     /// holds, the run (final report). Only while the run is started and not finished.
-    void PlayTurn();
+    const TurnPlayed& PlayTurn();
     /// Plays the turns left in the current round, or a whole round when none is under way.
     void PlayRound();
     /// Ends the run after the current round exactly as if the round limit were reached at
@@ -111,6 +114,8 @@ public:
     int32_t Round() const { return state_.RoundNo; }
     /// Turns of the current round played; the world's agents once it is over.
     int32_t TurnsPlayed() const { return state_.TurnNo; }
+    /// What the turn played last did; agent 0 before the first.
+    const TurnPlayed& LastTurn() const { return lastTurn_; }
     /// The agent whose turn comes next: the round's next one, or between rounds the first of
     /// the order the next round will shuffle, as `random` (where the run's own generator
     /// stands) will draw it. Draws nothing from the run; only while it is going.
@@ -118,18 +123,14 @@ public:
     /// How the run ended; only once Finished().
     RunOutcome Outcome() const;
 
-    /// Everything the run is now, with where `random` (the run's own generator) stands.
-    RunSnapshot Snapshot(const MersenneSource& random) const {
-        RunSnapshot snapshot;
-        SnapshotInto(random, snapshot);
-        return snapshot;
-    }
-    /// The same into `into`, which allocates nothing once it has held a snapshot of this run.
-    void SnapshotInto(const MersenneSource& random, RunSnapshot& into) const;
-    /// Takes the run, and `random`, back or on to `snapshot`, a snapshot of a run of the same
-    /// settings that SnapshotProblem finds nothing wrong with; it then plays on as that run
-    /// would have. Shows nothing: the caller draws the world anew.
-    void Restore(const RunSnapshot& snapshot, MersenneSource& random);
+    /// Everything the run is now into `into` but where its generator stands, which the driver
+    /// draws from without knowing it (a RecordedRun adds it). Allocates nothing once `into`
+    /// has held a snapshot of this run.
+    void SnapshotInto(RunSnapshot& into) const;
+    /// Takes the run back or on to `snapshot`, a snapshot of a run of the same settings that
+    /// SnapshotProblem finds nothing wrong with; with its generator moved to the snapshot's,
+    /// it then plays on as that run would have. Shows nothing: the caller draws the world anew.
+    void Restore(const RunSnapshot& snapshot);
 
     const RunSettings& Settings() const { return settings_; }
     /// The fast path's state, when the run takes it; benchmarks measure against it.
@@ -179,6 +180,8 @@ private:
     /// The world's agents, read once: its tables keep their size for the run's life, and every
     /// turn compares against them.
     int32_t agents_ = 0;
+    /// Kept for the snapshot, whose turn played last a run taken up from it goes on from.
+    TurnPlayed lastTurn_;
     // Large: on the heap, so that a run can live on a small stack (a worker or Python thread).
     std::unique_ptr<RunState> stateTable_;
     std::unique_ptr<FastRelocation> fast_;

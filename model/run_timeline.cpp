@@ -30,9 +30,9 @@ void RunTimeline::Clear() {
     interval_ = 1;
 }
 
-void RunTimeline::RoundEnded(const RunDriver& run, const MersenneSource& random) {
-    assert(!slots_.empty() && run.BetweenRounds());
-    const int32_t round = run.Round();
+void RunTimeline::RoundEnded(const RecordedRun& run) {
+    assert(!slots_.empty() && run.Driver().BetweenRounds());
+    const int32_t round = run.Driver().Round();
     if (round % interval_ != 0) return;
     for (const Slot& slot : slots_) {
         if (slot.Used && slot.Snapshot.RoundNo == round) return;
@@ -43,7 +43,7 @@ void RunTimeline::RoundEnded(const RunDriver& run, const MersenneSource& random)
     }
     const auto free = std::find_if(slots_.begin(), slots_.end(), [](const Slot& slot) { return !slot.Used; });
     assert(free != slots_.end());
-    run.SnapshotInto(random, free->Snapshot);
+    run.SnapshotInto(free->Snapshot);
     free->Used = true;
     ++kept_;
 }

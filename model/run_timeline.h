@@ -4,8 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/random_source.h"
-#include "model/run_driver.h"
+#include "model/recorded_run.h"
 #include "model/run_snapshot.h"
 
 namespace vantiro {
@@ -42,9 +41,9 @@ public:
     void Begin(int32_t agents, int32_t roundLimit);
     /// Forgets the run; its slots stay for the next.
     void Clear();
-    /// Hears that `run` stands at the end of a round (or at its start), with its generator
-    /// `random`; keeps a snapshot of it when the interval asks for one.
-    void RoundEnded(const RunDriver& run, const MersenneSource& random);
+    /// Hears that `run` stands at the end of a round (or at its start); keeps a snapshot of it
+    /// when the interval asks for one.
+    void RoundEnded(const RecordedRun& run);
     /// The latest snapshot at or before `moment`; only after the run's start has been kept.
     const RunSnapshot& KeptAtOrBefore(RunMoment moment) const;
     /// Lets go of the snapshots after `moment`: the run is taken up from there and plays them

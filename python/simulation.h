@@ -1,26 +1,17 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "model/random_source.h"
+#include "model/recorded_run.h"
 #include "model/round_metrics.h"
 #include "model/run_driver.h"
-#include "model/run_log.h"
 #include "model/run_settings.h"
 #include "model/run_snapshot.h"
 #include "model/world_state.h"
 
 namespace vantiro::python {
-
-/// One agent's turn: where it stood and where it went (the same cell when it stayed).
-struct TurnPlayed {
-    int32_t Agent = 0;
-    CellPos From;
-    CellPos To;
-};
 
 /// How far a call to PlayTurns may go.
 enum class PlayLimit {
@@ -28,9 +19,9 @@ enum class PlayLimit {
     RoundEnd,  ///< no further than the end of the round under way
 };
 
-/// A run as the Python module steps it: the driver with the world, the generator and the
-/// records that the run's Python attributes read (its log lines and its metrics rows), none of
-/// which needs the interpreter, so that it can play while the interpreter runs other threads.
+/// A run as the Python module steps it: the recorded run with the records that the run's
+/// Python attributes read (its log lines and its metrics rows), none of which needs the
+/// interpreter, so that it can play while the interpreter runs other threads.
 class Simulation {
 public:
     /// Sets the run up: seeded with `seed` wherever the model seeds, the start prepared and
@@ -44,33 +35,27 @@ public:
     /// turns played. Only while the run is not finished.
     int32_t PlayTurns(int32_t most, PlayLimit limit, std::vector<TurnPlayed>* moves);
     /// The turn played last.
-    TurnPlayed LastTurn() const;
+    const TurnPlayed& LastTurn() const { return run_.LastTurn(); }
 
     /// Everything the run is between two turns, with the generator.
-    RunSnapshot Snapshot() const { return driver_.Snapshot(random_); }
+    RunSnapshot Snapshot() const { return run_.Snapshot(); }
     /// Takes the run on to `snapshot` of a run of the same settings, which SnapshotProblem
     /// finds nothing wrong with, with the log lines and metrics rows that run had then.
     void TakeUp(const RunSnapshot& snapshot, std::vector<std::string> log, std::vector<RoundMetrics> metrics);
 
-    const RunDriver& Driver() const { return driver_; }
-    const WorldState& World() const { return *world_; }
-    const RunSettings& Settings() const { return driver_.Settings(); }
-    uint32_t Seed() const { return seed_; }
+    const RunDriver& Driver() const { return run_.Driver(); }
+    const WorldState& World() const { return run_.World(); }
+    const RunSettings& Settings() const { return run_.Settings(); }
+    uint32_t Seed() const { return run_.Seed(); }
     /// The log lines so far, as vantiro-run prints them.
     const std::vector<std::string>& Log() const { return log_; }
     /// The metrics of round 0 and of every round played to its end.
     const std::vector<RoundMetrics>& Metrics() const { return metrics_; }
 
 private:
-    uint32_t seed_;
-    // Large: on the heap, like the driver's tables.
-    std::unique_ptr<WorldState> world_;
-    MersenneSource random_;
     std::vector<std::string> log_;
-    RunLogLines logLines_;
     std::vector<RoundMetrics> metrics_;
-    MetricsRecorder recorder_;
-    RunDriver driver_;
+    RecordedRun run_;
 };
 
 }  // namespace vantiro::python

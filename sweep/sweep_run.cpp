@@ -1,9 +1,10 @@
 #include "sweep/sweep_run.h"
 
-#include <memory>
+#include <utility>
 
 #include "model/round_metrics.h"
 #include "sweep/sweep_plan.h"
+#include "model/recorded_run.h"
 #include "model/run_driver.h"
 
 namespace vantiro {
@@ -20,20 +21,18 @@ std::optional<SweepRunRows> ExecuteSweepRun(const SweepPlan& plan, int64_t id,
 
     SweepRunRows rows;
     RoundMetrics last;
-    MetricsRecorder recorder([&](const RoundMetrics& metrics) {
+    RunRecords records;
+    records.Measures = [&](const RoundMetrics& metrics) {
         rows.Rounds.append(runColumn).append(MetricsRow(metrics)).push_back('\n');
         last = metrics;
-    });
-    auto world = std::make_unique<WorldState>();
-    MersenneSource random(run.Seed);
-    RunDisplay silent;
-    RunDriver driver(run.Settings, *world, random, silent, ChoiceMethod::Fast, &recorder);
-    driver.Start();
-    while (!driver.Finished()) {
+    };
+    RecordedRun played(run.Settings, run.Seed, std::move(records));
+    played.Start();
+    while (!played.Driver().Finished()) {
         if (stopRequested && stopRequested()) return std::nullopt;
-        driver.PlayRound();
+        played.PlayRound();
     }
-    const RunOutcome outcome = driver.Outcome();
+    const RunOutcome outcome = played.Driver().Outcome();
 
     rows.Run = runColumn;
     for (const std::string& column : {std::to_string(run.Point), std::to_string(run.Replicate), std::to_string(run.Seed),

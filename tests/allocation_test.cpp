@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "model/recorded_run.h"
 #include "model/run_driver.h"
 
 namespace {
@@ -49,29 +50,26 @@ TEST(RunDriver, AllocatesNothingOnceMadeOnEitherPath) {
     EXPECT_EQ(allocations.load(), 0);
 }
 
-TEST(RunDriver, TakingSnapshotsIntoTheirSlotsAndRestoringThemAllocatesNothing) {
+TEST(RecordedRun, TakingSnapshotsIntoTheirSlotsAndRestoringThemAllocatesNothing) {
 #ifndef NDEBUG
     GTEST_SKIP() << "with assertions on, a restore first checks the snapshot in scratch memory";
 #endif
-    auto world = std::make_unique<WorldState>();
-    RunDisplay silent;
     RunSettings settings;
     settings.Search = {3};
-    MersenneSource random(9);
-    RunDriver run(settings, *world, random, silent);
+    RecordedRun run(settings, 9);
     run.Start();
     RunSnapshot early, late;
-    run.SnapshotInto(random, early);  // sizes the slots
-    run.SnapshotInto(random, late);
+    run.SnapshotInto(early);  // sizes the slots
+    run.SnapshotInto(late);
     allocations = 0;
     counting = true;
     run.PlayRound();
-    run.SnapshotInto(random, early);
+    run.SnapshotInto(early);
     run.PlayRound();
-    run.SnapshotInto(random, late);
-    run.Restore(early, random);
+    run.SnapshotInto(late);
+    run.Restore(early);
     run.PlayRound();
-    run.Restore(late, random);
+    run.Restore(late);
     counting = false;
     EXPECT_EQ(allocations.load(), 0);
 }

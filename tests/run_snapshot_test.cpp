@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "model/recorded_run.h"
 #include "model/run_driver.h"
 #include "model/round_metrics.h"
 #include "model/run_log.h"
@@ -16,23 +17,27 @@
 namespace vantiro {
 namespace {
 
-/// A run with its own world and generator, its log collected.
+/// A run, its log collected.
 struct LoggedRun {
     LoggedRun(const RunSettings& settings, uint32_t seed, ChoiceMethod method = ChoiceMethod::Fast)
-        : random(seed), log([this](const std::string& line) { lines.push_back(line); }),
-          run(settings, world, random, log, method) {}
-    WorldState world;
-    MersenneSource random;
+        : run(settings, seed, {[this](const std::string& line) { lines.push_back(line); }, {}}, method) {}
     std::vector<std::string> lines;
-    RunLogLines log;
-    RunDriver run;
+    RecordedRun run;
 
     /// The log and the final grid of playing on to the end.
     std::pair<std::vector<std::string>, CellTable<Cell>> PlayToTheEnd() {
-        while (!run.Finished()) run.PlayTurn();
-        return {lines, world.CellGrid};
+        while (!run.Driver().Finished()) run.PlayTurn();
+        return {lines, run.World().CellGrid};
     }
 };
+
+/// The snapshot of a run on a world of the caller's, with where its generator stands.
+RunSnapshot WholeSnapshot(const RunDriver& run, const MersenneSource& random) {
+    RunSnapshot snapshot;
+    run.SnapshotInto(snapshot);
+    snapshot.Generator = random.Where();
+    return snapshot;
+}
 
 RunSettings Settings(int32_t side, int32_t rings, uint8_t groups) {
     RunSettings settings;
@@ -58,8 +63,8 @@ TEST_P(Snapshots, TakenUpByAnotherRunPlayOnAsTheRunWouldHave) {
         if (method == ChoiceMethod::Literal && (side == 0 || rings == 0)) continue;  // slow term by term
         LoggedRun whole(settings, 3, method);
         whole.run.Start();
-        for (int32_t t = 0; t < turns && !whole.run.Finished(); ++t) whole.run.PlayTurn();
-        const RunSnapshot snapshot = whole.run.Snapshot(whole.random);
+        for (int32_t t = 0; t < turns && !whole.run.Driver().Finished(); ++t) whole.run.PlayTurn();
+        const RunSnapshot snapshot = whole.run.Snapshot();
         ASSERT_FALSE(SnapshotProblem(snapshot, settings)) << SnapshotProblem(snapshot, settings)->Reason;
         const std::vector<std::string> logSoFar = whole.lines;
         const auto expected = whole.PlayToTheEnd();
@@ -68,14 +73,14 @@ TEST_P(Snapshots, TakenUpByAnotherRunPlayOnAsTheRunWouldHave) {
         LoggedRun other(settings, 99, method);
         other.run.Start();
         other.run.PlayRound();
-        other.run.Restore(snapshot, other.random);
+        other.run.Restore(snapshot);
         other.lines = logSoFar;
-        EXPECT_EQ(other.run.Snapshot(other.random), snapshot);
+        EXPECT_EQ(other.run.Snapshot(), snapshot);
         EXPECT_EQ(other.PlayToTheEnd(), expected) << (method == ChoiceMethod::Fast ? "fast" : "literal");
-        EXPECT_EQ(other.run.Outcome(), whole.run.Outcome());
+        EXPECT_EQ(other.run.Driver().Outcome(), whole.run.Driver().Outcome());
 
         // The same run taken back: the snapshot is the run's past too.
-        whole.run.Restore(snapshot, whole.random);
+        whole.run.Restore(snapshot);
         whole.lines = logSoFar;
         EXPECT_EQ(whole.PlayToTheEnd(), expected);
     }
@@ -95,21 +100,21 @@ TEST(Snapshots, OfAFinishedRunKeepItsOutcome) {
     const RunSettings settings = Settings(21, 4, 2);
     LoggedRun run(settings, 5);
     run.run.Start();
-    while (!run.run.Finished()) run.run.PlayRound();
-    const RunSnapshot snapshot = run.run.Snapshot(run.random);
+    while (!run.run.Driver().Finished()) run.run.PlayRound();
+    const RunSnapshot snapshot = run.run.Snapshot();
     LoggedRun other(settings, 6);
-    other.run.Restore(snapshot, other.random);
-    EXPECT_TRUE(other.run.Finished());
-    EXPECT_EQ(other.run.Outcome(), run.run.Outcome());
-    EXPECT_EQ(other.world.CellGrid, run.world.CellGrid);
+    other.run.Restore(snapshot);
+    EXPECT_TRUE(other.run.Driver().Finished());
+    EXPECT_EQ(other.run.Driver().Outcome(), run.run.Driver().Outcome());
+    EXPECT_EQ(other.run.World().CellGrid, run.run.World().CellGrid);
 }
 
 /// A run played to a moment and the snapshot taken there.
 RunSnapshot SnapshotAfter(const RunSettings& settings, int32_t turns) {
     LoggedRun run(settings, 5);
     run.run.Start();
-    for (int32_t t = 0; t < turns && !run.run.Finished(); ++t) run.run.PlayTurn();
-    return run.run.Snapshot(run.random);
+    for (int32_t t = 0; t < turns && !run.run.Driver().Finished(); ++t) run.run.PlayTurn();
+    return run.run.Snapshot();
 }
 
 /// A way to spoil a snapshot, the field it spoils and words of the reason.
@@ -288,33 +293,28 @@ TEST(SnapshotProblem, TakesWhatAnEarlierRunOfMoreGroupsLeftInTheWorld) {
     run.Start();
     for (int32_t turn = 0; turn < 2 * SmallAgents + 7; ++turn) {
         if (turn % SmallAgents == 0) {
-            const RunSnapshot snapshot = run.Snapshot(random);
+            const RunSnapshot snapshot = WholeSnapshot(run, random);
             ASSERT_FALSE(SnapshotProblem(snapshot, two)) << SnapshotProblem(snapshot, two)->Reason;
         }
         run.PlayTurn();
     }
-    const RunSnapshot snapshot = run.Snapshot(random);
+    const RunSnapshot snapshot = WholeSnapshot(run, random);
     EXPECT_NE(snapshot.SocialDistance[3][1], 0.0);
     EXPECT_NE(snapshot.GroupCounts[4], 0);
     EXPECT_FALSE(SnapshotProblem(snapshot, two)) << SnapshotProblem(snapshot, two)->Reason;
 }
 
 /// A run that keeps its log lines and metrics rows, as the Python module's runs do.
-struct RecordedRun {
-    explicit RecordedRun(const RunSettings& settings)
-        : random(5),
-          log([this](const std::string& line) { lines.push_back(line); }),
-          recorder([this](const RoundMetrics& row) { metrics.push_back(row); }),
-          run(settings, world, random, log, ChoiceMethod::Fast, &recorder) {
+struct KeptRun {
+    explicit KeptRun(const RunSettings& settings)
+        : run(settings, 5,
+              {[this](const std::string& line) { lines.push_back(line); },
+               [this](const RoundMetrics& row) { metrics.push_back(row); }}) {
         run.Start();
     }
-    WorldState world;
-    MersenneSource random;
     std::vector<std::string> lines;
-    RunLogLines log;
     std::vector<RoundMetrics> metrics;
-    MetricsRecorder recorder;
-    RunDriver run;
+    RecordedRun run;
 };
 
 struct RecordsSpoil {
@@ -330,9 +330,9 @@ class SpoiledRecords : public ::testing::TestWithParam<std::tuple<int32_t, std::
 TEST_P(SpoiledRecords, AreRefusedNamingThem) {
     const auto& [turns, spoils] = GetParam();
     const RunSettings settings = Settings(21, 4, 2);
-    RecordedRun made(settings);
-    for (int32_t t = 0; t < turns && !made.run.Finished(); ++t) made.run.PlayTurn();
-    const RunSnapshot snapshot = made.run.Snapshot(made.random);
+    KeptRun made(settings);
+    for (int32_t t = 0; t < turns && !made.run.Driver().Finished(); ++t) made.run.PlayTurn();
+    const RunSnapshot snapshot = made.run.Snapshot();
     ASSERT_FALSE(RecordsProblem(snapshot, made.lines, made.metrics)) << RecordsProblem(snapshot, made.lines, made.metrics)->Reason;
     for (const RecordsSpoil& spoil : spoils) {
         std::vector<std::string> log = made.lines;

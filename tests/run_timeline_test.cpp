@@ -4,23 +4,22 @@
 #include <memory>
 #include <vector>
 
-#include "model/random_source.h"
-#include "model/run_display.h"
-#include "model/run_driver.h"
+#include "model/recorded_run.h"
 #include "model/run_timeline.h"
 #include "model/setting_choices.h"
 #include "model/world_state.h"
-#include "tests/support/started_run.h"
 
 namespace vantiro {
 namespace {
 
 /// A busy default run, played headlessly and heard by `timeline` at every round's end.
-struct TimelineRun : testing::StartedRun {
-    TimelineRun(RunTimeline& timeline, const RunSettings& settings) : StartedRun(settings, 5) {
-        timeline.Begin(world.Agents(), settings.RoundLimit);
-        timeline.RoundEnded(run, random);
+struct TimelineRun {
+    TimelineRun(RunTimeline& timeline, const RunSettings& settings) : run(settings, 5) {
+        run.Start();
+        timeline.Begin(run.World().Agents(), settings.RoundLimit);
+        timeline.RoundEnded(run);
     }
+    RecordedRun run;
 };
 
 TEST(RunTimeline, ALongRunKeepsAtMostTheCapAndEveryRoundWithinAnInterval) {
@@ -35,11 +34,11 @@ TEST(RunTimeline, ALongRunKeepsAtMostTheCapAndEveryRoundWithinAnInterval) {
     auto played = std::make_unique<TimelineRun>(timeline, settings);
     EXPECT_EQ(timeline.Slots(), 7u);
     EXPECT_LE(timeline.Bytes(), timeline.MemoryCap());
-    std::vector<RunSnapshot> rounds{played->run.Snapshot(played->random)};
-    while (!played->run.Finished()) {
+    std::vector<RunSnapshot> rounds{played->run.Snapshot()};
+    while (!played->run.Driver().Finished()) {
         played->run.PlayRound();
-        timeline.RoundEnded(played->run, played->random);
-        rounds.push_back(played->run.Snapshot(played->random));
+        timeline.RoundEnded(played->run);
+        rounds.push_back(played->run.Snapshot());
         EXPECT_LE(timeline.Kept(), timeline.Slots());
     }
     ASSERT_EQ(rounds.size(), 501u);
@@ -52,9 +51,9 @@ TEST(RunTimeline, ALongRunKeepsAtMostTheCapAndEveryRoundWithinAnInterval) {
         const RunSnapshot& kept = timeline.KeptAtOrBefore({round, round == 0 ? 0 : 2500});
         EXPECT_LE(kept.RoundNo, round);
         EXPECT_LT(round - kept.RoundNo, timeline.Interval());
-        played->run.Restore(kept, played->random);
-        while (played->run.Round() < round) played->run.PlayRound();
-        EXPECT_TRUE(played->run.Snapshot(played->random) == rounds[static_cast<std::size_t>(round)]);
+        played->run.Restore(kept);
+        while (played->run.Driver().Round() < round) played->run.PlayRound();
+        EXPECT_TRUE(played->run.Snapshot() == rounds[static_cast<std::size_t>(round)]);
     }
     // Taken up from round 200, the rounds after it are forgotten, and kept anew as they come.
     timeline.ForgetAfter({200, 2500});

@@ -5,9 +5,7 @@
 
 #include <algorithm>
 
-#include "model/random_source.h"
-#include "model/run_display.h"
-#include "model/run_driver.h"
+#include "model/recorded_run.h"
 #include "ui/impact_inspector.h"
 #include "ui/map_view.h"
 #include "ui/paint_box.h"
@@ -32,10 +30,9 @@ void FollowedAgent::Trace(bool runShown) {
     path_.clear();
     const int32_t agent = inspector_.PinnedAgent();
     if (agent == 0 || !player_.HasTimeline() || !runShown) return;
-    WorldState world;
-    MersenneSource random;
-    RunDisplay unseen;
-    RunDriver replay(player_.Run()->Settings(), world, random, unseen);
+    const RecordedRun& shown = *player_.Recorded();
+    RecordedRun replay(shown.Settings(), shown.Seed());
+    const WorldState& world = replay.World();
     const int32_t agents = player_.World().Agents();
     const int32_t rounds = player_.LatestMoment().RoundsEnded(agents);
     // A second's worth of turns or so (see Performance in the README); the timeline's snapshots
@@ -43,14 +40,14 @@ void FollowedAgent::Trace(bool runShown) {
     constexpr int64_t WholePathTurns = 10'000'000;
     const bool whole = int64_t{agents} * rounds <= WholePathTurns;
     const RunSnapshot& from = player_.Timeline().KeptAtOrBefore(whole || rounds == 0 ? RunMoment{0, 0} : RunMoment{rounds, agents});
-    replay.Restore(from, random);
+    replay.Restore(from);
     from_ = from.RoundNo;
     const auto cellOf = [&world, agent] {
         const Agent& followed = world.AgentTable[static_cast<std::size_t>(agent)];
         return CellPos{followed.Row, followed.Col};
     };
     path_.push_back(cellOf());
-    while (replay.Round() < rounds && !replay.Finished()) {
+    while (replay.Driver().Round() < rounds && !replay.Driver().Finished()) {
         replay.PlayRound();
         path_.push_back(cellOf());
     }

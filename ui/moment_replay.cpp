@@ -8,7 +8,8 @@ namespace vantiro {
 
 MomentReplay::~MomentReplay() { Cancel(); }
 
-void MomentReplay::Begin(std::unique_ptr<RunCopy> copy, const RunSettings& settings, int64_t turns, bool inThread) {
+void MomentReplay::Begin(std::unique_ptr<RunCopy> copy, const RunSettings& settings, uint32_t seed, int64_t turns,
+                         bool inThread) {
     assert(!busy_ && copy != nullptr && turns >= 0);
     copy_ = std::move(copy);
     turns_ = turns;
@@ -24,21 +25,19 @@ void MomentReplay::Begin(std::unique_ptr<RunCopy> copy, const RunSettings& setti
     if (inThread) {
         try {
             // The settings and the hold are copied into the thread: the caller may change its own.
-            worker_ = std::thread([this, settings, hold = holdAfter_] { Play(settings, hold); });
+            worker_ = std::thread([this, settings, seed, hold = holdAfter_] { Play(settings, seed, hold); });
             return;
         } catch (const std::system_error&) {
             // No thread to be had: played here, the window waits as it used to.
         }
     }
-    Play(settings, -1);
+    Play(settings, seed, -1);
 }
 
-void MomentReplay::Play(const RunSettings& settings, int64_t holdAfter) {
+void MomentReplay::Play(const RunSettings& settings, uint32_t seed, int64_t holdAfter) {
     RunCopy& copy = *copy_;
-    if (!copy.Run) {
-        copy.Run = std::make_unique<RunDriver>(settings, copy.World, copy.Random, copy.Relay, ChoiceMethod::Fast, &copy.Relay);
-    }
-    copy.Run->Restore(from_, copy.Random);
+    if (!copy.Run) copy.Run = std::make_unique<RecordedRun>(settings, seed, copy.Relay, &copy.Relay);
+    copy.Run->Restore(from_);
     for (int64_t turn = 0; turn < turns_; ++turn) {
         // Between two turns, so that a cancel is heard at once, even in the slowest round.
         if (cancelled_.load(std::memory_order_relaxed)) break;

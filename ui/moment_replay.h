@@ -9,24 +9,20 @@
 #include <thread>
 
 #include "ui/display_relay.h"
-#include "model/random_source.h"
-#include "model/run_driver.h"
+#include "model/recorded_run.h"
 #include "model/run_settings.h"
 #include "model/run_snapshot.h"
-#include "model/world_state.h"
 
 namespace vantiro {
 
-/// A run with everything it plays on: its world, its generator, and the relay it shows itself
-/// through. The window holds two: the one it shows, and a twin that plays a moment again while
-/// the other stays on the screen; when the twin gets there, the two change places.
+/// A run with the relay it shows itself through. The window holds two: the one it shows, and a
+/// twin that plays a moment again while the other stays on the screen; when the twin gets
+/// there, the two change places.
 struct RunCopy {
     explicit RunCopy(RunDisplay& display) : Relay(display) {}
-    WorldState World;
-    MersenneSource Random;
     DisplayRelay Relay;
     /// None before a run, and in a twin that has not played the run's moments again yet.
-    std::unique_ptr<RunDriver> Run;
+    std::unique_ptr<RecordedRun> Run;
 };
 
 /// Plays a run again from a snapshot on to a later moment, unseen: on a thread of its own, or
@@ -46,10 +42,11 @@ public:
         assert(!busy_);
         return from_;
     }
-    /// Restores `copy` to From() and plays `turns` turns on, in a run of `settings` (made for it
-    /// when `copy` has none): on a thread of its own with `inThread`, else before returning.
-    /// Only while none is under way.
-    void Begin(std::unique_ptr<RunCopy> copy, const RunSettings& settings, int64_t turns, bool inThread);
+    /// Restores `copy` to From() and plays `turns` turns on, in a run of `settings` and `seed`
+    /// (made for it when `copy` has none): on a thread of its own with `inThread`, else before
+    /// returning. Only while none is under way.
+    void Begin(std::unique_ptr<RunCopy> copy, const RunSettings& settings, uint32_t seed, int64_t turns,
+               bool inThread);
     /// Whether one has begun and not been taken back or cancelled.
     bool Busy() const { return busy_; }
     /// Whether the one under way has played all its turns: Take then returns at once.
@@ -77,7 +74,7 @@ public:
 
 private:
     /// The replay itself, on whichever thread plays it.
-    void Play(const RunSettings& settings, int64_t holdAfter);
+    void Play(const RunSettings& settings, uint32_t seed, int64_t holdAfter);
     /// Waits, after `played` turns, until released or cancelled.
     void Hold();
 

@@ -19,7 +19,7 @@
 #include "ui/form.h"
 #include "io/map_frame.h"
 #include "ui/radio_group.h"
-#include "model/random_source.h"
+#include "model/recorded_run.h"
 #include "model/run_command_line.h"
 #include "model/run_driver.h"
 #include "io/run_movie.h"
@@ -101,12 +101,13 @@ bool ExportRunMovie(const QString& path, const ShownRun& run, const MovieExportO
     MovieWriter movie;
     movie.SetWait(wait);
     const MovieShape shape{*format, FormNaturalSize.width(), FormNaturalSize.height(), options.FramesPerSecond, false};
-    WorldState world;
-    MersenneSource random(run.Seed);
-    RunDriver driver(run.Settings, world, random, form);
+    RecordedRun played(run.Settings, run.Seed, form, nullptr);
+    const RunDriver& driver = played.Driver();
     const FramePicture picture = [&](RgbFrame& frame) {
         // A run that the window stopped ends here too, with its report, where the window's did.
-        if (run.Ended && !driver.Finished() && TurnsSinceStart(driver, world.Agents()) >= run.Turns) driver.RequestStop();
+        if (run.Ended && !driver.Finished() && TurnsSinceStart(driver, played.World().Agents()) >= run.Turns) {
+            played.RequestStop();
+        }
         // "Start" and "End" as the window showed them: waiting while the run lasts.
         form.SetRunGoing(!driver.Finished());
         form.ShowTurnCounter();
@@ -116,8 +117,8 @@ bool ExportRunMovie(const QString& path, const ShownRun& run, const MovieExportO
         error = QString::fromStdString(why);
         return false;
     }
-    driver.Start();
-    const bool written = PlayIntoMovie(driver, world.Agents(), frames, picture, movie, progress, why) &&
+    played.Start();
+    const bool written = PlayIntoMovie(played, frames, picture, movie, progress, why) &&
                          movie.Finish(why) && movie.Commit(why);
     error = QString::fromStdString(why);
     return written;

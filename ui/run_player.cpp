@@ -50,27 +50,29 @@ void RunPlayer::ShowStart(const RunSettings& settings) {
     timeline_.Clear();
     lookingBack_ = false;
     // As a run prepares its start: so that, seeded, the picture is the run's first.
-    DefaultValues(settings, shown_->World, startRandom_);
+    DefaultValues(settings, start_, startRandom_);
+    showingStart_ = true;
     display_.StrategyMap();
-    display_.DrawMap(shown_->World);
+    display_.DrawMap(start_);
     display_.ProcessFrame();
 }
 
 void RunPlayer::Start(const RunSettings& settings, uint32_t seed, RoundObserver* observer, bool pauseAfterFirstRound) {
     DropGoTo(true);
     RunCopy& shown = *shown_;
-    shown.Random = MersenneSource(seed);
     for (RunCopy* copy : {shown_.get(), twin_.get()}) copy->Relay.SetObserver(observer);
-    shown.Run = std::make_unique<RunDriver>(settings, shown.World, shown.Random, shown.Relay, ChoiceMethod::Fast, &shown.Relay);
+    shown.Run = std::make_unique<RecordedRun>(settings, seed, shown.Relay, &shown.Relay);
+    showingStart_ = false;
     // Made for this run's settings when it first plays a moment again.
     twin_->Run.reset();
     shown.Run->Start();
     lookingBack_ = false;
-    timeline_.Begin(shown.World.Agents(), settings.RoundLimit);
-    timeline_.RoundEnded(*shown.Run, shown.Random);
+    const int32_t agents = shown.Run->World().Agents();
+    timeline_.Begin(agents, settings.RoundLimit);
+    timeline_.RoundEnded(*shown.Run);
     // Allocated now, so that looking back allocates nothing for it.
-    latest_.Agents.reserve(static_cast<std::size_t>(shown.World.Agents()));
-    latest_.VisitOrder.reserve(static_cast<std::size_t>(shown.World.Agents()));
+    latest_.Agents.reserve(static_cast<std::size_t>(agents));
+    latest_.VisitOrder.reserve(static_cast<std::size_t>(agents));
     turns_ = 0;
     pauseAtRoundEndAfter_ = pauseAfterFirstRound ? std::optional<int64_t>(0) : std::nullopt;
     Anchor();
@@ -116,7 +118,7 @@ void RunPlayer::Stop() {
     if (lookingBack_) GoTo(LatestMoment());
     if (state_ == State::Idle) return;
     shown_->Run->RequestStop();
-    while (!shown_->Run->Finished()) PlayTurn();
+    while (!shown_->Run->Driver().Finished()) PlayTurn();
     SetState(State::Idle);
 }
 
@@ -135,17 +137,18 @@ void RunPlayer::SetRate(double roundsPerSecond) {
 
 void RunPlayer::Tick() {
     if (state_ != State::Playing) return;
-    const RunDriver& run = *shown_->Run;
-    const int32_t agents = shown_->World.Agents();
+    const RecordedRun& recorded = *shown_->Run;
+    const RunDriver& run = recorded.Driver();
+    const int32_t agents = recorded.World().Agents();
     const auto start = clock_.Now();
     // At a pace, t seconds after it was set, floor(t x rounds a second x turns a round) turns.
     const double turnsDue = rate_ == 0.0 ? 0.0
                                          : std::floor(static_cast<double>(nanoseconds(start - anchorTime_).count()) * rate_ *
                                                       agents / static_cast<double>(nanoseconds(std::chrono::seconds(1)).count()));
     const int64_t target = rate_ == 0.0 ? std::numeric_limits<int64_t>::max() : anchorTurns_ + static_cast<int64_t>(turnsDue);
-    const auto stepDone = [this, &run] {
+    const auto stepDone = [this, &run, &recorded] {
         if (run.Finished()) return false;
-        if (pauseBeforeAgent_ != 0) return turns_ > stepFrom_ && run.NextAgent(shown_->Random) == pauseBeforeAgent_;
+        if (pauseBeforeAgent_ != 0) return turns_ > stepFrom_ && recorded.NextAgent() == pauseBeforeAgent_;
         return pauseAtRoundEndAfter_ && turns_ > *pauseAtRoundEndAfter_ && run.BetweenRounds();
     };
     while (turns_ < target && !run.Finished() && !stepDone()) {
@@ -184,10 +187,10 @@ void RunPlayer::GoToMoment(RunMoment moment, bool apart) {
         }
         DropGoTo(false);
     }
-    RunDriver& run = *shown_->Run;
-    const int32_t agents = shown_->World.Agents();
+    RecordedRun& run = *shown_->Run;
+    const int32_t agents = run.World().Agents();
     if (!lookingBack_) {
-        run.SnapshotInto(shown_->Random, latest_);
+        run.SnapshotInto(latest_);
         latestTurns_ = turns_;
         latestState_ = state_ == State::Playing ? State::Paused : state_;
     }
@@ -213,7 +216,7 @@ void RunPlayer::GoToMoment(RunMoment moment, bool apart) {
         // Onward from the moment shown when it is nearer than the snapshot: a round on, or a
         // drag forward, plays only the turns between.
         if (lookingBack_ && here <= target && here >= fromTurns) {
-            run.SnapshotInto(shown_->Random, from);
+            run.SnapshotInto(from);
             fromTurns = here;
         } else {
             from = kept;
@@ -223,7 +226,7 @@ void RunPlayer::GoToMoment(RunMoment moment, bool apart) {
     const bool instant = !apart || agents + turns <= instantGoToWork_;
     goingTo_ = moment;
     playingTo_ = moment;
-    replay_.Begin(std::move(twin_), run.Settings(), turns, !instant);
+    replay_.Begin(std::move(twin_), run.Settings(), run.Seed(), turns, !instant);
     if (instant) {
         EndGoTo();
         return;
@@ -290,7 +293,7 @@ void RunPlayer::WatchGoTo() {
 void RunPlayer::ShowMoment(RunMoment moment) {
     // As a run shows its start, and the counters as a run paused there shows them.
     display_.StrategyMap();
-    display_.DrawMap(shown_->World);
+    display_.DrawMap(shown_->Run->World());
     display_.ShowRound(moment.Round);
     display_.ShowTurn(moment.Turn);
     SetState(latestState_);
@@ -309,12 +312,12 @@ void RunPlayer::ResumeFromHere() {
 }
 
 void RunPlayer::PlayTurn() {
-    RunDriver& run = *shown_->Run;
+    RecordedRun& run = *shown_->Run;
     run.PlayTurn();
     ++turns_;
-    if (run.BetweenRounds()) {
-        timeline_.RoundEnded(run, shown_->Random);
-        if (RoundPlayed) RoundPlayed(run.Round());
+    if (run.Driver().BetweenRounds()) {
+        timeline_.RoundEnded(run);
+        if (RoundPlayed) RoundPlayed(run.Driver().Round());
     }
 }
 

@@ -11,6 +11,7 @@
 #include "ui/moment_replay.h"
 #include "ui/monotonic_clock.h"
 #include "model/random_source.h"
+#include "model/recorded_run.h"
 #include "model/run_display.h"
 #include "model/run_driver.h"
 #include "ui/run_pace.h"
@@ -45,7 +46,7 @@ public:
     RunPlayer& operator=(const RunPlayer&) = delete;
 
     /// The world shown: the current or last run's, or the start configuration shown since.
-    const WorldState& World() const { return shown_->World; }
+    const WorldState& World() const { return showingStart_ ? start_ : shown_->Run->World(); }
 
     /// The seed every later start configuration is built from, or none for the clock's.
     void SetStartSeed(std::optional<uint32_t> seed);
@@ -111,7 +112,7 @@ public:
     /// anew, exactly as they were unless a Stop had ended the run.
     void ResumeFromHere();
     /// The moment shown, and the latest the run has reached; only once a run has begun.
-    RunMoment MomentShown() const { return {shown_->Run->Round(), shown_->Run->TurnsPlayed()}; }
+    RunMoment MomentShown() const { return {Run()->Round(), Run()->TurnsPlayed()}; }
     RunMoment LatestMoment() const { return lookingBack_ ? RunMoment{latest_.RoundNo, latest_.TurnNo} : MomentShown(); }
     /// Whether there is a run to show moments of: none before the first, nor once a new start
     /// configuration has taken its place.
@@ -127,7 +128,9 @@ public:
     std::optional<Pace> CurrentPace() const { return PaceOfRate(rate_); }
     double Rate() const { return rate_; }
     /// The run under way or the last one, if any has begun.
-    const RunDriver* Run() const { return shown_->Run.get(); }
+    const RunDriver* Run() const { return shown_->Run ? &shown_->Run->Driver() : nullptr; }
+    /// The same with its seed and generator, its snapshots taken whole.
+    const RecordedRun* Recorded() const { return shown_->Run.get(); }
     /// When the run cannot keep its pace: the rounds a second it reaches.
     std::optional<double> RoundsPerSecondReached() const { return reached_; }
 
@@ -160,6 +163,9 @@ private:
     void ShowMoment(RunMoment moment);
 
     MersenneSource startRandom_;
+    /// The start configuration shown with no run going, and whether it is shown.
+    WorldState start_;
+    bool showingStart_ = true;
     RunDisplay& display_;
     const MonotonicClock& clock_;
     QTimer timer_;
