@@ -63,6 +63,38 @@ enum class SnapshotField {
     GeneratorTaken, Log, Metrics,
 };
 
+/// Calls visit(field, value) for each field of `snapshot` (a RunSnapshot, const or not) in the
+/// order of SnapshotField, the generator's words and its output taken as two: what takes a
+/// snapshot as a whole (the Python module's pickles, written and read) goes through this, so
+/// that a field added is named here once.
+template <typename Snapshot, typename Visit>
+void VisitSnapshotFields(Snapshot& s, Visit&& visit) {
+    visit(SnapshotField::Rows, s.Rows);
+    visit(SnapshotField::Cols, s.Cols);
+    visit(SnapshotField::Agents, s.Agents);
+    visit(SnapshotField::GroupCount, s.GroupCount);
+    visit(SnapshotField::SocialDistance, s.SocialDistance);
+    visit(SnapshotField::GroupCounts, s.GroupCounts);
+    visit(SnapshotField::PrevGroupCounts, s.PrevGroupCounts);
+    visit(SnapshotField::MoveHistory, s.MoveHistory);
+    visit(SnapshotField::Started, s.Started);
+    visit(SnapshotField::Finished, s.Finished);
+    visit(SnapshotField::CallerAskedStop, s.CallerAskedStop);
+    visit(SnapshotField::StopRequested, s.StopRequested);
+    visit(SnapshotField::RoundNo, s.RoundNo);
+    visit(SnapshotField::TurnNo, s.TurnNo);
+    visit(SnapshotField::MovesThisRound, s.MovesThisRound);
+    visit(SnapshotField::VisitOrder, s.VisitOrder);
+    visit(SnapshotField::TurnAgent, s.TurnAgent);
+    visit(SnapshotField::CurrentCell, s.CurrentCell);
+    visit(SnapshotField::Destination, s.Destination);
+    visit(SnapshotField::RoundsPlayed, s.RoundsPlayed);
+    visit(SnapshotField::MovesLastRound, s.MovesLastRound);
+    visit(SnapshotField::Reason, s.Reason);
+    visit(SnapshotField::Generator, s.Generator.Words);
+    visit(SnapshotField::GeneratorTaken, s.Generator.Taken);
+}
+
 /// What is wrong with a snapshot: the field, and why in words that follow its name ("is 40;
 /// the settings make 55").
 struct SnapshotFault {

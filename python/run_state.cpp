@@ -134,73 +134,59 @@ void FillFrom(const py::dict& dict, const char* key, std::array<T, N>& into) {
     FillFrom(Field(dict, key), key, into);
 }
 
-py::tuple CellOf(CellPos cell) { return py::make_tuple(cell.Row, cell.Col); }
+// A snapshot's field as the state keeps it: a number or a flag as itself, a cell as a
+// (row, col) tuple, a table as the bytes of its values.
+py::object StateValue(int32_t number) { return py::int_(number); }
+py::object StateValue(uint8_t number) { return py::int_(int{number}); }
+py::object StateValue(bool flag) { return py::bool_(flag); }
+py::object StateValue(CellPos cell) { return py::make_tuple(cell.Row, cell.Col); }
+template <typename T>
+py::object StateValue(const std::vector<T>& values) {
+    return BytesOf(values.data(), values.size());
+}
+template <typename T, std::size_t N>
+py::object StateValue(const std::array<T, N>& values) {
+    return BytesOf(values.data(), values.size());
+}
+template <std::size_t N>
+py::object StateValue(const std::array<std::array<double, N>, N>& matrix) {
+    return BytesOf(matrix.data()->data(), N * N);
+}
 
-CellPos ReadCell(const py::dict& dict, const char* key) {
-    const py::handle cell = Field(dict, key);
-    if (!PyTuple_Check(cell.ptr()) || PyTuple_GET_SIZE(cell.ptr()) != 2) {
-        Damaged(std::string(key) + " is " + Shown(cell) + ", not a (row, col) tuple");
+void ReadValue(const py::dict& run, const char* key, int32_t& number) { number = WholeOf<int32_t>(run, key); }
+void ReadValue(const py::dict& run, const char* key, uint8_t& number) { number = WholeOf<uint8_t>(run, key); }
+void ReadValue(const py::dict& run, const char* key, bool& flag) { flag = FlagOf(run, key); }
+void ReadValue(const py::dict& run, const char* key, CellPos& cell) {
+    const py::handle value = Field(run, key);
+    if (!PyTuple_Check(value.ptr()) || PyTuple_GET_SIZE(value.ptr()) != 2) {
+        Damaged(std::string(key) + " is " + Shown(value) + ", not a (row, col) tuple");
     }
-    return {WholeOf<int32_t>(PyTuple_GET_ITEM(cell.ptr(), 0), key), WholeOf<int32_t>(PyTuple_GET_ITEM(cell.ptr(), 1), key)};
+    cell = {WholeOf<int32_t>(PyTuple_GET_ITEM(value.ptr(), 0), key), WholeOf<int32_t>(PyTuple_GET_ITEM(value.ptr(), 1), key)};
+}
+template <typename T>
+void ReadValue(const py::dict& run, const char* key, std::vector<T>& values) {
+    values = ValuesOf<T>(Field(run, key), key);
+}
+template <typename T, std::size_t N>
+void ReadValue(const py::dict& run, const char* key, std::array<T, N>& values) {
+    FillFrom(run, key, values);
+}
+template <std::size_t N>
+void ReadValue(const py::dict& run, const char* key, std::array<std::array<double, N>, N>& matrix) {
+    std::array<double, N * N> values{};
+    FillFrom(run, key, values);
+    std::memcpy(matrix.data(), values.data(), sizeof values);
 }
 
 py::dict SnapshotDict(const RunSnapshot& s) {
     py::dict run;
-    run[Key(F::Rows)] = s.Rows;
-    run[Key(F::Cols)] = s.Cols;
-    run[Key(F::Agents)] = BytesOf(s.Agents.data(), s.Agents.size());
-    run[Key(F::GroupCount)] = int{s.GroupCount};
-    run[Key(F::SocialDistance)] = BytesOf(s.SocialDistance.data()->data(), s.SocialDistance.size() * MatrixSize);
-    run[Key(F::GroupCounts)] = BytesOf(s.GroupCounts.data(), s.GroupCounts.size());
-    run[Key(F::PrevGroupCounts)] = BytesOf(s.PrevGroupCounts.data(), s.PrevGroupCounts.size());
-    run[Key(F::MoveHistory)] = BytesOf(s.MoveHistory.data(), s.MoveHistory.size());
-    run[Key(F::Started)] = s.Started;
-    run[Key(F::Finished)] = s.Finished;
-    run[Key(F::CallerAskedStop)] = s.CallerAskedStop;
-    run[Key(F::StopRequested)] = s.StopRequested;
-    run[Key(F::RoundNo)] = s.RoundNo;
-    run[Key(F::TurnNo)] = s.TurnNo;
-    run[Key(F::MovesThisRound)] = s.MovesThisRound;
-    run[Key(F::VisitOrder)] = BytesOf(s.VisitOrder.data(), s.VisitOrder.size());
-    run[Key(F::TurnAgent)] = s.TurnAgent;
-    run[Key(F::CurrentCell)] = CellOf(s.CurrentCell);
-    run[Key(F::Destination)] = CellOf(s.Destination);
-    run[Key(F::RoundsPlayed)] = s.RoundsPlayed;
-    run[Key(F::MovesLastRound)] = s.MovesLastRound;
-    run[Key(F::Reason)] = s.Reason;
-    run[Key(F::Generator)] = BytesOf(s.Generator.Words.data(), s.Generator.Words.size());
-    run[Key(F::GeneratorTaken)] = s.Generator.Taken;
+    VisitSnapshotFields(s, [&run](SnapshotField field, const auto& value) { run[Key(field)] = StateValue(value); });
     return run;
 }
 
 RunSnapshot ReadSnapshot(const py::dict& run) {
     RunSnapshot s;
-    s.Rows = WholeOf<int32_t>(run, Key(F::Rows));
-    s.Cols = WholeOf<int32_t>(run, Key(F::Cols));
-    s.Agents = ValuesOf<Agent>(Field(run, Key(F::Agents)), Key(F::Agents));
-    s.GroupCount = WholeOf<uint8_t>(run, Key(F::GroupCount));
-    std::array<double, MatrixSize * MatrixSize> distances{};
-    FillFrom(run, Key(F::SocialDistance), distances);
-    std::memcpy(s.SocialDistance.data(), distances.data(), sizeof distances);
-    FillFrom(run, Key(F::GroupCounts), s.GroupCounts);
-    FillFrom(run, Key(F::PrevGroupCounts), s.PrevGroupCounts);
-    FillFrom(run, Key(F::MoveHistory), s.MoveHistory);
-    s.Started = FlagOf(run, Key(F::Started));
-    s.Finished = FlagOf(run, Key(F::Finished));
-    s.CallerAskedStop = FlagOf(run, Key(F::CallerAskedStop));
-    s.StopRequested = FlagOf(run, Key(F::StopRequested));
-    s.RoundNo = WholeOf<int32_t>(run, Key(F::RoundNo));
-    s.TurnNo = WholeOf<int32_t>(run, Key(F::TurnNo));
-    s.MovesThisRound = WholeOf<int32_t>(run, Key(F::MovesThisRound));
-    s.VisitOrder = ValuesOf<int32_t>(Field(run, Key(F::VisitOrder)), Key(F::VisitOrder));
-    s.TurnAgent = WholeOf<int32_t>(run, Key(F::TurnAgent));
-    s.CurrentCell = ReadCell(run, Key(F::CurrentCell));
-    s.Destination = ReadCell(run, Key(F::Destination));
-    s.RoundsPlayed = WholeOf<int32_t>(run, Key(F::RoundsPlayed));
-    s.MovesLastRound = WholeOf<int32_t>(run, Key(F::MovesLastRound));
-    s.Reason = WholeOf<int32_t>(run, Key(F::Reason));
-    FillFrom(run, Key(F::Generator), s.Generator.Words);
-    s.Generator.Taken = WholeOf<int32_t>(run, Key(F::GeneratorTaken));
+    VisitSnapshotFields(s, [&run](SnapshotField field, auto& value) { ReadValue(run, Key(field), value); });
     return s;
 }
 
