@@ -50,6 +50,19 @@ TEST(RunDriver, AllocatesNothingOnceMadeOnEitherPath) {
     EXPECT_EQ(allocations.load(), 0);
 }
 
+TEST(RecordedRun, AllocatesNothingOnceMade) {
+    RunSettings settings;
+    settings.Search = {3};
+    settings.RoundLimit = 40;
+    RecordedRun run(settings, 5);
+    allocations = 0;
+    counting = true;
+    run.Start();
+    while (!run.Driver().Finished()) run.PlayTurn();
+    counting = false;
+    EXPECT_EQ(allocations.load(), 0);
+}
+
 TEST(RecordedRun, TakingSnapshotsIntoTheirSlotsAndRestoringThemAllocatesNothing) {
 #ifndef NDEBUG
     GTEST_SKIP() << "with assertions on, a restore first checks the snapshot in scratch memory";
