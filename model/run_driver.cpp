@@ -4,6 +4,8 @@
 #include <array>
 #include <cassert>
 #include <optional>
+#include <span>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -237,63 +239,91 @@ void RunDriver::EndRound() {
     if (callerAskedStop_ || FirstRuleHolding(world_, state_)) state_.StopRequested = true;
 }
 
-void RunDriver::SnapshotInto(RunSnapshot& s) const {
-    s.Rows = world_.Rows();
-    s.Cols = world_.Cols();
-    s.Agents.assign(world_.AgentTable.begin() + 1, world_.AgentTable.end());
-    s.GroupCount = world_.GroupCount;
-    s.SocialDistance = world_.SocialDistance;
-    s.GroupCounts = world_.GroupCounts;
-    s.PrevGroupCounts = world_.PrevGroupCounts;
-    s.MoveHistory = world_.MoveHistory;
-    s.Started = started_;
-    s.Finished = finished_;
-    s.CallerAskedStop = callerAskedStop_;
-    s.StopRequested = state_.StopRequested;
-    s.RoundNo = state_.RoundNo;
-    s.TurnNo = state_.TurnNo;
-    s.MovesThisRound = state_.MovesThisRound;
-    s.VisitOrder.assign(state_.VisitOrder.begin() + 1, state_.VisitOrder.end());
-    s.TurnAgent = lastTurn_.Agent;
-    s.CurrentCell = lastTurn_.From;
-    s.Destination = lastTurn_.To;
-    s.RoundsPlayed = outcome_.RoundsPlayed;
-    s.MovesLastRound = outcome_.MovesLastRound;
-    s.Reason = static_cast<int32_t>(outcome_.Reason);
+namespace {
+
+/// Copies a field of the run into its snapshot's.
+struct IntoSnapshot {
+    template <typename T>
+    void operator()(T& field, const T& live) const {
+        field = live;
+    }
+    template <typename T>
+    void operator()(std::vector<T>& field, std::span<const T> live) const {
+        field.assign(live.begin(), live.end());
+    }
+    void operator()(int32_t& field, StopReason live) const { field = static_cast<int32_t>(live); }
+};
+
+/// Copies a snapshot's field back into the run's; what the run does not keep as a field of its
+/// own (the world's size, which its tables give and the reshape before sets) it leaves.
+struct FromSnapshot {
+    template <typename T>
+    void operator()(const T& field, T& live) const {
+        live = field;
+    }
+    template <typename T>
+    void operator()(const T&, const T&) const {}
+    template <typename T>
+    void operator()(const std::vector<T>& field, std::span<T> live) const {
+        assert(field.size() == live.size());
+        std::copy(field.begin(), field.end(), live.begin());
+    }
+    void operator()(int32_t field, StopReason& live) const { live = static_cast<StopReason>(field); }
+};
+
+}  // namespace
+
+template <typename Driver, typename Snapshot, typename Link>
+void RunDriver::LinkSnapshotFields(Driver& run, Snapshot& s, const Link& link) {
+    // The world and the state are held by reference: const only when the driver is.
+    constexpr bool reading = std::is_const_v<Driver>;
+    std::conditional_t<reading, const WorldState, WorldState>& world = run.world_;
+    std::conditional_t<reading, const RunState, RunState>& state = run.state_;
+    // Tables from 1 in the run, from 0 in the snapshot.
+    const auto fromOne = [](auto& table) { return std::span(table).subspan(1); };
+    link(s.Rows, world.Rows());
+    link(s.Cols, world.Cols());
+    link(s.Agents, fromOne(world.AgentTable));
+    link(s.GroupCount, world.GroupCount);
+    link(s.SocialDistance, world.SocialDistance);
+    link(s.GroupCounts, world.GroupCounts);
+    link(s.PrevGroupCounts, world.PrevGroupCounts);
+    link(s.MoveHistory, world.MoveHistory);
+    link(s.Started, run.started_);
+    link(s.Finished, run.finished_);
+    link(s.CallerAskedStop, run.callerAskedStop_);
+    link(s.StopRequested, state.StopRequested);
+    link(s.RoundNo, state.RoundNo);
+    link(s.TurnNo, state.TurnNo);
+    link(s.MovesThisRound, state.MovesThisRound);
+    link(s.VisitOrder, fromOne(state.VisitOrder));
+    link(s.TurnAgent, run.lastTurn_.Agent);
+    link(s.CurrentCell, run.lastTurn_.From);
+    link(s.Destination, run.lastTurn_.To);
+    link(s.RoundsPlayed, run.outcome_.RoundsPlayed);
+    link(s.MovesLastRound, run.outcome_.MovesLastRound);
+    link(s.Reason, run.outcome_.Reason);
 }
+
+void RunDriver::SnapshotInto(RunSnapshot& s) const { LinkSnapshotFields(*this, s, IntoSnapshot{}); }
 
 void RunDriver::Restore(const RunSnapshot& s) {
     assert(!SnapshotProblem(s, settings_));
-    // The grid follows from the agents.
     world_.Reshape(s.Rows, s.Cols, static_cast<int32_t>(s.Agents.size()));
     assert(world_.Agents() == agents_);
+    LinkSnapshotFields(*this, s, FromSnapshot{});
+    // The grid follows from the agents.
     for (int32_t row = 1; row <= world_.Rows(); ++row) {
         for (int32_t col = 1; col <= world_.Cols(); ++col) world_.CellGrid[row][col] = {};
     }
-    std::copy(s.Agents.begin(), s.Agents.end(), world_.AgentTable.begin() + 1);
     for (int32_t a = 1; a <= world_.Agents(); ++a) {
         const Agent& agent = world_.AgentTable[static_cast<std::size_t>(a)];
         world_.CellGrid[agent.Row][agent.Col] = {a, agent.Group};
     }
-    world_.GroupCount = s.GroupCount;
-    world_.SocialDistance = s.SocialDistance;
-    world_.GroupCounts = s.GroupCounts;
-    world_.PrevGroupCounts = s.PrevGroupCounts;
-    world_.MoveHistory = s.MoveHistory;
-    started_ = s.Started;
-    finished_ = s.Finished;
-    callerAskedStop_ = s.CallerAskedStop;
     state_.RoundLimit = settings_.RoundLimit;
-    state_.StopRequested = s.StopRequested;
-    state_.RoundNo = s.RoundNo;
-    state_.TurnNo = s.TurnNo;
-    state_.MovesThisRound = s.MovesThisRound;
-    std::copy(s.VisitOrder.begin(), s.VisitOrder.end(), state_.VisitOrder.begin() + 1);
     // The turns still to come find their agents where the round left them.
     PackAgents();
     TakeTurnRecords();
-    lastTurn_ = {s.TurnAgent, s.CurrentCell, s.Destination};
-    outcome_ = {s.RoundsPlayed, s.MovesLastRound, static_cast<StopReason>(s.Reason)};
     // The fast path is a cache of the world: made anew from it.
     if (fast_ && started_ && !finished_) fast_->Prepare(world_, settings_);
 }
