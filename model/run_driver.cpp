@@ -98,19 +98,26 @@ const TurnPlayed& RunDriver::PlayTurn() {
     if (BetweenRounds()) BeginRound();
     ++state_.TurnNo;
     PlayTurnOfAgent();
-    if (state_.TurnNo < agents_) return lastTurn_;
-    RecountGroups();
-    if (observer_) observer_->RoundEnded(world_, state_.RoundNo, state_.MovesThisRound);
-    EndRound();
-    if (state_.StopRequested) Finish();
+    if (state_.TurnNo == agents_) CloseRound();
     return lastTurn_;
 }
 
 void RunDriver::PlayRound() {
+    assert(started_ && !finished_);
     // Every round is played to its end, so a run has at least one.
+    if (BetweenRounds()) BeginRound();
     do {
-        PlayTurn();
-    } while (!finished_ && !BetweenRounds());
+        ++state_.TurnNo;
+        PlayTurnOfAgent();
+    } while (state_.TurnNo < agents_);
+    CloseRound();
+}
+
+void RunDriver::CloseRound() {
+    RecountGroups();
+    if (observer_) observer_->RoundEnded(world_, state_.RoundNo, state_.MovesThisRound);
+    EndRound();
+    if (state_.StopRequested) Finish();
 }
 
 void RunDriver::RequestStop() {

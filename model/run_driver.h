@@ -168,6 +168,9 @@ private:
     void PackAgents();
     /// GroupCounts counted from the agent table.
     void CountGroups();
+    /// What the round's last turn does after it: the recount, the round's end and, when a stop
+    /// rule holds, the run's.
+    void CloseRound();
     /// The final report and the outcome: the run is over.
     void Finish();
 
