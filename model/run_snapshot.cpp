@@ -373,6 +373,17 @@ std::optional<SnapshotFault> RecordsProblem(const RunSnapshot& s, const std::vec
     return std::nullopt;
 }
 
+const char* SnapshotFieldName(SnapshotField field) {
+    if (field == SnapshotField::Log) return "log";
+    if (field == SnapshotField::Metrics) return "metrics";
+    const char* named = "?";
+    const RunSnapshot none;
+    VisitSnapshotFields(none, [field, &named](SnapshotField visited, const char* name, const auto&) {
+        if (visited == field) named = name;
+    });
+    return named;
+}
+
 bool SameMetricsRow(const RoundMetrics& a, const RoundMetrics& b) {
     return a.Round == b.Round && a.Moves == b.Moves && a.GroupCount == b.GroupCount && a.Counts == b.Counts &&
            SameMeasures(a.Measures, b.Measures);

@@ -63,37 +63,42 @@ enum class SnapshotField {
     GeneratorTaken, Log, Metrics,
 };
 
-/// Calls visit(field, value) for each field of `snapshot` (a RunSnapshot, const or not) in the
-/// order of SnapshotField, the generator's words and its output taken as two: what takes a
-/// snapshot as a whole (the Python module's pickles, written and read) goes through this, so
-/// that a field added is named here once.
+/// Calls visit(field, name, value) for each field of `snapshot` (a RunSnapshot, const or not)
+/// in the order of SnapshotField, the generator's words and its output taken as two; `name` is
+/// the field's in words, which a fault's reason follows and a Python state's dict keys it by.
+/// What takes a snapshot as a whole (the Python module's pickles, written and read) goes
+/// through this, so that a field added is named here once.
 template <typename Snapshot, typename Visit>
 void VisitSnapshotFields(Snapshot& s, Visit&& visit) {
-    visit(SnapshotField::Rows, s.Rows);
-    visit(SnapshotField::Cols, s.Cols);
-    visit(SnapshotField::Agents, s.Agents);
-    visit(SnapshotField::GroupCount, s.GroupCount);
-    visit(SnapshotField::SocialDistance, s.SocialDistance);
-    visit(SnapshotField::GroupCounts, s.GroupCounts);
-    visit(SnapshotField::PrevGroupCounts, s.PrevGroupCounts);
-    visit(SnapshotField::MoveHistory, s.MoveHistory);
-    visit(SnapshotField::Started, s.Started);
-    visit(SnapshotField::Finished, s.Finished);
-    visit(SnapshotField::CallerAskedStop, s.CallerAskedStop);
-    visit(SnapshotField::StopRequested, s.StopRequested);
-    visit(SnapshotField::RoundNo, s.RoundNo);
-    visit(SnapshotField::TurnNo, s.TurnNo);
-    visit(SnapshotField::MovesThisRound, s.MovesThisRound);
-    visit(SnapshotField::VisitOrder, s.VisitOrder);
-    visit(SnapshotField::TurnAgent, s.TurnAgent);
-    visit(SnapshotField::CurrentCell, s.CurrentCell);
-    visit(SnapshotField::Destination, s.Destination);
-    visit(SnapshotField::RoundsPlayed, s.RoundsPlayed);
-    visit(SnapshotField::MovesLastRound, s.MovesLastRound);
-    visit(SnapshotField::Reason, s.Reason);
-    visit(SnapshotField::Generator, s.Generator.Words);
-    visit(SnapshotField::GeneratorTaken, s.Generator.Taken);
+    visit(SnapshotField::Rows, "rows", s.Rows);
+    visit(SnapshotField::Cols, "cols", s.Cols);
+    visit(SnapshotField::Agents, "agents", s.Agents);
+    visit(SnapshotField::GroupCount, "group_count", s.GroupCount);
+    visit(SnapshotField::SocialDistance, "social_distance", s.SocialDistance);
+    visit(SnapshotField::GroupCounts, "group_counts", s.GroupCounts);
+    visit(SnapshotField::PrevGroupCounts, "previous_group_counts", s.PrevGroupCounts);
+    visit(SnapshotField::MoveHistory, "move_history", s.MoveHistory);
+    visit(SnapshotField::Started, "started", s.Started);
+    visit(SnapshotField::Finished, "finished", s.Finished);
+    visit(SnapshotField::CallerAskedStop, "stop_asked", s.CallerAskedStop);
+    visit(SnapshotField::StopRequested, "stop_requested", s.StopRequested);
+    visit(SnapshotField::RoundNo, "round", s.RoundNo);
+    visit(SnapshotField::TurnNo, "turn", s.TurnNo);
+    visit(SnapshotField::MovesThisRound, "moves_this_round", s.MovesThisRound);
+    visit(SnapshotField::VisitOrder, "visit_order", s.VisitOrder);
+    visit(SnapshotField::TurnAgent, "turn_agent", s.TurnAgent);
+    visit(SnapshotField::CurrentCell, "current_cell", s.CurrentCell);
+    visit(SnapshotField::Destination, "destination", s.Destination);
+    visit(SnapshotField::RoundsPlayed, "rounds_played", s.RoundsPlayed);
+    visit(SnapshotField::MovesLastRound, "moves_last_round", s.MovesLastRound);
+    visit(SnapshotField::Reason, "reason", s.Reason);
+    visit(SnapshotField::Generator, "generator", s.Generator.Words);
+    visit(SnapshotField::GeneratorTaken, "generator_taken", s.Generator.Taken);
 }
+
+/// The name of `field` as VisitSnapshotFields gives it; "log" and "metrics" for the records kept
+/// beside a snapshot.
+const char* SnapshotFieldName(SnapshotField field);
 
 /// What is wrong with a snapshot: the field, and why in words that follow its name ("is 40;
 /// the settings make 55").

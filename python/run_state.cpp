@@ -14,41 +14,10 @@ namespace py = pybind11;
 namespace vantiro::python {
 namespace {
 
-/// The key of each field of a snapshot in the state's dict "run" (the log and the metrics are
-/// the state's own keys); the state is written and read by these names.
-const char* Key(SnapshotField field) {
-    switch (field) {
-        case SnapshotField::Rows: return "rows";
-        case SnapshotField::Cols: return "cols";
-        case SnapshotField::Agents: return "agents";
-        case SnapshotField::GroupCount: return "group_count";
-        case SnapshotField::SocialDistance: return "social_distance";
-        case SnapshotField::GroupCounts: return "group_counts";
-        case SnapshotField::PrevGroupCounts: return "previous_group_counts";
-        case SnapshotField::MoveHistory: return "move_history";
-        case SnapshotField::Started: return "started";
-        case SnapshotField::Finished: return "finished";
-        case SnapshotField::CallerAskedStop: return "stop_asked";
-        case SnapshotField::StopRequested: return "stop_requested";
-        case SnapshotField::RoundNo: return "round";
-        case SnapshotField::TurnNo: return "turn";
-        case SnapshotField::MovesThisRound: return "moves_this_round";
-        case SnapshotField::VisitOrder: return "visit_order";
-        case SnapshotField::TurnAgent: return "turn_agent";
-        case SnapshotField::CurrentCell: return "current_cell";
-        case SnapshotField::Destination: return "destination";
-        case SnapshotField::RoundsPlayed: return "rounds_played";
-        case SnapshotField::MovesLastRound: return "moves_last_round";
-        case SnapshotField::Reason: return "reason";
-        case SnapshotField::Generator: return "generator";
-        case SnapshotField::GeneratorTaken: return "generator_taken";
-        case SnapshotField::Log: return "log";
-        case SnapshotField::Metrics: return "metrics";
-    }
-    return "?";
-}
-
 using F = SnapshotField;
+
+// The state is written and read by the names of the fields (SnapshotFieldName): a snapshot's
+// in its dict "run", the log's and the metrics' in the state itself.
 
 // Tables go as the bytes of their values, which a state of this form holds on machines of
 // this byte order: a pickle made on one is taken up on another of the same kind.
@@ -180,13 +149,13 @@ void ReadValue(const py::dict& run, const char* key, std::array<std::array<doubl
 
 py::dict SnapshotDict(const RunSnapshot& s) {
     py::dict run;
-    VisitSnapshotFields(s, [&run](SnapshotField field, const auto& value) { run[Key(field)] = StateValue(value); });
+    VisitSnapshotFields(s, [&run](SnapshotField, const char* key, const auto& value) { run[key] = StateValue(value); });
     return run;
 }
 
 RunSnapshot ReadSnapshot(const py::dict& run) {
     RunSnapshot s;
-    VisitSnapshotFields(s, [&run](SnapshotField field, auto& value) { ReadValue(run, Key(field), value); });
+    VisitSnapshotFields(s, [&run](SnapshotField, const char* key, auto& value) { ReadValue(run, key, value); });
     return s;
 }
 
@@ -213,8 +182,8 @@ RoundMetrics ReadMetricsRow(py::handle row, std::size_t index) {
 }
 
 std::vector<RoundMetrics> ReadMetrics(const py::dict& state) {
-    const py::handle rows = Field(state, Key(F::Metrics));
-    if (!PyList_Check(rows.ptr())) Damaged(std::string(Key(F::Metrics)) + " is no list");
+    const py::handle rows = Field(state, SnapshotFieldName(F::Metrics));
+    if (!PyList_Check(rows.ptr())) Damaged(std::string(SnapshotFieldName(F::Metrics)) + " is no list");
     std::vector<RoundMetrics> metrics;
     // Read by index, whatever the rows are: the list is the state's, and nothing else holds it.
     for (Py_ssize_t i = 0; i < PyList_GET_SIZE(rows.ptr()); ++i) {
@@ -224,8 +193,8 @@ std::vector<RoundMetrics> ReadMetrics(const py::dict& state) {
 }
 
 std::vector<std::string> ReadLog(const py::dict& state) {
-    const py::handle lines = Field(state, Key(F::Log));
-    if (!PyList_Check(lines.ptr())) Damaged(std::string(Key(F::Log)) + " is no list");
+    const py::handle lines = Field(state, SnapshotFieldName(F::Log));
+    if (!PyList_Check(lines.ptr())) Damaged(std::string(SnapshotFieldName(F::Log)) + " is no list");
     std::vector<std::string> log;
     for (Py_ssize_t i = 0; i < PyList_GET_SIZE(lines.ptr()); ++i) {
         PyObject* line = PyList_GET_ITEM(lines.ptr(), i);
@@ -300,8 +269,8 @@ py::dict RunStateOf(const Simulation& run) {
     py::dict state;
     state["format"] = RunStateFormat;
     state["settings"] = SettingsDict(run.Settings(), run.Seed());
-    state[Key(F::Log)] = py::cast(run.Log());
-    state[Key(F::Metrics)] = metrics;
+    state[SnapshotFieldName(F::Log)] = py::cast(run.Log());
+    state[SnapshotFieldName(F::Metrics)] = metrics;
     state["run"] = SnapshotDict(run.Snapshot());
     return state;
 }
@@ -323,7 +292,7 @@ LoadedRunState ReadRunState(py::handle object) {
     auto problem = SnapshotProblem(loaded.Snapshot, loaded.Arguments.Settings);
     if (!problem) problem = NoSimulationsState(loaded.Snapshot);
     if (!problem) problem = RecordsProblem(loaded.Snapshot, loaded.Log, loaded.Metrics);
-    if (problem) Damaged(std::string(Key(problem->Field)) + " " + problem->Reason);
+    if (problem) Damaged(std::string(SnapshotFieldName(problem->Field)) + " " + problem->Reason);
     return loaded;
 }
 

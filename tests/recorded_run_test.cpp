@@ -3,6 +3,7 @@
 #include <memory>
 #include <type_traits>
 #include <pthread.h>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -148,10 +149,26 @@ TEST(VisitSnapshotFields, VisitsEveryFieldOnceInTheOrderOfItsName) {
     // The Python state's dict is written in this order: its pickles' bytes depend on it.
     std::vector<int> visited;
     const RunSnapshot snapshot;
-    VisitSnapshotFields(snapshot, [&visited](SnapshotField field, const auto&) { visited.push_back(static_cast<int>(field)); });
+    VisitSnapshotFields(snapshot, [&visited](SnapshotField field, const char*, const auto&) {
+        visited.push_back(static_cast<int>(field));
+    });
     std::vector<int> expected;
     for (int field = 0; field < static_cast<int>(SnapshotField::Log); ++field) expected.push_back(field);
     EXPECT_EQ(visited, expected);
+}
+
+TEST(SnapshotFieldName, NamesEveryFieldApartAsAPythonStateKeysIt) {
+    std::set<std::string> names;
+    for (int field = 0; field <= static_cast<int>(SnapshotField::Metrics); ++field) {
+        const std::string name = SnapshotFieldName(static_cast<SnapshotField>(field));
+        EXPECT_NE(name, "?") << "field " << field;
+        EXPECT_TRUE(names.insert(name).second) << name << " names two fields";
+    }
+    // Keys of the pickles made so far.
+    EXPECT_STREQ(SnapshotFieldName(SnapshotField::PrevGroupCounts), "previous_group_counts");
+    EXPECT_STREQ(SnapshotFieldName(SnapshotField::CallerAskedStop), "stop_asked");
+    EXPECT_STREQ(SnapshotFieldName(SnapshotField::GeneratorTaken), "generator_taken");
+    EXPECT_STREQ(SnapshotFieldName(SnapshotField::Log), "log");
 }
 
 TEST(VisitSnapshotFields, ReachesEachFieldItselfToChangeIt) {
@@ -160,7 +177,7 @@ TEST(VisitSnapshotFields, ReachesEachFieldItselfToChangeIt) {
     const int fields = static_cast<int>(SnapshotField::Log);
     for (int chosen = 0; chosen < fields; ++chosen) {
         RunSnapshot snapshot;
-        VisitSnapshotFields(snapshot, [chosen](SnapshotField field, auto& value) {
+        VisitSnapshotFields(snapshot, [chosen](SnapshotField field, const char*, auto& value) {
             if (static_cast<int>(field) != chosen) return;
             using T = std::decay_t<decltype(value)>;
             if constexpr (std::is_same_v<T, bool>) {
