@@ -4,12 +4,12 @@
 #include <array>
 #include <cassert>
 #include <optional>
-#include <span>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "model/run_setup.h"
+#include "model/snapshot_links.h"
 
 namespace vantiro {
 namespace {
@@ -246,56 +246,10 @@ void RunDriver::EndRound() {
     if (callerAskedStop_ || FirstRuleHolding(world_, state_)) state_.StopRequested = true;
 }
 
-namespace {
-
-/// Copies a field of the run into its snapshot's.
-struct IntoSnapshot {
-    template <typename T>
-    void operator()(T& field, const T& live) const {
-        field = live;
-    }
-    template <typename T>
-    void operator()(std::vector<T>& field, std::span<const T> live) const {
-        field.assign(live.begin(), live.end());
-    }
-    void operator()(int32_t& field, StopReason live) const { field = static_cast<int32_t>(live); }
-};
-
-/// Copies a snapshot's field back into the run's; what the run does not keep as a field of its
-/// own (the world's size, which its tables give and the reshape before sets) it leaves.
-struct FromSnapshot {
-    template <typename T>
-    void operator()(const T& field, T& live) const {
-        live = field;
-    }
-    template <typename T>
-    void operator()(const T&, const T&) const {}
-    template <typename T>
-    void operator()(const std::vector<T>& field, std::span<T> live) const {
-        assert(field.size() == live.size());
-        std::copy(field.begin(), field.end(), live.begin());
-    }
-    void operator()(int32_t field, StopReason& live) const { live = static_cast<StopReason>(field); }
-};
-
-}  // namespace
-
 template <typename Driver, typename Snapshot, typename Link>
-void RunDriver::LinkSnapshotFields(Driver& run, Snapshot& s, const Link& link) {
-    // The world and the state are held by reference: const only when the driver is.
-    constexpr bool reading = std::is_const_v<Driver>;
-    std::conditional_t<reading, const WorldState, WorldState>& world = run.world_;
-    std::conditional_t<reading, const RunState, RunState>& state = run.state_;
-    // Tables from 1 in the run, from 0 in the snapshot.
-    const auto fromOne = [](auto& table) { return std::span(table).subspan(1); };
-    link(s.Rows, world.Rows());
-    link(s.Cols, world.Cols());
-    link(s.Agents, fromOne(world.AgentTable));
-    link(s.GroupCount, world.GroupCount);
-    link(s.SocialDistance, world.SocialDistance);
-    link(s.GroupCounts, world.GroupCounts);
-    link(s.PrevGroupCounts, world.PrevGroupCounts);
-    link(s.MoveHistory, world.MoveHistory);
+void RunDriver::LinkRunFields(Driver& run, Snapshot& s, const Link& link) {
+    // The state is held by reference: const only when the driver is.
+    std::conditional_t<std::is_const_v<Driver>, const RunState, RunState>& state = run.state_;
     link(s.Started, run.started_);
     link(s.Finished, run.finished_);
     link(s.CallerAskedStop, run.callerAskedStop_);
@@ -303,7 +257,7 @@ void RunDriver::LinkSnapshotFields(Driver& run, Snapshot& s, const Link& link) {
     link(s.RoundNo, state.RoundNo);
     link(s.TurnNo, state.TurnNo);
     link(s.MovesThisRound, state.MovesThisRound);
-    link(s.VisitOrder, fromOne(state.VisitOrder));
+    link(s.VisitOrder, FromOne(state.VisitOrder));
     link(s.TurnAgent, run.lastTurn_.Agent);
     link(s.CurrentCell, run.lastTurn_.From);
     link(s.Destination, run.lastTurn_.To);
@@ -312,21 +266,16 @@ void RunDriver::LinkSnapshotFields(Driver& run, Snapshot& s, const Link& link) {
     link(s.Reason, run.outcome_.Reason);
 }
 
-void RunDriver::SnapshotInto(RunSnapshot& s) const { LinkSnapshotFields(*this, s, IntoSnapshot{}); }
+void RunDriver::SnapshotInto(RunSnapshot& s) const {
+    LinkWorldFields(std::as_const(world_), s, IntoSnapshot{});
+    LinkRunFields(*this, s, IntoSnapshot{});
+}
 
 void RunDriver::Restore(const RunSnapshot& s) {
     assert(!SnapshotProblem(s, settings_));
-    world_.Reshape(s.Rows, s.Cols, static_cast<int32_t>(s.Agents.size()));
+    RestoreWorld(s, world_);
     assert(world_.Agents() == agents_);
-    LinkSnapshotFields(*this, s, FromSnapshot{});
-    // The grid follows from the agents.
-    for (int32_t row = 1; row <= world_.Rows(); ++row) {
-        for (int32_t col = 1; col <= world_.Cols(); ++col) world_.CellGrid[row][col] = {};
-    }
-    for (int32_t a = 1; a <= world_.Agents(); ++a) {
-        const Agent& agent = world_.AgentTable[static_cast<std::size_t>(a)];
-        world_.CellGrid[agent.Row][agent.Col] = {a, agent.Group};
-    }
+    LinkRunFields(*this, s, FromSnapshot{});
     state_.RoundLimit = settings_.RoundLimit;
     // The turns still to come find their agents where the round left them.
     PackAgents();

@@ -157,11 +157,11 @@ public:
     void EndRound();
 
 private:
-    /// Calls link(snapshot's field, the run's own) for each field that `run` (this driver,
-    /// const or not) keeps of its snapshot `s`: the one list that the snapshot and the restore
-    /// copy by, one way or the other.
+    /// Calls link(snapshot's field, the run's own) for each field of a snapshot `s` that `run`
+    /// (this driver, const or not) keeps beside its world (LinkWorldFields has those): the one
+    /// list that the snapshot and the restore copy by, one way or the other.
     template <typename Driver, typename Snapshot, typename Link>
-    static void LinkSnapshotFields(Driver& run, Snapshot& s, const Link& link);
+    static void LinkRunFields(Driver& run, Snapshot& s, const Link& link);
     /// The turn at TurnNo: its agent chooses a destination and moves there unless it stays.
     void PlayTurnOfAgent();
     /// Makes PackedAgents anew from the agent table.

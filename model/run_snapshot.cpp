@@ -8,6 +8,7 @@
 #include "model/run_log.h"
 #include "model/run_setup.h"
 #include "model/segregation_measures.h"
+#include "model/snapshot_links.h"
 
 namespace vantiro {
 namespace {
@@ -30,17 +31,8 @@ int32_t RoundsEnded(const RunSnapshot& s) {
 
 /// The world that `s` stands for, as far as the measures and the final report read it.
 WorldState WorldOf(const RunSnapshot& s) {
-    WorldState world(s.Rows, s.Cols, static_cast<int32_t>(s.Agents.size()));
-    for (std::size_t a = 0; a < s.Agents.size(); ++a) {
-        const Agent& agent = s.Agents[a];
-        world.AgentTable[a + 1] = agent;
-        world.CellGrid[agent.Row][agent.Col] = {static_cast<int32_t>(a + 1), agent.Group};
-    }
-    world.GroupCount = s.GroupCount;
-    world.SocialDistance = s.SocialDistance;
-    world.GroupCounts = s.GroupCounts;
-    world.PrevGroupCounts = s.PrevGroupCounts;
-    world.MoveHistory = s.MoveHistory;
+    WorldState world;
+    RestoreWorld(s, world);
     return world;
 }
 

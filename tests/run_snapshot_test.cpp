@@ -12,6 +12,7 @@
 #include "model/round_metrics.h"
 #include "model/run_log.h"
 #include "model/run_snapshot.h"
+#include "model/snapshot_links.h"
 #include "tests/support/scenario_settings.h"
 
 namespace vantiro {
@@ -95,6 +96,32 @@ INSTANTIATE_TEST_SUITE_P(
                (std::get<1>(test.param) == 0 ? "Global" : "Search" + std::to_string(std::get<1>(test.param))) +
                "Turn" + std::to_string(std::get<3>(test.param));
     });
+
+// Whether the world it is made in was of another size, or of the same run at another moment
+// (its grid holding agents where they no longer stand).
+class WorldsRestored : public ::testing::TestWithParam<bool> {};
+
+TEST_P(WorldsRestored, AreTheSnapshotsWorldWhateverTheWorldHeldBefore) {
+    const bool sameRunEarlier = GetParam();
+    const RunSettings settings = Settings(21, 4, 2);
+    LoggedRun run(settings, 5);
+    run.run.Start();
+    for (int32_t t = 0; t < 700; ++t) run.run.PlayTurn();
+    WorldState world(9, 11, 30);
+    if (sameRunEarlier) world = run.run.World();
+    for (int32_t t = 0; t < 400; ++t) run.run.PlayTurn();
+    RestoreWorld(run.run.Snapshot(), world);
+    const WorldState& expected = run.run.World();
+    EXPECT_EQ(world.CellGrid, expected.CellGrid);
+    EXPECT_EQ(world.AgentTable, expected.AgentTable);
+    const auto tallies = [](const WorldState& w) {
+        return std::tie(w.GroupCount, w.SocialDistance, w.GroupCounts, w.PrevGroupCounts, w.MoveHistory);
+    };
+    EXPECT_TRUE(tallies(world) == tallies(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Worlds, WorldsRestored, ::testing::Bool(),
+                         [](const auto& test) { return test.param ? "SameRunEarlier" : "OtherSize"; });
 
 TEST(Snapshots, OfAFinishedRunKeepItsOutcome) {
     const RunSettings settings = Settings(21, 4, 2);
