@@ -31,8 +31,9 @@ struct RunRecords {
 /// the window and the Python module keep them. Its caller steps it, turn by turn or round by
 /// round, as it likes; its snapshot is the whole run, generator and turn played last included.
 ///
-/// Like its driver, it allocates nothing once started, and keeps its tables on the heap, so
-/// that it can live on a small stack.
+/// Like its driver, it keeps its tables on the heap, so that it can live on a small stack, and
+/// plays without allocating; only making its records may (a round's measures work in tables
+/// of their own).
 class RecordedRun {
 public:
     /// A run of `settings` seeded with `seed` wherever the model seeds, shown nowhere, its
