@@ -4,7 +4,7 @@
 #include <ostream>
 #include <set>
 
-#include "io/decimal_number.h"
+#include "model/decimal_number.h"
 #include "io/exit_status.h"
 
 namespace vantiro {

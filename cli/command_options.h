@@ -9,7 +9,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "io/decimal_number.h"
+#include "model/decimal_number.h"
 #include "model/setting_choices.h"
 
 namespace vantiro {

@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 #include "cli/command_options.h"
-#include "io/decimal_number.h"
+#include "model/decimal_number.h"
 #include "io/exit_status.h"
 #include "model/impact_field.h"
 #include "io/map_frame.h"

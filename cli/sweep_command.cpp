@@ -15,12 +15,13 @@
 #include <unistd.h>
 
 #include "cli/command_options.h"
-#include "io/decimal_number.h"
+#include "model/decimal_number.h"
 #include "io/exit_status.h"
 #include "sweep/sweep_frame.h"
 #include "sweep/sweep_plan.h"
 #include "io/setting_text.h"
 #include "cli/world_options.h"
+#include "model/setting_table.h"
 
 namespace vantiro {
 namespace {
@@ -137,7 +138,7 @@ std::optional<int> ParseRequest(int argc, const char* const* argv, std::ostream&
     // With a start map the worlds are checked once it is read.
     if (!job.StartFile) {
         if (const auto problem = plan.Problem()) {
-            err << "vantiro-sweep: --" << problem->Setting << ": " << problem->Reason << "\n";
+            err << "vantiro-sweep: --" << SettingName(problem->Key) << ": " << problem->Reason << "\n";
             return Refused;
         }
     }

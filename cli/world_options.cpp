@@ -5,8 +5,9 @@
 #include <string_view>
 
 #include "cli/command_options.h"
-#include "io/decimal_number.h"
+#include "model/decimal_number.h"
 #include "io/setting_text.h"
+#include "model/setting_table.h"
 
 namespace vantiro {
 namespace {
@@ -116,7 +117,7 @@ std::optional<std::string> ApplyWorldOptions(WorldOptions& options, bool groupsG
         if (!options.Request.Start) return "--start: " + error;
     }
     if (const auto problem = ApplyWorld(options.Request, groupsGiven, settings)) {
-        return "--" + problem->Setting + ": " + problem->Reason;
+        return "--" + std::string(SettingName(problem->Key)) + ": " + problem->Reason;
     }
     return std::nullopt;
 }

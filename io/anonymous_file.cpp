@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "io/error_text.h"
+#include "model/error_text.h"
 #include "io/signal_cleanup.h"
 
 namespace vantiro {

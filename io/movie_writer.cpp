@@ -18,7 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "io/error_text.h"
+#include "model/error_text.h"
 #include "io/group_palette.h"
 
 extern char** environ;

@@ -12,7 +12,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "io/error_text.h"
+#include "model/error_text.h"
 
 namespace vantiro {
 namespace {

@@ -6,7 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "io/error_text.h"
+#include "model/error_text.h"
 
 namespace vantiro {
 

@@ -31,7 +31,7 @@ GroupShares SharesOf(const RunSettings& settings) {
 
 std::optional<SettingProblem> AgentCountProblem(int64_t agents, int64_t cells) {
     if (agents >= 1 && agents < cells) return std::nullopt;
-    return SettingProblem{"agents", Number(agents) + " is outside 1 to " + Number(cells - 1) +
+    return SettingProblem{SettingKey::Agents, Number(agents) + " is outside 1 to " + Number(cells - 1) +
                                         " (the grid's cells less one, which must stay empty)"};
 }
 
@@ -39,15 +39,15 @@ std::optional<SettingProblem> SettingsProblem(const RunSettings& settings) {
     const WorldSettings& world = settings.World;
     const int32_t radius = world.Radius;
     if (radius < MinRadius || radius > MaxRadius) {
-        return SettingProblem{"radius", Number(radius) + " is outside " + Number(MinRadius) + " to " + Number(MaxRadius)};
+        return SettingProblem{SettingKey::Radius, Number(radius) + " is outside " + Number(MinRadius) + " to " + Number(MaxRadius)};
     }
     const int32_t minSide = 2 * radius + 1;
     const int32_t rows = RowsOf(settings), cols = ColsOf(settings);
-    for (const auto& [name, side] : {std::pair{"rows", rows}, std::pair{"cols", cols}}) {
+    for (const auto& [key, side] : {std::pair{SettingKey::Rows, rows}, std::pair{SettingKey::Cols, cols}}) {
         if (side < minSide || side > MaxSide) {
-            const std::string what = world.Start ? "the map's " + Number(side) + (name == std::string("rows") ? " rows are" : " columns are")
+            const std::string what = world.Start ? "the map's " + Number(side) + (key == SettingKey::Rows ? " rows are" : " columns are")
                                                  : Number(side) + " is";
-            return SettingProblem{name, what + " outside " + Number(minSide) + " to " + Number(MaxSide) +
+            return SettingProblem{key, what + " outside " + Number(minSide) + " to " + Number(MaxSide) +
                                             " (at least 2 x radius + 1, so that a field of radius " + Number(radius) +
                                             " never wraps onto itself)"};
         }
@@ -56,17 +56,17 @@ std::optional<SettingProblem> SettingsProblem(const RunSettings& settings) {
     if (world.Start) {
         const StartMap& map = *world.Start;
         if (map.Groups.size() != static_cast<std::size_t>(cells) || map.Agents() < 1 || map.Agents() >= cells) {
-            return SettingProblem{"start", "the map needs at least one agent and one empty cell"};
+            return SettingProblem{SettingKey::Start, "the map needs at least one agent and one empty cell"};
         }
         if (map.HighestGroup() != settings.GroupCount) {
-            return SettingProblem{"groups", Number(settings.GroupCount) + " does not match the start map, whose highest group is " +
+            return SettingProblem{SettingKey::Groups, Number(settings.GroupCount) + " does not match the start map, whose highest group is " +
                                                 Number(map.HighestGroup())};
         }
     } else if (world.Agents != 0) {
         if (auto problem = AgentCountProblem(world.Agents, cells)) return problem;
     }
     if (settings.GroupCount < MinGroups || settings.GroupCount > MaxGroups) {
-        return SettingProblem{"groups", Number(settings.GroupCount) + " is outside " + Number(MinGroups) + " to " +
+        return SettingProblem{SettingKey::Groups, Number(settings.GroupCount) + " is outside " + Number(MinGroups) + " to " +
                                             Number(MaxGroups)};
     }
     const GroupShares shares = SharesOf(settings);
@@ -74,17 +74,17 @@ std::optional<SettingProblem> SettingsProblem(const RunSettings& settings) {
     for (int g = 1; g <= MaxGroups; ++g) {
         const bool inRun = g <= settings.GroupCount;
         if (inRun ? shares[g] < 1 : shares[g] != 0) {
-            return SettingProblem{"shares", SharesText(shares, MaxGroups) + " does not give each of the " +
+            return SettingProblem{SettingKey::Shares, SharesText(shares, MaxGroups) + " does not give each of the " +
                                                 Number(settings.GroupCount) + " groups a share of at least 1"};
         }
         sum += shares[g];
     }
     if (sum != 100) {
-        return SettingProblem{"shares", SharesText(shares, settings.GroupCount) + " sums to " + Number(sum) + ", not 100"};
+        return SettingProblem{SettingKey::Shares, SharesText(shares, settings.GroupCount) + " sums to " + Number(sum) + ", not 100"};
     }
     const int32_t widest = std::min(MaxSearchRings, (std::min(rows, cols) - 1) / 2);
     if (!settings.Search.Global() && (settings.Search.Rings < 1 || settings.Search.Rings > widest)) {
-        return SettingProblem{"search", Number(settings.Search.Rings) + " rings is outside 1 to " + Number(widest) +
+        return SettingProblem{SettingKey::Search, Number(settings.Search.Rings) + " rings is outside 1 to " + Number(widest) +
                                             " (at most (the smaller side - 1) / 2 and " + Number(MaxSearchRings) + ")"};
     }
     return std::nullopt;

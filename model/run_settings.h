@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "model/setting_key.h"
 #include "model/world_settings.h"
 
 namespace vantiro {
@@ -69,10 +70,11 @@ int32_t AgentsOf(const RunSettings& settings);
 GroupShares SharesOf(const RunSettings& settings);
 
 /// What is wrong with a combination of settings whose values each lie in their range: the
-/// setting to change ("rows", "agents", "shares", "search" ...) and why, in words.
+/// setting to change and why, in words. Each front end names the key its own way.
 struct SettingProblem {
-    std::string Setting;
+    SettingKey Key;
     std::string Reason;
+    friend bool operator==(const SettingProblem&, const SettingProblem&) = default;
 };
 std::optional<SettingProblem> SettingsProblem(const RunSettings& settings);
 /// The problem of `agents` agents given for a grid of `cells` cells, 0 among them, when a run

@@ -15,6 +15,7 @@
 #include "model/setting_choices.h"
 #include "io/setting_text.h"
 #include "io/world_request.h"
+#include "model/setting_table.h"
 
 namespace py = pybind11;
 
@@ -346,7 +347,7 @@ RunArguments ReadRunArguments(const py::kwargs& settings) {
         if (given[i]) rules[i].Read(given[i], reading);
     }
     if (const auto problem = ApplyWorld(reading.World, reading.GroupsGiven, reading.Settings)) {
-        throw py::value_error(problem->Setting + ": " + problem->Reason);
+        throw py::value_error(std::string(SettingName(problem->Key)) + ": " + problem->Reason);
     }
     RunArguments arguments;
     arguments.Settings = reading.Settings;

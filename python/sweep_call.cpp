@@ -21,6 +21,7 @@
 #include "io/setting_text.h"
 #include "sweep/sweep_job.h"
 #include "sweep/sweep_world_lists.h"
+#include "model/setting_table.h"
 
 namespace py = pybind11;
 
@@ -234,7 +235,7 @@ void ReadJob(const py::dict& lists, long long replicates, std::optional<long lon
     }
     // With a start map the worlds are checked once it is read.
     if (!start) {
-        if (const auto problem = plan.Problem()) throw py::value_error(problem->Setting + ": " + problem->Reason);
+        if (const auto problem = plan.Problem()) throw py::value_error(std::string(SettingName(problem->Key)) + ": " + problem->Reason);
     }
 }
 

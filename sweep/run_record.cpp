@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "io/decimal_number.h"
+#include "model/decimal_number.h"
 #include "sweep/sweep_frame.h"
 
 namespace vantiro {

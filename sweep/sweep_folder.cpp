@@ -14,8 +14,8 @@
 #include <unistd.h>
 
 #include "io/anonymous_file.h"
-#include "io/decimal_number.h"
-#include "io/error_text.h"
+#include "model/decimal_number.h"
+#include "model/error_text.h"
 #include "io/file_descriptor.h"
 #include "model/round_metrics.h"
 #include "sweep/sweep_run.h"

@@ -1,7 +1,7 @@
 #include "sweep/sweep_frame.h"
 
 #include "io/checksum.h"
-#include "io/decimal_number.h"
+#include "model/decimal_number.h"
 
 namespace vantiro {
 namespace {

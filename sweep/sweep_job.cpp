@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "io/decimal_number.h"
+#include "model/decimal_number.h"
 #include "model/random_source.h"
 #include "sweep/run_record.h"
 #include "sweep/run_set.h"
@@ -26,6 +26,7 @@
 #include "sweep/sweep_folder.h"
 #include "sweep/sweep_frame.h"
 #include "sweep/sweep_record.h"
+#include "model/setting_table.h"
 
 namespace vantiro {
 namespace {
@@ -43,7 +44,7 @@ std::optional<std::string> TakeStartMapBytes(const std::string& bytes, const std
     }
     plan.Groups = {map->HighestGroup()};
     plan.Start = StartMapFile{name, Checksum::Of(bytes), map};
-    if (const auto problem = plan.Problem()) return "--" + problem->Setting + ": " + problem->Reason;
+    if (const auto problem = plan.Problem()) return "--" + std::string(SettingName(problem->Key)) + ": " + problem->Reason;
     return std::nullopt;
 }
 

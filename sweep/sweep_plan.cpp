@@ -198,7 +198,7 @@ std::optional<SettingProblem> SweepPlan::Problem() const {
                                 const auto count = AgentsOfDensity(*agents.Density, cells);
                                 if (!count || *count < 1 || *count >= cells) {
                                     problem = SettingProblem{
-                                        "density", DensityText(*agents.Density) + " gives " +
+                                        SettingKey::Density, DensityText(*agents.Density) + " gives " +
                                                        (count ? std::to_string(*count) : "too many") + " agents on " +
                                                        std::to_string(cells) + " cells; a run needs 1 to " +
                                                        std::to_string(cells - 1)};
@@ -208,7 +208,9 @@ std::optional<SettingProblem> SweepPlan::Problem() const {
                             }
                             if (!problem) problem = SettingsProblem(settings);
                             if (!problem) continue;
-                            if (problem->Setting == "rows" || problem->Setting == "cols") problem->Setting = Start ? "start" : "size";
+                            if (problem->Key == SettingKey::Rows || problem->Key == SettingKey::Cols) {
+                                problem->Key = Start ? SettingKey::Start : SettingKey::Size;
+                            }
                             // The values of the other lists it met, so that the message says
                             // which combination fails.
                             std::string with = "groups " + std::to_string(groups) + ", search " + SearchLabel(search);

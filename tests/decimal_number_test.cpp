@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "io/decimal_number.h"
+#include "model/decimal_number.h"
 
 namespace vantiro {
 namespace {

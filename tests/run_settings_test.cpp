@@ -8,6 +8,7 @@
 #include <string>
 
 #include "model/run_settings.h"
+#include "model/setting_table.h"
 #include "model/world_settings.h"
 
 namespace vantiro {
@@ -73,11 +74,11 @@ TEST_P(SettingsProblems, NameTheFirstSettingToChangeAndWhy) {
     const std::optional<SettingProblem> problem = SettingsProblem(settings);
     EXPECT_EQ(SettingsInRange(settings), c.setting.empty());
     if (c.setting.empty()) {
-        EXPECT_FALSE(problem) << problem->Setting << ": " << problem->Reason;
+        EXPECT_FALSE(problem) << SettingName(problem->Key) << ": " << problem->Reason;
         return;
     }
     ASSERT_TRUE(problem);
-    EXPECT_EQ(problem->Setting, c.setting);
+    EXPECT_EQ(SettingName(problem->Key), c.setting);
     EXPECT_EQ(problem->Reason, c.reason);
 }
 
@@ -137,7 +138,7 @@ TEST(AgentCountProblem, LeavesAtLeastOneCellEmpty) {
     const std::optional<SettingProblem> none = AgentCountProblem(0, 2), all = AgentCountProblem(2, 2);
     ASSERT_TRUE(none);
     ASSERT_TRUE(all);
-    EXPECT_EQ(none->Setting, "agents");
+    EXPECT_EQ(none->Key, SettingKey::Agents);
     EXPECT_EQ(none->Reason, "0 is outside 1 to 1" + CellsLessOne);
     EXPECT_EQ(all->Reason, "2 is outside 1 to 1" + CellsLessOne);
 }

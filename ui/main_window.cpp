@@ -384,7 +384,7 @@ bool MainWindow::FitOptionsToWorld() {
     for (std::size_t i = 0; i < SearchChoices.size(); ++i) {
         settings.Search = SearchChoices[i].Value;
         const auto problem = SettingsProblem(settings);
-        const bool fits = !problem || problem->Setting != "search";
+        const bool fits = !problem || problem->Key != SettingKey::Search;
         search->Item(static_cast<int>(i))->setEnabled(fits);
         allFit = allFit && fits;
     }

@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "io/decimal_number.h"
+#include "model/decimal_number.h"
 #include "ui/focus_ring.h"
 #include "ui/typed_number.h"
 

@@ -7,7 +7,7 @@
 
 #include <limits>
 
-#include "io/decimal_number.h"
+#include "model/decimal_number.h"
 #include "ui/focus_ring.h"
 #include "ui/typed_number.h"
 

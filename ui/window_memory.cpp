@@ -18,7 +18,7 @@
 #include <string_view>
 #include <utility>
 
-#include "io/decimal_number.h"
+#include "model/decimal_number.h"
 #include "ui/form.h"
 #include "ui/impact_inspector.h"
 #include "ui/main_window.h"

@@ -14,12 +14,13 @@
 #include <optional>
 #include <utility>
 
-#include "io/decimal_number.h"
+#include "model/decimal_number.h"
 #include "ui/focus_ring.h"
 #include "io/setting_text.h"
 #include "ui/typed_number.h"
 #include "ui/world_caption.h"
 #include "io/world_request.h"
+#include "model/setting_table.h"
 
 namespace vantiro {
 namespace {
@@ -216,20 +217,21 @@ void WorldDialog::accept() {
     RunSettings settings = next_;
     settings.World = WorldSettings{};
     if (const auto problem = ApplyWorld(request, false, settings)) {
-        if (problem->Setting == "search") {
+        if (problem->Key == SettingKey::Search) {
             // The form's option, which the world's smaller side limits.
             QLineEdit* side = request.Start ? StartField : ColsOf(settings) < RowsOf(settings) ? ColsField : RowsField;
             return Refuse(side, QStringLiteral("SearchDist"),
                           problem->Reason + "; choose a smaller SearchDist on the form first, or a larger world");
         }
-        const std::pair<const char*, QLineEdit*> fields[] = {
-            {"rows", RowsField},     {"cols", ColsField},       {"size", RowsField},     {"agents", AgentsField},
-            {"density", DensityField}, {"shares", SharesField}, {"radius", RadiusField}, {"start", StartField}};
+        const std::pair<SettingKey, QLineEdit*> fields[] = {
+            {SettingKey::Rows, RowsField},       {SettingKey::Cols, ColsField},     {SettingKey::Size, RowsField},
+            {SettingKey::Agents, AgentsField},   {SettingKey::Density, DensityField}, {SettingKey::Shares, SharesField},
+            {SettingKey::Radius, RadiusField},   {SettingKey::Start, StartField}};
         QLineEdit* field = nullptr;
-        for (const auto& [setting, candidate] : fields) {
-            if (problem->Setting == setting) field = candidate;
+        for (const auto& [key, candidate] : fields) {
+            if (problem->Key == key) field = candidate;
         }
-        return Refuse(field, field ? nameOf(field) : QString::fromStdString(problem->Setting), problem->Reason);
+        return Refuse(field, field ? nameOf(field) : QString::fromUtf8(SettingName(problem->Key)), problem->Reason);
     }
     settings_ = settings;
     Message->hide();

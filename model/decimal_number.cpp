@@ -1,4 +1,4 @@
-#include "io/decimal_number.h"
+#include "model/decimal_number.h"
 
 namespace vantiro {
 

@@ -1,0 +1,261 @@
+#include "model/setting_table.h"
+
+#include <algorithm>
+#include <limits>
+#include <tuple>
+
+#include "model/decimal_number.h"
+#include "model/error_text.h"
+#include "model/setting_choices.h"
+#include "model/setting_text.h"
+
+namespace vantiro {
+namespace {
+
+/// The labels of a choice joined as a help text lists them: "nb, 0, 1, 2, 3, 4".
+template <typename T, std::size_t N>
+std::string LabelList(const std::array<Choice<T>, N>& table) {
+    std::string text;
+    for (const Choice<T>& choice : table) text.append(text.empty() ? "" : ", ").append(choice.Label);
+    return text;
+}
+
+/// A reader of one label of `table`, whose value it gives as `Stored`.
+template <typename Stored, typename T, std::size_t N>
+std::optional<SettingValue> ReadLabel(const std::array<Choice<T>, N>& table, std::string_view text, std::string& error) {
+    if (const auto value = ValueOfLabel(table, text)) return SettingValue{static_cast<Stored>(*value)};
+    error = ErrorText({"'", text, "' is not one of ", LabelList(table)});
+    return std::nullopt;
+}
+
+/// Wraps a reader of setting_text.h, whose value SettingValue holds as it is.
+template <typename T>
+std::optional<SettingValue> Wrapped(std::optional<T> value) {
+    if (!value) return std::nullopt;
+    return SettingValue{*value};
+}
+
+std::string WriteNumber(const SettingValue& value) { return std::to_string(std::get<int32_t>(value)); }
+
+std::string WriteShares(const SettingValue& value) {
+    const GroupShares& shares = std::get<GroupShares>(value);
+    const auto groups = std::count_if(shares.begin() + 1, shares.end(), [](int32_t s) { return s != 0; });
+    return SharesText(shares, static_cast<int>(groups));
+}
+
+SettingValue Number(int32_t value) { return SettingValue{value}; }
+
+std::vector<SettingDescription> MakeTable() {
+    const std::string side = "2 x radius + 1 to " + std::to_string(MaxSide);
+    std::vector<SettingDescription> table;
+    table.push_back({
+        .Key = SettingKey::Groups, .Name = "groups", .Caption = "N Groups", .Unit = "groups", .TypeName = "CHOICE",
+        .Range = LabelList(GroupChoices), .Choices = Labels(GroupChoices),
+        .Read = [](std::string_view text, std::string& error) { return ReadLabel<int32_t>(GroupChoices, text, error); },
+        .Write = WriteNumber,
+        .Get = [](const RunSettings& s) -> std::optional<SettingValue> { return Number(s.GroupCount); },
+        .Default = [](const RunSettings&) -> std::optional<SettingValue> { return Number(RunSettings{}.GroupCount); },
+        .Put = [](const SettingValue& v, RunSettings& s) { s.GroupCount = static_cast<uint8_t>(std::get<int32_t>(v)); },
+    });
+    table.push_back({
+        .Key = SettingKey::Discrimination, .Name = "discrimination", .Caption = "Minority Discr", .TypeName = "CHOICE",
+        .Range = LabelList(DiscriminationChoices), .Choices = Labels(DiscriminationChoices),
+        .Read = [](std::string_view text, std::string& error) { return ReadLabel<bool>(DiscriminationChoices, text, error); },
+        .Write = [](const SettingValue& v) { return std::string(LabelOf(DiscriminationChoices, std::get<bool>(v))); },
+        .Get = [](const RunSettings& s) -> std::optional<SettingValue> { return SettingValue{s.MinorityDiscrimination}; },
+        .Default = [](const RunSettings&) -> std::optional<SettingValue> { return SettingValue{RunSettings{}.MinorityDiscrimination}; },
+        .Put = [](const SettingValue& v, RunSettings& s) { s.MinorityDiscrimination = std::get<bool>(v); },
+    });
+    table.push_back({
+        .Key = SettingKey::Rounds, .Name = "rounds", .Caption = "Rounds", .Unit = "rounds", .TypeName = "NUMBER",
+        .Range = RangeText(1, std::numeric_limits<int32_t>::max()),
+        .Read = [](std::string_view text, std::string& error) -> std::optional<SettingValue> {
+            constexpr int32_t most = std::numeric_limits<int32_t>::max();
+            if (const auto value = ParseDecimal(text, 1, most)) return Number(static_cast<int32_t>(*value));
+            error = ErrorText({"'", text, "' is not a whole number from ", RangeText(1, most), " in decimal digits"});
+            return std::nullopt;
+        },
+        .Write = WriteNumber,
+        .Get = [](const RunSettings& s) -> std::optional<SettingValue> { return Number(s.RoundLimit); },
+        .Default = [](const RunSettings&) -> std::optional<SettingValue> { return Number(RunSettings{}.RoundLimit); },
+        .Put = [](const SettingValue& v, RunSettings& s) { s.RoundLimit = std::get<int32_t>(v); },
+    });
+    table.push_back({
+        .Key = SettingKey::Search, .Name = "search", .Caption = "SearchDist", .Unit = "rings", .TypeName = "RINGS|global",
+        .Range = RangeText(1, MaxSearchRings) + " and at most (the smaller side - 1) / 2, or global",
+        .Read = [](std::string_view text, std::string& error) { return Wrapped(ParseSearch(text, error)); },
+        .Write = [](const SettingValue& v) { return SearchLabel(std::get<SearchArea>(v)); },
+        .Get = [](const RunSettings& s) -> std::optional<SettingValue> { return SettingValue{s.Search}; },
+        .Default = [](const RunSettings&) -> std::optional<SettingValue> { return SettingValue{RunSettings{}.Search}; },
+        .Put = [](const SettingValue& v, RunSettings& s) { s.Search = std::get<SearchArea>(v); },
+    });
+    table.push_back({
+        .Key = SettingKey::Decay, .Name = "decay", .Caption = "Distance Par", .TypeName = "CHOICE",
+        .Range = LabelList(DecayChoices), .Choices = Labels(DecayChoices),
+        .Read = [](std::string_view text, std::string& error) { return ReadLabel<Decay>(DecayChoices, text, error); },
+        .Write = [](const SettingValue& v) { return std::string(LabelOf(DecayChoices, std::get<Decay>(v))); },
+        .Get = [](const RunSettings& s) -> std::optional<SettingValue> { return SettingValue{s.DecayOption}; },
+        .Default = [](const RunSettings&) -> std::optional<SettingValue> { return SettingValue{RunSettings{}.DecayOption}; },
+        .Put = [](const SettingValue& v, RunSettings& s) { s.DecayOption = std::get<Decay>(v); },
+    });
+    table.push_back({
+        .Key = SettingKey::Shape, .Name = "shape", .Caption = "impact(dist)", .TypeName = "CHOICE",
+        .Range = LabelList(ShapeChoices), .Choices = Labels(ShapeChoices),
+        .Read = [](std::string_view text, std::string& error) { return ReadLabel<ImpactShape>(ShapeChoices, text, error); },
+        .Write = [](const SettingValue& v) { return std::string(LabelOf(ShapeChoices, std::get<ImpactShape>(v))); },
+        .Get = [](const RunSettings& s) -> std::optional<SettingValue> { return SettingValue{s.Shape}; },
+        .Default = [](const RunSettings&) -> std::optional<SettingValue> { return SettingValue{RunSettings{}.Shape}; },
+        .Put = [](const SettingValue& v, RunSettings& s) { s.Shape = std::get<ImpactShape>(v); },
+    });
+    using Size = std::pair<int32_t, int32_t>;
+    table.push_back({
+        .Key = SettingKey::Size, .Name = "size", .Caption = "Size", .Unit = "cells", .TypeName = "N|RxC",
+        .Range = "each side from " + side, .World = true, .LeftOutAtDefault = true,
+        .Read = [](std::string_view text, std::string& error) { return Wrapped(ParseSize(text, error)); },
+        .Write = [](const SettingValue& v) { return SizeText(std::get<Size>(v)); },
+        .Get = [](const RunSettings& s) -> std::optional<SettingValue> { return SettingValue{Size{RowsOf(s), ColsOf(s)}}; },
+        .Default = [](const RunSettings&) -> std::optional<SettingValue> {
+            return SettingValue{Size{WorldSettings{}.Rows, WorldSettings{}.Cols}};
+        },
+        .Put = [](const SettingValue& v, RunSettings& s) { std::tie(s.World.Rows, s.World.Cols) = std::get<Size>(v); },
+    });
+    table.push_back({
+        .Key = SettingKey::Rows, .Name = "rows", .Caption = "Rows", .Unit = "cells", .TypeName = "NUMBER", .Range = side,
+        .World = true, .LeftOutAtDefault = true,
+        .Read = [](std::string_view text, std::string& error) { return Wrapped(ParseSide(text, error)); },
+        .Write = WriteNumber,
+        .Get = [](const RunSettings& s) -> std::optional<SettingValue> { return Number(RowsOf(s)); },
+        .Default = [](const RunSettings&) -> std::optional<SettingValue> { return Number(WorldSettings{}.Rows); },
+        .Put = [](const SettingValue& v, RunSettings& s) { s.World.Rows = std::get<int32_t>(v); },
+    });
+    table.push_back({
+        .Key = SettingKey::Cols, .Name = "cols", .Caption = "Columns", .Unit = "cells", .TypeName = "NUMBER", .Range = side,
+        .World = true, .LeftOutAtDefault = true,
+        .Read = [](std::string_view text, std::string& error) { return Wrapped(ParseSide(text, error)); },
+        .Write = WriteNumber,
+        .Get = [](const RunSettings& s) -> std::optional<SettingValue> { return Number(ColsOf(s)); },
+        .Default = [](const RunSettings&) -> std::optional<SettingValue> { return Number(WorldSettings{}.Cols); },
+        .Put = [](const SettingValue& v, RunSettings& s) { s.World.Cols = std::get<int32_t>(v); },
+    });
+    table.push_back({
+        .Key = SettingKey::Agents, .Name = "agents", .Caption = "Agents", .Unit = "agents", .TypeName = "NUMBER",
+        .Range = "1 to the cells less one", .World = true, .LeftOutAtDefault = true,
+        .Read = [](std::string_view text, std::string& error) { return Wrapped(ParseAgents(text, error)); },
+        .Write = WriteNumber,
+        .Get = [](const RunSettings& s) -> std::optional<SettingValue> { return Number(AgentsOf(s)); },
+        .Default = [](const RunSettings& s) -> std::optional<SettingValue> {
+            if (s.World.Start) return Number(s.World.Start->Agents());
+            return Number(DefaultAgents(s.World.Rows, s.World.Cols));
+        },
+        .Put = [](const SettingValue& v, RunSettings& s) { s.World.Agents = std::get<int32_t>(v); },
+    });
+    table.push_back({
+        .Key = SettingKey::Density, .Name = "density", .Caption = "Density", .TypeName = "DECIMAL",
+        .Range = "a decimal between 0 and 1", .World = true, .LeftOutAtDefault = true,
+        .Read = [](std::string_view text, std::string& error) { return Wrapped(ParseDensity(text, error)); },
+        .Write = [](const SettingValue& v) { return DensityText(std::get<DecimalFraction>(v)); },
+        .Get = [](const RunSettings&) -> std::optional<SettingValue> { return std::nullopt; },
+        .Default = [](const RunSettings&) -> std::optional<SettingValue> { return std::nullopt; },
+        .Put = [](const SettingValue& v, RunSettings& s) {
+            const auto agents = AgentsOfDensity(std::get<DecimalFraction>(v), int64_t{s.World.Rows} * s.World.Cols);
+            s.World.Agents = static_cast<int32_t>(std::clamp<int64_t>(agents.value_or(0), 0, std::numeric_limits<int32_t>::max()));
+        },
+    });
+    table.push_back({
+        .Key = SettingKey::Shares, .Name = "shares", .Caption = "Shares", .Unit = "percent", .TypeName = "P/P...",
+        .Range = RangeText(MinGroups, MaxGroups) + " whole numbers with slashes summing to 100", .World = true,
+        .LeftOutAtDefault = true,
+        .Read = [](std::string_view text, std::string& error) {
+            int count = 0;
+            return Wrapped(ParseShares(text, count, error));
+        },
+        .Write = WriteShares,
+        .Get = [](const RunSettings& s) -> std::optional<SettingValue> {
+            if (s.World.Start) return std::nullopt;
+            return SettingValue{SharesOf(s)};
+        },
+        .Default = [](const RunSettings& s) -> std::optional<SettingValue> {
+            if (s.World.Start) return std::nullopt;
+            return SettingValue{DefaultShares(s.GroupCount)};
+        },
+        .Put = [](const SettingValue& v, RunSettings& s) {
+            s.World.Shares = std::get<GroupShares>(v);
+            s.GroupCount = static_cast<uint8_t>(std::count_if(s.World.Shares.begin() + 1, s.World.Shares.end(),
+                                                              [](int32_t share) { return share != 0; }));
+        },
+    });
+    table.push_back({
+        .Key = SettingKey::Radius, .Name = "radius", .Caption = "Field radius", .Unit = "steps", .TypeName = "NUMBER",
+        .Range = RangeText(MinRadius, MaxRadius), .World = true, .LeftOutAtDefault = true,
+        .Read = [](std::string_view text, std::string& error) { return Wrapped(ParseRadius(text, error)); },
+        .Write = WriteNumber,
+        .Get = [](const RunSettings& s) -> std::optional<SettingValue> { return Number(s.World.Radius); },
+        .Default = [](const RunSettings&) -> std::optional<SettingValue> { return Number(WorldSettings{}.Radius); },
+        .Put = [](const SettingValue& v, RunSettings& s) { s.World.Radius = std::get<int32_t>(v); },
+    });
+    table.push_back({
+        .Key = SettingKey::Start, .Name = "start", .Caption = "Start map", .TypeName = "FILE",
+        .Range = "a map in the --grid-out format", .World = true, .Swept = false, .LeftOutAtDefault = true,
+        .Read = nullptr,
+        .Write = [](const SettingValue& v) {
+            const auto& map = std::get<std::shared_ptr<const StartMap>>(v);
+            return map ? map->Source : std::string();
+        },
+        .Get = [](const RunSettings& s) -> std::optional<SettingValue> {
+            if (!s.World.Start) return std::nullopt;
+            return SettingValue{s.World.Start};
+        },
+        .Default = [](const RunSettings&) -> std::optional<SettingValue> { return std::nullopt; },
+        .Put = [](const SettingValue& v, RunSettings& s) {
+            const auto& map = std::get<std::shared_ptr<const StartMap>>(v);
+            s.World.Start = map;
+            if (!map) return;
+            s.GroupCount = map->HighestGroup();
+            s.World.Rows = map->Rows;
+            s.World.Cols = map->Cols;
+        },
+    });
+    return table;
+}
+
+}  // namespace
+
+const std::vector<SettingDescription>& SettingTable() {
+    // Built once: constant data every front end reads.
+    static const std::vector<SettingDescription> table = MakeTable();
+    return table;
+}
+
+const SettingDescription& Describe(SettingKey key) { return SettingTable()[static_cast<std::size_t>(key)]; }
+
+std::string_view SettingName(SettingKey key) { return Describe(key).Name; }
+
+std::optional<SettingKey> SettingNamed(std::string_view name) {
+    for (const SettingDescription& setting : SettingTable()) {
+        if (setting.Name == name) return setting.Key;
+    }
+    return std::nullopt;
+}
+
+bool AtDefault(SettingKey key, const RunSettings& settings) {
+    const SettingDescription& setting = Describe(key);
+    const auto value = setting.Get(settings);
+    const auto fallback = setting.Default(settings);
+    if (!fallback) return !value;
+    return value && *value == *fallback;
+}
+
+std::string SettingText(SettingKey key, const RunSettings& settings) {
+    const SettingDescription& setting = Describe(key);
+    const auto value = setting.Get(settings);
+    return value ? setting.Write(*value) : std::string();
+}
+
+std::string RangeText(int64_t least, int64_t most) { return std::to_string(least) + " to " + std::to_string(most); }
+
+std::string SizeText(const std::pair<int32_t, int32_t>& size) {
+    return size.first == size.second ? std::to_string(size.first)
+                                     : std::to_string(size.first) + "x" + std::to_string(size.second);
+}
+
+}  // namespace vantiro

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "model/run_settings.h"
+#include "model/setting_key.h"
+
+namespace vantiro {
+
+/// One setting's value as read from its text, before it is put into RunSettings: groups and
+/// every other whole number as int32_t, discrimination as bool, the search area, the decay, the
+/// shape, a size as rows and columns, a density as written, shares, a start map.
+using SettingValue = std::variant<int32_t, bool, SearchArea, Decay, ImpactShape, std::pair<int32_t, int32_t>,
+                                  DecimalFraction, GroupShares, std::shared_ptr<const StartMap>>;
+
+/// Everything every front end needs to know of one setting: how it is named, captioned, read,
+/// written and checked, and where it belongs. The command line's options, the sweep's lists,
+/// sweep.json's keys, runs.csv's columns, the command that repeats a run and the Python keywords
+/// are made from these rows.
+struct SettingDescription {
+    SettingKey Key{};
+    /// The one word every front end names it by: the option --NAME, the keyword NAME=, the key of
+    /// sweep.json, the column of runs.csv.
+    std::string_view Name{};
+    /// How the window captions it ("N Groups", "Field radius").
+    std::string_view Caption{};
+    /// What its numbers count ("rings", "cells"); empty for a choice or a text.
+    std::string_view Unit{};
+    /// How a help text shows its value: CHOICE, NUMBER, RINGS|global, N|RxC, DECIMAL, P/P..., FILE.
+    std::string_view TypeName{};
+    /// The values it takes, as help texts print them ("1 to 30"); the labels of a choice.
+    std::string Range{};
+    /// The labels of a choice, in the window's item order; empty when the value is read from text.
+    std::vector<std::string> Choices{};
+    /// Whether it describes the world (grid, agents, shares, radius, start map) rather than the
+    /// run's rules; world settings come after the others wherever settings are listed.
+    bool World = false;
+    /// Whether a sweep takes a list of its values (the start map is one file for every run).
+    bool Swept = true;
+    /// Whether files and commands leave it out where it holds its default, so that they keep
+    /// their bytes when settings are added.
+    bool LeftOutAtDefault = false;
+    /// Reads one value from text; nothing with the reason in `error` when the text is no such
+    /// value. The checks that need other settings come later (SettingsProblem). Null for the
+    /// start map, which is read from a file.
+    std::optional<SettingValue> (*Read)(std::string_view text, std::string& error) = nullptr;
+    /// The value as Read takes it back ("55x60", "d^1/2", "90/10"); a start map's source.
+    std::string (*Write)(const SettingValue& value) = nullptr;
+    /// The value that `settings` hold, as a run takes it (the agents or shares that the
+    /// default gives); nothing where the setting does not apply or RunSettings keep no such
+    /// value (a density, which becomes agents; a size or shares beside a start map).
+    std::optional<SettingValue> (*Get)(const RunSettings& settings) = nullptr;
+    /// Its default given the other settings (the agents of the size, the shares of the groups);
+    /// nothing where it has none (density, start).
+    std::optional<SettingValue> (*Default)(const RunSettings& settings) = nullptr;
+    /// Puts the value into `settings` as it is, checking nothing: a size sets rows and columns,
+    /// a density the agents of the grid's cells, shares and a start map the number of groups.
+    void (*Put)(const SettingValue& value, RunSettings& settings) = nullptr;
+};
+
+/// Every setting, in the order of SettingKey.
+const std::vector<SettingDescription>& SettingTable();
+/// The row of `key`.
+const SettingDescription& Describe(SettingKey key);
+/// Its name ("groups").
+std::string_view SettingName(SettingKey key);
+/// The key named `name`, if a setting is called that.
+std::optional<SettingKey> SettingNamed(std::string_view name);
+
+/// Whether `settings` hold the default of `key` (nothing given for it leaves it so): what files
+/// and commands that leave defaults out test.
+bool AtDefault(SettingKey key, const RunSettings& settings);
+/// The value that `settings` hold for `key` as Write writes it; empty where the setting does
+/// not apply.
+std::string SettingText(SettingKey key, const RunSettings& settings);
+
+/// "least to most", as every range in a message or a help text reads.
+std::string RangeText(int64_t least, int64_t most);
+
+/// A size as the command line writes it: "55" for a square, "55x60" otherwise.
+std::string SizeText(const std::pair<int32_t, int32_t>& size);
+
+}  // namespace vantiro
