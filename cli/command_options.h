@@ -11,6 +11,7 @@
 
 #include "model/decimal_number.h"
 #include "model/setting_choices.h"
+#include "model/setting_table.h"
 
 namespace vantiro {
 
@@ -113,6 +114,9 @@ CLI::Option* AddParsedListOption(CLI::App& app, const std::string& name, std::ve
             ""))
         ->type_name(type);
 }
+
+/// A setting as a command line names it: "--size".
+inline std::string OptionWord(SettingKey key) { return "--" + std::string(SettingName(key)); }
 
 /// Parses the command line into `app`, which has a --version flag. Returns the exit status
 /// when there is nothing more to do: --help or --version written to `out` (Success, or Failed

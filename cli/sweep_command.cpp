@@ -123,7 +123,7 @@ std::optional<int> ParseRequest(int argc, const char* const* argv, std::ostream&
     WorldListOptions world;
     AddWorldListOptions(app, world);
     if (const auto status = ParseOptions(app, argc, argv, out, err)) return status;
-    if (const auto problem = ApplyWorldListOptions(world, app.count("--groups") > 0, plan)) {
+    if (const auto problem = ApplyWorldListOptions(world, app.count("--groups") > 0, plan, OptionWord)) {
         err << "vantiro-sweep: " << *problem << "\n";
         return Refused;
     }
@@ -138,7 +138,7 @@ std::optional<int> ParseRequest(int argc, const char* const* argv, std::ostream&
     // With a start map the worlds are checked once it is read.
     if (!job.StartFile) {
         if (const auto problem = plan.Problem()) {
-            err << "vantiro-sweep: --" << SettingName(problem->Key) << ": " << problem->Reason << "\n";
+            err << "vantiro-sweep: " << ProblemText(*problem, OptionWord) << "\n";
             return Refused;
         }
     }

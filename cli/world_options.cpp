@@ -117,7 +117,7 @@ std::optional<std::string> ApplyWorldOptions(WorldOptions& options, bool groupsG
         if (!options.Request.Start) return "--start: " + error;
     }
     if (const auto problem = ApplyWorld(options.Request, groupsGiven, settings)) {
-        return "--" + std::string(SettingName(problem->Key)) + ": " + problem->Reason;
+        return ProblemText(*problem, OptionWord);
     }
     return std::nullopt;
 }

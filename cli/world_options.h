@@ -10,7 +10,7 @@
 #include "model/run_settings.h"
 #include "sweep/sweep_plan.h"
 #include "sweep/sweep_world_lists.h"
-#include "io/world_request.h"
+#include "model/world_request.h"
 
 namespace vantiro {
 

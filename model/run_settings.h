@@ -74,6 +74,9 @@ GroupShares SharesOf(const RunSettings& settings);
 struct SettingProblem {
     SettingKey Key;
     std::string Reason;
+    /// Whether the reason names the setting itself, as the front end words it ("--size and
+    /// --rows both give ..."), and stands without the name before it.
+    bool Worded = false;
     friend bool operator==(const SettingProblem&, const SettingProblem&) = default;
 };
 std::optional<SettingProblem> SettingsProblem(const RunSettings& settings);

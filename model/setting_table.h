@@ -81,6 +81,13 @@ bool AtDefault(SettingKey key, const RunSettings& settings);
 /// not apply.
 std::string SettingText(SettingKey key, const RunSettings& settings);
 
+/// A problem as a front end shows it: the setting as `word` names it ("--size", "size") and
+/// the reason, or the reason alone where it names the setting itself.
+template <typename Word>
+std::string ProblemText(const SettingProblem& problem, Word word) {
+    return problem.Worded ? problem.Reason : std::string(word(problem.Key)) + ": " + problem.Reason;
+}
+
 /// "least to most", as every range in a message or a help text reads.
 std::string RangeText(int64_t least, int64_t most);
 

@@ -14,7 +14,7 @@
 #include "model/random_source.h"
 #include "model/setting_choices.h"
 #include "io/setting_text.h"
-#include "io/world_request.h"
+#include "model/world_request.h"
 #include "model/setting_table.h"
 
 namespace py = pybind11;

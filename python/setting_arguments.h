@@ -7,7 +7,7 @@
 #include <pybind11/pybind11.h>
 
 #include "model/run_settings.h"
-#include "io/world_request.h"
+#include "model/world_request.h"
 
 namespace vantiro::python {
 

@@ -210,7 +210,8 @@ void ReadJob(const py::dict& lists, long long replicates, std::optional<long lon
     }
     world.StartFile = start;
     job.GroupsGiven = lists.contains("groups");
-    if (const auto problem = ApplyWorldListOptions(world, job.GroupsGiven, plan)) throw py::value_error(AsKeywords(*problem));
+    const auto keyword = [](SettingKey key) { return std::string(SettingName(key)); };
+    if (const auto problem = ApplyWorldListOptions(world, job.GroupsGiven, plan, keyword)) throw py::value_error(*problem);
     job.StartFile = start;
 
     if (replicates < 1 || replicates > MaxReplicates) {

@@ -192,25 +192,8 @@ std::optional<SettingProblem> SweepPlan::Problem() const {
                             settings.World.Radius = radius;
                             settings.World.Agents = agents.Count;
                             if (Start) settings.World.Start = Start->Map;
-                            const int64_t cells = int64_t{RowsOf(settings)} * ColsOf(settings);
-                            std::optional<SettingProblem> problem;
-                            if (agents.Density) {
-                                const auto count = AgentsOfDensity(*agents.Density, cells);
-                                if (!count || *count < 1 || *count >= cells) {
-                                    problem = SettingProblem{
-                                        SettingKey::Density, DensityText(*agents.Density) + " gives " +
-                                                       (count ? std::to_string(*count) : "too many") + " agents on " +
-                                                       std::to_string(cells) + " cells; a run needs 1 to " +
-                                                       std::to_string(cells - 1)};
-                                } else {
-                                    settings.World.Agents = static_cast<int32_t>(*count);
-                                }
-                            }
-                            if (!problem) problem = SettingsProblem(settings);
+                            auto problem = WorldProblem(settings, agents, Start ? SettingKey::Start : SettingKey::Size);
                             if (!problem) continue;
-                            if (problem->Key == SettingKey::Rows || problem->Key == SettingKey::Cols) {
-                                problem->Key = Start ? SettingKey::Start : SettingKey::Size;
-                            }
                             // The values of the other lists it met, so that the message says
                             // which combination fails.
                             std::string with = "groups " + std::to_string(groups) + ", search " + SearchLabel(search);

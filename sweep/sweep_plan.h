@@ -9,6 +9,7 @@
 
 #include "io/checksum.h"
 #include "model/run_settings.h"
+#include "model/world_request.h"
 
 namespace vantiro {
 
@@ -17,14 +18,6 @@ namespace vantiro {
 inline constexpr int64_t MaxSweepRuns = 10'000'000;
 /// The most replicates of one point.
 inline constexpr int32_t MaxReplicates = 1'000'000;
-
-/// How many agents a point's world holds: a count, a density of its cells, or neither for the
-/// default of its size.
-struct AgentAmount {
-    int32_t Count = 0;
-    std::optional<DecimalFraction> Density;
-    friend bool operator==(const AgentAmount&, const AgentAmount&) = default;
-};
 
 /// The start map that every run of a sweep begins from: the file's name as given, the checksum
 /// of its bytes (what identifies it), and the map once read.

@@ -19,7 +19,7 @@
 #include "io/setting_text.h"
 #include "ui/typed_number.h"
 #include "ui/world_caption.h"
-#include "io/world_request.h"
+#include "model/world_request.h"
 #include "model/setting_table.h"
 
 namespace vantiro {
