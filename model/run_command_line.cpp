@@ -1,6 +1,6 @@
 #include "model/run_command_line.h"
 
-#include "model/setting_choices.h"
+#include "model/setting_table.h"
 
 namespace vantiro {
 namespace {
@@ -30,35 +30,13 @@ std::string ShellWord(std::string_view value) {
 
 std::string ReproducingCommand(const RunSettings& settings, uint32_t seed) {
     std::string command = std::string("vantiro-run --seed ").append(std::to_string(seed));
-    const auto option = [&command](std::string_view name, std::string_view value) {
-        command.append(" ").append(name).append(" ").append(ShellWord(value));
-    };
-    option("--groups", LabelOf(GroupChoices, settings.GroupCount));
-    option("--discrimination", LabelOf(DiscriminationChoices, settings.MinorityDiscrimination));
-    option("--rounds", std::to_string(settings.RoundLimit));
-    option("--search", SearchLabel(settings.Search));
-    option("--decay", LabelOf(DecayChoices, settings.DecayOption));
-    option("--shape", LabelOf(ShapeChoices, settings.Shape));
     // The world only where it is not the default one, so that the usual command stays short.
-    const WorldSettings& world = settings.World;
-    const WorldSettings defaults;
-    if (world.Start) {
+    for (const SettingKey key : WrittenSettings(settings)) {
+        std::string value = SettingText(key, settings);
         // A name starting with '-' would read as an option.
-        const std::string& source = world.Start->Source;
-        option("--start", !source.empty() && source.front() == '-' ? "./" + source : source);
-    } else {
-        if (world.Rows != defaults.Rows || world.Cols != defaults.Cols) {
-            option("--size", world.Rows == world.Cols ? std::to_string(world.Rows)
-                                                      : std::to_string(world.Rows) + "x" + std::to_string(world.Cols));
-        }
-        if (world.Agents != 0 && world.Agents != DefaultAgents(world.Rows, world.Cols)) {
-            option("--agents", std::to_string(world.Agents));
-        }
-        if (SharesOf(settings) != DefaultShares(settings.GroupCount)) {
-            option("--shares", SharesText(SharesOf(settings), settings.GroupCount));
-        }
+        if (key == SettingKey::Start && !value.empty() && value.front() == '-') value.insert(0, "./");
+        command.append(" --").append(SettingName(key)).append(" ").append(ShellWord(value));
     }
-    if (world.Radius != defaults.Radius) option("--radius", std::to_string(world.Radius));
     return command;
 }
 

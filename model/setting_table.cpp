@@ -45,6 +45,8 @@ std::string WriteShares(const SettingValue& value) {
 
 SettingValue Number(int32_t value) { return SettingValue{value}; }
 
+bool WithoutStartMap(const RunSettings& settings) { return !settings.World.Start; }
+
 std::vector<SettingDescription> MakeTable() {
     const std::string side = "2 x radius + 1 to " + std::to_string(MaxSide);
     std::vector<SettingDescription> table;
@@ -118,6 +120,7 @@ std::vector<SettingDescription> MakeTable() {
             return SettingValue{Size{WorldSettings{}.Rows, WorldSettings{}.Cols}};
         },
         .Put = [](const SettingValue& v, RunSettings& s) { std::tie(s.World.Rows, s.World.Cols) = std::get<Size>(v); },
+        .Applies = WithoutStartMap,
     });
     table.push_back({
         .Key = SettingKey::Rows, .Name = "rows", .Caption = "Rows", .Unit = "cells", .TypeName = "NUMBER", .Range = side,
@@ -127,6 +130,8 @@ std::vector<SettingDescription> MakeTable() {
         .Get = [](const RunSettings& s) -> std::optional<SettingValue> { return Number(RowsOf(s)); },
         .Default = [](const RunSettings&) -> std::optional<SettingValue> { return Number(WorldSettings{}.Rows); },
         .Put = [](const SettingValue& v, RunSettings& s) { s.World.Rows = std::get<int32_t>(v); },
+        .Alternative = true,
+        .Applies = WithoutStartMap,
     });
     table.push_back({
         .Key = SettingKey::Cols, .Name = "cols", .Caption = "Columns", .Unit = "cells", .TypeName = "NUMBER", .Range = side,
@@ -136,6 +141,8 @@ std::vector<SettingDescription> MakeTable() {
         .Get = [](const RunSettings& s) -> std::optional<SettingValue> { return Number(ColsOf(s)); },
         .Default = [](const RunSettings&) -> std::optional<SettingValue> { return Number(WorldSettings{}.Cols); },
         .Put = [](const SettingValue& v, RunSettings& s) { s.World.Cols = std::get<int32_t>(v); },
+        .Alternative = true,
+        .Applies = WithoutStartMap,
     });
     table.push_back({
         .Key = SettingKey::Agents, .Name = "agents", .Caption = "Agents", .Unit = "agents", .TypeName = "NUMBER",
@@ -148,6 +155,7 @@ std::vector<SettingDescription> MakeTable() {
             return Number(DefaultAgents(s.World.Rows, s.World.Cols));
         },
         .Put = [](const SettingValue& v, RunSettings& s) { s.World.Agents = std::get<int32_t>(v); },
+        .Applies = WithoutStartMap,
     });
     table.push_back({
         .Key = SettingKey::Density, .Name = "density", .Caption = "Density", .TypeName = "DECIMAL",
@@ -160,6 +168,8 @@ std::vector<SettingDescription> MakeTable() {
             const auto agents = AgentsOfDensity(std::get<DecimalFraction>(v), int64_t{s.World.Rows} * s.World.Cols);
             s.World.Agents = static_cast<int32_t>(std::clamp<int64_t>(agents.value_or(0), 0, std::numeric_limits<int32_t>::max()));
         },
+        .Alternative = true,
+        .Applies = WithoutStartMap,
     });
     table.push_back({
         .Key = SettingKey::Shares, .Name = "shares", .Caption = "Shares", .Unit = "percent", .TypeName = "P/P...",
@@ -183,6 +193,7 @@ std::vector<SettingDescription> MakeTable() {
             s.GroupCount = static_cast<uint8_t>(std::count_if(s.World.Shares.begin() + 1, s.World.Shares.end(),
                                                               [](int32_t share) { return share != 0; }));
         },
+        .Applies = WithoutStartMap,
     });
     table.push_back({
         .Key = SettingKey::Radius, .Name = "radius", .Caption = "Field radius", .Unit = "steps", .TypeName = "NUMBER",
@@ -249,6 +260,18 @@ std::string SettingText(SettingKey key, const RunSettings& settings) {
     const SettingDescription& setting = Describe(key);
     const auto value = setting.Get(settings);
     return value ? setting.Write(*value) : std::string();
+}
+
+std::vector<SettingKey> WrittenSettings(const RunSettings& settings) {
+    std::vector<SettingKey> written;
+    for (const SettingDescription& setting : SettingTable()) {
+        if (setting.Alternative || (setting.Applies && !setting.Applies(settings))) continue;
+        if (setting.LeftOutAtDefault && AtDefault(setting.Key, settings)) continue;
+        written.push_back(setting.Key);
+    }
+    std::stable_partition(written.begin(), written.end(),
+                          [](SettingKey key) { return !Describe(key).World || key == SettingKey::Start; });
+    return written;
 }
 
 std::string RangeText(int64_t least, int64_t most) { return std::to_string(least) + " to " + std::to_string(most); }

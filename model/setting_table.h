@@ -63,6 +63,12 @@ struct SettingDescription {
     /// Puts the value into `settings` as it is, checking nothing: a size sets rows and columns,
     /// a density the agents of the grid's cells, shares and a start map the number of groups.
     void (*Put)(const SettingValue& value, RunSettings& settings) = nullptr;
+    /// Whether it is another way to give what a setting before it holds (rows and cols the size,
+    /// the density the agents): files and commands that write settings write that one instead.
+    bool Alternative = false;
+    /// Whether it applies to a run of `settings`; null for always. A start map fixes the size,
+    /// the agents and the shares, and where one is given they are not written.
+    bool (*Applies)(const RunSettings& settings) = nullptr;
 };
 
 /// Every setting, in the order of SettingKey.
@@ -80,6 +86,12 @@ bool AtDefault(SettingKey key, const RunSettings& settings);
 /// The value that `settings` hold for `key` as Write writes it; empty where the setting does
 /// not apply.
 std::string SettingText(SettingKey key, const RunSettings& settings);
+
+/// The settings that a command or a caption names for a run of `settings`: every one that is not
+/// left out at its default, and the rest where they are not at it, each once (no alternative
+/// forms, nothing that does not apply); in the table's order, but a start map first of the
+/// world's, since it fixes the world.
+std::vector<SettingKey> WrittenSettings(const RunSettings& settings);
 
 /// A problem as a front end shows it: the setting as `word` names it ("--size", "size") and
 /// the reason, or the reason alone where it names the setting itself.

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "model/setting_choices.h"
+#include "model/setting_table.h"
 
 namespace vantiro {
 
@@ -16,44 +17,52 @@ std::optional<uint8_t> GroupsFixedBy(const WorldSettings& world) {
     return count > 0 ? std::optional<uint8_t>(static_cast<uint8_t>(count)) : std::nullopt;
 }
 
-QString WorldCaption(const RunSettings& settings) {
-    const WorldSettings& world = settings.World;
-    const WorldSettings defaults;
+namespace {
+
+QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+/// The world's settings that `settings` change from the default world, each as `word` says it.
+template <typename Word>
+QStringList ChangedWorld(const RunSettings& settings, Word word) {
     QStringList parts;
+    for (const SettingKey key : WrittenSettings(settings)) {
+        if (Describe(key).World) parts << word(key);
+    }
+    return parts;
+}
+
+}  // namespace
+
+QString WorldCaption(const RunSettings& settings) {
     const QString size = QStringLiteral("%1 x %2").arg(RowsOf(settings)).arg(ColsOf(settings));
     const QString agents = QStringLiteral("%1 agents").arg(AgentsOf(settings));
-    if (world.Start) {
-        // The map fixes the size and the agents: both are worth saying.
-        parts << QStringLiteral("start map %1 (%2, %3)")
-                     .arg(QFileInfo(QString::fromStdString(world.Start->Source)).fileName(), size, agents);
-    } else {
-        if (world.Rows != defaults.Rows || world.Cols != defaults.Cols) parts << size;
-        if (AgentsOf(settings) != DefaultAgents(world.Rows, world.Cols)) parts << agents;
-        if (SharesOf(settings) != DefaultShares(settings.GroupCount)) {
-            parts << QStringLiteral("shares ") + QString::fromStdString(SharesText(SharesOf(settings), settings.GroupCount));
+    const QStringList parts = ChangedWorld(settings, [&](SettingKey key) {
+        switch (key) {
+            case SettingKey::Size: return size;
+            case SettingKey::Agents: return agents;
+            case SettingKey::Shares: return QStringLiteral("shares ") + Text(SettingText(key, settings));
+            case SettingKey::Radius: return QStringLiteral("radius ") + Text(SettingText(key, settings));
+            // The map fixes the size and the agents: both are worth saying.
+            case SettingKey::Start:
+                return QStringLiteral("start map %1 (%2, %3)")
+                    .arg(QFileInfo(Text(settings.World.Start->Source)).fileName(), size, agents);
+            default: return Text(SettingText(key, settings));
         }
-    }
-    if (world.Radius != defaults.Radius) parts << QStringLiteral("radius %1").arg(world.Radius);
+    });
     return parts.isEmpty() ? QString() : QStringLiteral("World: ") + parts.join(QStringLiteral(", "));
 }
 
 QString CompactWorldCaption(const RunSettings& settings) {
-    const WorldSettings& world = settings.World;
-    const WorldSettings defaults;
-    QStringList parts;
-    if (world.Start) {
-        parts << QFileInfo(QString::fromStdString(world.Start->Source)).fileName();
-    } else {
-        if (world.Rows != defaults.Rows || world.Cols != defaults.Cols) {
-            parts << QStringLiteral("%1 x %2").arg(RowsOf(settings)).arg(ColsOf(settings));
-        }
-        if (AgentsOf(settings) != DefaultAgents(world.Rows, world.Cols)) parts << QStringLiteral("%1 agents").arg(AgentsOf(settings));
-        if (SharesOf(settings) != DefaultShares(settings.GroupCount)) {
-            parts << QString::fromStdString(SharesText(SharesOf(settings), settings.GroupCount));
-        }
-    }
-    if (world.Radius != defaults.Radius) parts << QStringLiteral("r %1").arg(world.Radius);
-    return parts.join(QStringLiteral(", "));
+    return ChangedWorld(settings, [&](SettingKey key) {
+               switch (key) {
+                   case SettingKey::Size: return QStringLiteral("%1 x %2").arg(RowsOf(settings)).arg(ColsOf(settings));
+                   case SettingKey::Agents: return QStringLiteral("%1 agents").arg(AgentsOf(settings));
+                   case SettingKey::Radius: return QStringLiteral("r ") + Text(SettingText(key, settings));
+                   case SettingKey::Start: return QFileInfo(Text(settings.World.Start->Source)).fileName();
+                   default: return Text(SettingText(key, settings));
+               }
+           })
+        .join(QStringLiteral(", "));
 }
 
 QString RunCaption(const RunSettings& settings, uint32_t seed) {
