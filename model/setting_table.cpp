@@ -58,6 +58,7 @@ std::vector<SettingDescription> MakeTable() {
         .Get = [](const RunSettings& s) -> std::optional<SettingValue> { return Number(s.GroupCount); },
         .Default = [](const RunSettings&) -> std::optional<SettingValue> { return Number(RunSettings{}.GroupCount); },
         .Put = [](const SettingValue& v, RunSettings& s) { s.GroupCount = static_cast<uint8_t>(std::get<int32_t>(v)); },
+        .Column = true,
     });
     table.push_back({
         .Key = SettingKey::Discrimination, .Name = "discrimination", .Caption = "Minority Discr", .TypeName = "CHOICE",
@@ -67,6 +68,7 @@ std::vector<SettingDescription> MakeTable() {
         .Get = [](const RunSettings& s) -> std::optional<SettingValue> { return SettingValue{s.MinorityDiscrimination}; },
         .Default = [](const RunSettings&) -> std::optional<SettingValue> { return SettingValue{RunSettings{}.MinorityDiscrimination}; },
         .Put = [](const SettingValue& v, RunSettings& s) { s.MinorityDiscrimination = std::get<bool>(v); },
+        .Column = true,
     });
     table.push_back({
         .Key = SettingKey::Rounds, .Name = "rounds", .Caption = "Rounds", .Unit = "rounds", .TypeName = "NUMBER",
@@ -81,6 +83,7 @@ std::vector<SettingDescription> MakeTable() {
         .Get = [](const RunSettings& s) -> std::optional<SettingValue> { return Number(s.RoundLimit); },
         .Default = [](const RunSettings&) -> std::optional<SettingValue> { return Number(RunSettings{}.RoundLimit); },
         .Put = [](const SettingValue& v, RunSettings& s) { s.RoundLimit = std::get<int32_t>(v); },
+        .Column = true,
     });
     table.push_back({
         .Key = SettingKey::Search, .Name = "search", .Caption = "SearchDist", .Unit = "rings", .TypeName = "RINGS|global",
@@ -90,6 +93,7 @@ std::vector<SettingDescription> MakeTable() {
         .Get = [](const RunSettings& s) -> std::optional<SettingValue> { return SettingValue{s.Search}; },
         .Default = [](const RunSettings&) -> std::optional<SettingValue> { return SettingValue{RunSettings{}.Search}; },
         .Put = [](const SettingValue& v, RunSettings& s) { s.Search = std::get<SearchArea>(v); },
+        .Column = true,
     });
     table.push_back({
         .Key = SettingKey::Decay, .Name = "decay", .Caption = "Distance Par", .TypeName = "CHOICE",
@@ -99,6 +103,7 @@ std::vector<SettingDescription> MakeTable() {
         .Get = [](const RunSettings& s) -> std::optional<SettingValue> { return SettingValue{s.DecayOption}; },
         .Default = [](const RunSettings&) -> std::optional<SettingValue> { return SettingValue{RunSettings{}.DecayOption}; },
         .Put = [](const SettingValue& v, RunSettings& s) { s.DecayOption = std::get<Decay>(v); },
+        .Column = true,
     });
     table.push_back({
         .Key = SettingKey::Shape, .Name = "shape", .Caption = "impact(dist)", .TypeName = "CHOICE",
@@ -108,6 +113,7 @@ std::vector<SettingDescription> MakeTable() {
         .Get = [](const RunSettings& s) -> std::optional<SettingValue> { return SettingValue{s.Shape}; },
         .Default = [](const RunSettings&) -> std::optional<SettingValue> { return SettingValue{RunSettings{}.Shape}; },
         .Put = [](const SettingValue& v, RunSettings& s) { s.Shape = std::get<ImpactShape>(v); },
+        .Column = true,
     });
     using Size = std::pair<int32_t, int32_t>;
     table.push_back({
@@ -132,6 +138,7 @@ std::vector<SettingDescription> MakeTable() {
         .Put = [](const SettingValue& v, RunSettings& s) { s.World.Rows = std::get<int32_t>(v); },
         .Alternative = true,
         .Applies = WithoutStartMap,
+        .Column = true,
     });
     table.push_back({
         .Key = SettingKey::Cols, .Name = "cols", .Caption = "Columns", .Unit = "cells", .TypeName = "NUMBER", .Range = side,
@@ -143,6 +150,7 @@ std::vector<SettingDescription> MakeTable() {
         .Put = [](const SettingValue& v, RunSettings& s) { s.World.Cols = std::get<int32_t>(v); },
         .Alternative = true,
         .Applies = WithoutStartMap,
+        .Column = true,
     });
     table.push_back({
         .Key = SettingKey::Agents, .Name = "agents", .Caption = "Agents", .Unit = "agents", .TypeName = "NUMBER",
@@ -156,6 +164,7 @@ std::vector<SettingDescription> MakeTable() {
         },
         .Put = [](const SettingValue& v, RunSettings& s) { s.World.Agents = std::get<int32_t>(v); },
         .Applies = WithoutStartMap,
+        .Column = true,
     });
     table.push_back({
         .Key = SettingKey::Density, .Name = "density", .Caption = "Density", .TypeName = "DECIMAL",
@@ -194,6 +203,7 @@ std::vector<SettingDescription> MakeTable() {
                                                               [](int32_t share) { return share != 0; }));
         },
         .Applies = WithoutStartMap,
+        .Column = true,
     });
     table.push_back({
         .Key = SettingKey::Radius, .Name = "radius", .Caption = "Field radius", .Unit = "steps", .TypeName = "NUMBER",
@@ -203,6 +213,7 @@ std::vector<SettingDescription> MakeTable() {
         .Get = [](const RunSettings& s) -> std::optional<SettingValue> { return Number(s.World.Radius); },
         .Default = [](const RunSettings&) -> std::optional<SettingValue> { return Number(WorldSettings{}.Radius); },
         .Put = [](const SettingValue& v, RunSettings& s) { s.World.Radius = std::get<int32_t>(v); },
+        .Column = true,
     });
     table.push_back({
         .Key = SettingKey::Start, .Name = "start", .Caption = "Start map", .TypeName = "FILE",

@@ -69,6 +69,10 @@ struct SettingDescription {
     /// Whether it applies to a run of `settings`; null for always. A start map fixes the size,
     /// the agents and the shares, and where one is given they are not written.
     bool (*Applies)(const RunSettings& settings) = nullptr;
+    /// Whether runs.csv holds a column of it, named Name and holding SettingText: the rules'
+    /// before the measures, the world's after them. Settings added later leave it false, so
+    /// that the files of earlier sweeps keep their bytes.
+    bool Column = false;
 };
 
 /// Every setting, in the order of SettingKey.

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "model/setting_choices.h"
+#include "model/setting_table.h"
 #include "io/setting_text.h"
 
 namespace vantiro {
@@ -19,11 +20,6 @@ T Take(const std::vector<T>& values, int64_t& rest) {
     T value = values[static_cast<std::size_t>(rest % size)];
     rest /= size;
     return value;
-}
-
-std::string SizeText(const std::pair<int32_t, int32_t>& size) {
-    return size.first == size.second ? std::to_string(size.first)
-                                     : std::to_string(size.first) + "x" + std::to_string(size.second);
 }
 
 /// "--option a,b", each value as `label` writes it.
@@ -122,23 +118,31 @@ SweepPlan::Run SweepPlan::RunAt(int64_t id) const {
     return run;
 }
 
-std::string SweepPlan::Run::SettingsColumns() const {
-    std::string columns(LabelOf(GroupChoices, Settings.GroupCount));
-    columns.append(",").append(LabelOf(DiscriminationChoices, Settings.MinorityDiscrimination));
-    columns.append(",").append(std::to_string(Settings.RoundLimit));
-    columns.append(",").append(SearchLabel(Settings.Search));
-    columns.append(",").append(LabelOf(DecayChoices, Settings.DecayOption));
-    columns.append(",").append(LabelOf(ShapeChoices, Settings.Shape));
+namespace {
+
+/// The columns of the world's settings or of the rules, each as `column` writes it.
+template <typename Column>
+std::string Columns(bool world, Column column) {
+    std::string columns;
+    for (const SettingDescription& setting : SettingTable()) {
+        if (!setting.Column || setting.World != world) continue;
+        columns.append(columns.empty() ? "" : ",").append(column(setting));
+    }
     return columns;
 }
 
+}  // namespace
+
+std::string SettingColumnsHeader(bool world) {
+    return Columns(world, [](const SettingDescription& setting) { return std::string(setting.Name); });
+}
+
+std::string SweepPlan::Run::SettingsColumns() const {
+    return Columns(false, [this](const SettingDescription& setting) { return SettingText(setting.Key, Settings); });
+}
+
 std::string SweepPlan::Run::WorldColumns() const {
-    std::string columns = std::to_string(RowsOf(Settings));
-    columns.append(",").append(std::to_string(ColsOf(Settings)));
-    columns.append(",").append(std::to_string(AgentsOf(Settings)));
-    columns.append(",").append(Settings.World.Start ? "" : SharesText(SharesOf(Settings), Settings.GroupCount));
-    columns.append(",").append(std::to_string(Settings.World.Radius));
-    return columns;
+    return Columns(true, [this](const SettingDescription& setting) { return SettingText(setting.Key, Settings); });
 }
 
 std::optional<PlanDifference> SweepPlan::DifferenceFrom(const SweepPlan& other) const {

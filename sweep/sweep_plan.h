@@ -74,7 +74,7 @@ struct SweepPlan {
         uint32_t Seed = 0;
         RunSettings Settings;
 
-        /// The run's settings as runs.csv writes them: groups to shape, comma-separated.
+        /// The run's rules as runs.csv writes them: groups to shape, comma-separated.
         std::string SettingsColumns() const;
         /// Its world as runs.csv writes it after the measures: rows, cols, agents, shares (empty
         /// for a start map) and radius.
@@ -92,7 +92,8 @@ struct SweepPlan {
     std::optional<SettingProblem> Problem() const;
 };
 
-/// The names of the world's columns of runs.csv: "rows,cols,agents,shares,radius".
-inline constexpr std::string_view WorldColumnsHeader = "rows,cols,agents,shares,radius";
+/// The names of runs.csv's columns of the settings (model/setting_table.h), comma-separated: the
+/// world's ("rows,cols,agents,shares,radius") or the rules' ("groups,...,shape").
+std::string SettingColumnsHeader(bool world);
 
 }  // namespace vantiro

@@ -7,6 +7,7 @@
 
 #include "model/random_source.h"
 #include "model/setting_choices.h"
+#include "model/setting_table.h"
 #include "io/setting_text.h"
 
 namespace vantiro {
@@ -57,11 +58,6 @@ bool ReadTexts(const json& values, const char* key, bool optional, std::vector<T
         list.push_back(*value);
     }
     return true;
-}
-
-std::string SizeText(const std::pair<int32_t, int32_t>& size) {
-    return size.first == size.second ? std::to_string(size.first)
-                                     : std::to_string(size.first) + "x" + std::to_string(size.second);
 }
 
 bool ReadRounds(const json& values, std::vector<int32_t>& rounds) {

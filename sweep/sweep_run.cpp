@@ -10,8 +10,8 @@
 namespace vantiro {
 
 std::string RunsHeader() {
-    return "run,point,replicate,seed,groups,discrimination,rounds,search,decay,shape,rounds_played,stop," +
-           MetricsHeader(MetricFields::MeasuresOnly) + "," + std::string(WorldColumnsHeader);
+    return "run,point,replicate,seed," + SettingColumnsHeader(false) + ",rounds_played,stop," +
+           MetricsHeader(MetricFields::MeasuresOnly) + "," + SettingColumnsHeader(true);
 }
 
 std::optional<SweepRunRows> ExecuteSweepRun(const SweepPlan& plan, int64_t id,
