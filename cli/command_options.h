@@ -10,7 +10,6 @@
 #include <CLI/CLI.hpp>
 
 #include "model/decimal_number.h"
-#include "model/setting_choices.h"
 #include "model/setting_table.h"
 
 namespace vantiro {
@@ -42,44 +41,11 @@ CLI::Option* AddDecimalOption(CLI::App& app, const std::string& name, uint64_t l
         ->type_name("NUMBER");
 }
 
-/// Adds `name`, taking one label of `table` and handing its value to `take`; `current` is the
-/// value shown as the default.
-template <typename T, std::size_t N, typename Take>
-CLI::Option* AddChoiceOption(CLI::App& app, const std::string& name, const std::array<Choice<T>, N>& table, T current,
-                             Take take, const std::string& help) {
-    return app
-        .add_option_function<std::string>(
-            name, [&table, take](const std::string& label) { take(*ValueOfLabel(table, label)); }, help)
-        ->check(CLI::IsMember(Labels(table)))
-        ->type_name("CHOICE")
-        ->default_str(std::string(LabelOf(table, current)));
-}
-
-/// Adds `name`, taking a comma-separated list of labels of `table`, none twice, into `values`,
-/// which holds the default.
-template <typename T, std::size_t N>
-CLI::Option* AddChoiceListOption(CLI::App& app, const std::string& name, const std::array<Choice<T>, N>& table,
-                                 std::vector<T>& values, const std::string& help) {
-    std::string defaults;
-    for (const T& value : values) defaults.append(defaults.empty() ? "" : ",").append(LabelOf(table, value));
-    return app
-        .add_option_function<std::string>(
-            name,
-            [&table, &values](const std::string& list) {
-                values.clear();
-                for (const std::string& label : SplitList(list)) values.push_back(*ValueOfLabel(table, label));
-            },
-            help)
-        ->check(ListOf(Labels(table)))
-        ->type_name("LIST")
-        ->default_str(defaults);
-}
-
 /// Adds `name`, taking a comma-separated list of values that `parse(item, error)` reads, none
-/// twice (by value: "10,010" lists ten twice), into `values`, which holds the default.
-template <typename T, typename Parse>
-CLI::Option* AddParsedListOption(CLI::App& app, const std::string& name, std::vector<T>& values, Parse parse,
-                                 const std::string& type, const std::string& help) {
+/// twice (by value: "10,010" lists ten twice), and handing them to `take`.
+template <typename T, typename Take, typename Parse>
+CLI::Option* AddParsedListOption(CLI::App& app, const std::string& name, Take take, Parse parse, const std::string& type,
+                                 const std::string& help) {
     const auto read = [parse](const std::string& list, std::vector<T>& into, std::string& error) {
         into.clear();
         for (const std::string& item : SplitList(list)) {
@@ -100,9 +66,11 @@ CLI::Option* AddParsedListOption(CLI::App& app, const std::string& name, std::ve
     return app
         .add_option_function<std::string>(
             name,
-            [&values, read](const std::string& list) {
+            [take, read](const std::string& list) {
+                std::vector<T> values;
                 std::string error;
                 read(list, values, error);
+                take(std::move(values));
             },
             help)
         ->check(CLI::Validator(
@@ -113,6 +81,14 @@ CLI::Option* AddParsedListOption(CLI::App& app, const std::string& name, std::ve
             },
             ""))
         ->type_name(type);
+}
+
+/// The same into `values`, which holds the default.
+template <typename T, typename Parse>
+CLI::Option* AddParsedListOption(CLI::App& app, const std::string& name, std::vector<T>& values, Parse parse,
+                                 const std::string& type, const std::string& help) {
+    return AddParsedListOption<T>(
+        app, name, [&values](std::vector<T> read) { values = std::move(read); }, parse, type, help);
 }
 
 /// A setting as a command line names it: "--size".

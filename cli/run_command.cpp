@@ -28,7 +28,7 @@
 #include "model/round_metrics.h"
 #include "model/setting_choices.h"
 #include "io/setting_text.h"
-#include "cli/world_options.h"
+#include "cli/setting_options.h"
 
 namespace vantiro {
 namespace {
@@ -133,28 +133,7 @@ std::optional<int> ParseRunRequest(int argc, const char* const* argv, std::ostre
                  "vantiro-run"};
     app.set_version_flag("--version", VersionText("vantiro-run"));
     RunSettings& settings = request.Settings;
-    AddChoiceOption(app, "--groups", GroupChoices, settings.GroupCount, [&](uint8_t v) { settings.GroupCount = v; },
-                    "number of groups");
-    AddChoiceOption(app, "--discrimination", DiscriminationChoices, settings.MinorityDiscrimination,
-                    [&](bool v) { settings.MinorityDiscrimination = v; }, "minority discrimination");
-    AddDecimalOption(app, "--rounds", 1, std::numeric_limits<int32_t>::max(),
-                     [&](uint64_t v) { settings.RoundLimit = static_cast<int32_t>(v); }, "round limit")
-        ->default_str(std::to_string(settings.RoundLimit));
-    app.add_option_function<std::string>(
-           "--search",
-           [&settings](const std::string& text) {
-               std::string error;
-               settings.Search = *ParseSearch(text, error);
-           },
-           "rings searched round the agent, 1 to " + std::to_string(MaxSearchRings) +
-               " and at most (the smaller side - 1) / 2, or global for the whole grid")
-        ->check(ParsedBy(ParseSearch, ""))
-        ->type_name("RINGS|global")
-        ->default_str(SearchLabel(settings.Search));
-    AddChoiceOption(app, "--decay", DecayChoices, settings.DecayOption, [&](Decay v) { settings.DecayOption = v; },
-                    "distance decay: nb or 0 for none, k to divide by r^k");
-    AddChoiceOption(app, "--shape", ShapeChoices, settings.Shape, [&](ImpactShape v) { settings.Shape = v; },
-                    "impact shape");
+    AddRuleOptions(app, settings);
     AddDecimalOption(app, "--seed", 0, std::numeric_limits<uint32_t>::max(),
                      [&](uint64_t v) { request.Seed = static_cast<uint32_t>(v); },
                      "random seed; taken from the clock and reported when absent");

@@ -20,7 +20,7 @@
 #include "sweep/sweep_frame.h"
 #include "sweep/sweep_plan.h"
 #include "io/setting_text.h"
-#include "cli/world_options.h"
+#include "cli/setting_options.h"
 #include "model/setting_table.h"
 
 namespace vantiro {
@@ -87,26 +87,7 @@ std::optional<int> ParseRequest(int argc, const char* const* argv, std::ostream&
     app.set_version_flag("--version", VersionText("vantiro-sweep"));
     SweepJob& job = request.Job;
     SweepPlan& plan = job.Plan;
-    AddChoiceListOption(app, "--groups", GroupChoices, plan.Groups, "numbers of groups");
-    AddChoiceListOption(app, "--discrimination", DiscriminationChoices, plan.Discrimination, "minority discrimination");
-    app.add_option_function<std::string>(
-           "--rounds",
-           [&plan](const std::string& list) {
-               plan.Rounds.clear();
-               for (const std::string& item : SplitList(list)) {
-                   plan.Rounds.push_back(static_cast<int32_t>(*ParseDecimal(item, 1, std::numeric_limits<int32_t>::max())));
-               }
-           },
-           "round limits")
-        ->check(DecimalListIn(1, std::numeric_limits<int32_t>::max()))
-        ->type_name("LIST")
-        ->default_str(std::to_string(plan.Rounds.front()));
-    AddParsedListOption(app, "--search", plan.Search, ParseSearch, "LIST",
-                        "search distances, each a number of rings from 1 to " + std::to_string(MaxSearchRings) +
-                            " (at most (the smaller side - 1) / 2) or global")
-        ->default_str(SearchLabel(plan.Search.front()));
-    AddChoiceListOption(app, "--decay", DecayChoices, plan.Decays, "distance decays");
-    AddChoiceListOption(app, "--shape", ShapeChoices, plan.Shapes, "impact shapes");
+    AddRuleListOptions(app, plan);
     AddDecimalOption(app, "--replicates", 1, MaxReplicates, [&plan](uint64_t v) { plan.Replicates = static_cast<int32_t>(v); },
                      "runs of every point, replicate k with seed S + k")
         ->default_str(std::to_string(plan.Replicates));

@@ -47,7 +47,17 @@ SettingValue Number(int32_t value) { return SettingValue{value}; }
 
 bool WithoutStartMap(const RunSettings& settings) { return !settings.World.Start; }
 
+/// The default shares of every number of groups: "90/10, 70/15/15, 70/10/10/10".
+std::string DefaultSharesText() {
+    std::string text;
+    for (int groups = MinGroups; groups <= MaxGroups; ++groups) {
+        text.append(text.empty() ? "" : ", ").append(SharesText(DefaultShares(groups), groups));
+    }
+    return text;
+}
+
 std::vector<SettingDescription> MakeTable() {
+    const WorldSettings world;
     const std::string side = "2 x radius + 1 to " + std::to_string(MaxSide);
     std::vector<SettingDescription> table;
     table.push_back({
@@ -59,6 +69,8 @@ std::vector<SettingDescription> MakeTable() {
         .Default = [](const RunSettings&) -> std::optional<SettingValue> { return Number(RunSettings{}.GroupCount); },
         .Put = [](const SettingValue& v, RunSettings& s) { s.GroupCount = static_cast<uint8_t>(std::get<int32_t>(v)); },
         .Column = true,
+        .Help = "number of groups",
+        .ListHelp = "numbers of groups",
     });
     table.push_back({
         .Key = SettingKey::Discrimination, .Name = "discrimination", .Caption = "Minority Discr", .TypeName = "CHOICE",
@@ -69,6 +81,8 @@ std::vector<SettingDescription> MakeTable() {
         .Default = [](const RunSettings&) -> std::optional<SettingValue> { return SettingValue{RunSettings{}.MinorityDiscrimination}; },
         .Put = [](const SettingValue& v, RunSettings& s) { s.MinorityDiscrimination = std::get<bool>(v); },
         .Column = true,
+        .Help = "minority discrimination",
+        .ListHelp = "minority discrimination",
     });
     table.push_back({
         .Key = SettingKey::Rounds, .Name = "rounds", .Caption = "Rounds", .Unit = "rounds", .TypeName = "NUMBER",
@@ -84,6 +98,10 @@ std::vector<SettingDescription> MakeTable() {
         .Default = [](const RunSettings&) -> std::optional<SettingValue> { return Number(RunSettings{}.RoundLimit); },
         .Put = [](const SettingValue& v, RunSettings& s) { s.RoundLimit = std::get<int32_t>(v); },
         .Column = true,
+        .Help = "round limit",
+        .ListHelp = "round limits",
+        .Least = 1,
+        .Most = std::numeric_limits<int32_t>::max(),
     });
     table.push_back({
         .Key = SettingKey::Search, .Name = "search", .Caption = "SearchDist", .Unit = "rings", .TypeName = "RINGS|global",
@@ -94,6 +112,8 @@ std::vector<SettingDescription> MakeTable() {
         .Default = [](const RunSettings&) -> std::optional<SettingValue> { return SettingValue{RunSettings{}.Search}; },
         .Put = [](const SettingValue& v, RunSettings& s) { s.Search = std::get<SearchArea>(v); },
         .Column = true,
+        .Help = "rings searched round the agent, 1 to " + std::to_string(MaxSearchRings) + " and at most (the smaller side - 1) / 2, or global for the whole grid",
+        .ListHelp = "search distances, each a number of rings from 1 to " + std::to_string(MaxSearchRings) + " (at most (the smaller side - 1) / 2) or global",
     });
     table.push_back({
         .Key = SettingKey::Decay, .Name = "decay", .Caption = "Distance Par", .TypeName = "CHOICE",
@@ -104,6 +124,8 @@ std::vector<SettingDescription> MakeTable() {
         .Default = [](const RunSettings&) -> std::optional<SettingValue> { return SettingValue{RunSettings{}.DecayOption}; },
         .Put = [](const SettingValue& v, RunSettings& s) { s.DecayOption = std::get<Decay>(v); },
         .Column = true,
+        .Help = "distance decay: nb or 0 for none, k to divide by r^k",
+        .ListHelp = "distance decays",
     });
     table.push_back({
         .Key = SettingKey::Shape, .Name = "shape", .Caption = "impact(dist)", .TypeName = "CHOICE",
@@ -114,6 +136,8 @@ std::vector<SettingDescription> MakeTable() {
         .Default = [](const RunSettings&) -> std::optional<SettingValue> { return SettingValue{RunSettings{}.Shape}; },
         .Put = [](const SettingValue& v, RunSettings& s) { s.Shape = std::get<ImpactShape>(v); },
         .Column = true,
+        .Help = "impact shape",
+        .ListHelp = "impact shapes",
     });
     using Size = std::pair<int32_t, int32_t>;
     table.push_back({
@@ -127,6 +151,8 @@ std::vector<SettingDescription> MakeTable() {
         },
         .Put = [](const SettingValue& v, RunSettings& s) { std::tie(s.World.Rows, s.World.Cols) = std::get<Size>(v); },
         .Applies = WithoutStartMap,
+        .Help = "N x N cells, or R rows and C columns; each side from 2 x radius + 1 to " + std::to_string(MaxSide) + " [" + std::to_string(world.Rows) + "]",
+        .ListHelp = "sizes, each N or RxC, sides from 2 x radius + 1 to " + std::to_string(MaxSide) + " [" + std::to_string(world.Rows) + "]",
     });
     table.push_back({
         .Key = SettingKey::Rows, .Name = "rows", .Caption = "Rows", .Unit = "cells", .TypeName = "NUMBER", .Range = side,
@@ -139,6 +165,8 @@ std::vector<SettingDescription> MakeTable() {
         .Alternative = true,
         .Applies = WithoutStartMap,
         .Column = true,
+        .Help = "rows of the grid, as --size",
+        .ListHelp = "rows, as --size; every one with every --cols",
     });
     table.push_back({
         .Key = SettingKey::Cols, .Name = "cols", .Caption = "Columns", .Unit = "cells", .TypeName = "NUMBER", .Range = side,
@@ -151,11 +179,20 @@ std::vector<SettingDescription> MakeTable() {
         .Alternative = true,
         .Applies = WithoutStartMap,
         .Column = true,
+        .Help = "columns of the grid, as --size",
+        .ListHelp = "columns, as --size",
     });
     table.push_back({
         .Key = SettingKey::Agents, .Name = "agents", .Caption = "Agents", .Unit = "agents", .TypeName = "NUMBER",
         .Range = "1 to the cells less one", .World = true, .LeftOutAtDefault = true,
-        .Read = [](std::string_view text, std::string& error) { return Wrapped(ParseAgents(text, error)); },
+        // Any count that fits, 0 too, so that one the world cannot hold is refused once the world
+        // is known, naming that world's range (AgentCountProblem).
+        .Read = [](std::string_view text, std::string& error) -> std::optional<SettingValue> {
+            if (const auto count = ParseDecimal(text, 0, std::numeric_limits<int32_t>::max())) {
+                return Number(static_cast<int32_t>(*count));
+            }
+            return Wrapped(ParseAgents(text, error));
+        },
         .Write = WriteNumber,
         .Get = [](const RunSettings& s) -> std::optional<SettingValue> { return Number(AgentsOf(s)); },
         .Default = [](const RunSettings& s) -> std::optional<SettingValue> {
@@ -165,6 +202,8 @@ std::vector<SettingDescription> MakeTable() {
         .Put = [](const SettingValue& v, RunSettings& s) { s.World.Agents = std::get<int32_t>(v); },
         .Applies = WithoutStartMap,
         .Column = true,
+        .Help = "agents, 1 to the cells less one [cells x 100 / 121, rounded half up]",
+        .ListHelp = "agents, 1 to the cells less one [cells x 100 / 121, rounded half up]",
     });
     table.push_back({
         .Key = SettingKey::Density, .Name = "density", .Caption = "Density", .TypeName = "DECIMAL",
@@ -179,6 +218,8 @@ std::vector<SettingDescription> MakeTable() {
         },
         .Alternative = true,
         .Applies = WithoutStartMap,
+        .Help = "the agents as a share of the cells, a decimal between 0 and 1 (rounded half up); instead of --agents",
+        .ListHelp = "the agents as shares of the cells, decimals between 0 and 1; instead of --agents",
     });
     table.push_back({
         .Key = SettingKey::Shares, .Name = "shares", .Caption = "Shares", .Unit = "percent", .TypeName = "P/P...",
@@ -204,6 +245,8 @@ std::vector<SettingDescription> MakeTable() {
         },
         .Applies = WithoutStartMap,
         .Column = true,
+        .Help = "percent of the agents in each group, " + RangeText(MinGroups, MaxGroups) + " whole numbers with slashes summing to 100; their count is the number of groups [" + DefaultSharesText() + "]",
+        .ListHelp = "group shares, each " + RangeText(MinGroups, MaxGroups) + " percentages with slashes summing to 100 (90/10,80/20), all for the same number of groups",
     });
     table.push_back({
         .Key = SettingKey::Radius, .Name = "radius", .Caption = "Field radius", .Unit = "steps", .TypeName = "NUMBER",
@@ -214,6 +257,8 @@ std::vector<SettingDescription> MakeTable() {
         .Default = [](const RunSettings&) -> std::optional<SettingValue> { return Number(WorldSettings{}.Radius); },
         .Put = [](const SettingValue& v, RunSettings& s) { s.World.Radius = std::get<int32_t>(v); },
         .Column = true,
+        .Help = "field radius: the impact sums the cells within this many steps, " + RangeText(MinRadius, MaxRadius) + " [" + std::to_string(world.Radius) + "]",
+        .ListHelp = "field radii, " + RangeText(MinRadius, MaxRadius) + " [" + std::to_string(world.Radius) + "]",
     });
     table.push_back({
         .Key = SettingKey::Start, .Name = "start", .Caption = "Start map", .TypeName = "FILE",
@@ -236,6 +281,8 @@ std::vector<SettingDescription> MakeTable() {
             s.World.Rows = map->Rows;
             s.World.Cols = map->Cols;
         },
+        .Help = "start from the map in this file (the --grid-out format) instead of a drawn one; it fixes the size, the agents and the groups",
+        .ListHelp = "every run starts from the map in this file (the --grid-out format); it fixes the size, the agents and the groups",
     });
     return table;
 }

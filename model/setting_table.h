@@ -73,6 +73,13 @@ struct SettingDescription {
     /// before the measures, the world's after them. Settings added later leave it false, so
     /// that the files of earlier sweeps keep their bytes.
     bool Column = false;
+    /// What vantiro-run's --help says of its option, and vantiro-sweep's of its list.
+    std::string Help{};
+    std::string ListHelp{};
+    /// The bounds of a whole number that a command line reads from its digits alone (the
+    /// rounds), which a rule's option shows with its type; both 0 for every other setting.
+    int64_t Least = 0;
+    int64_t Most = 0;
 };
 
 /// Every setting, in the order of SettingKey.

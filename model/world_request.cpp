@@ -132,6 +132,41 @@ std::optional<SettingProblem> WorldProblem(RunSettings& settings, const AgentAmo
     return problem;
 }
 
+void Give(WorldRequest& request, SettingKey key, const SettingValue& value) {
+    using Size = std::pair<int32_t, int32_t>;
+    switch (key) {
+        case SettingKey::Size: request.Size = std::get<Size>(value); break;
+        case SettingKey::Rows: request.Rows = std::get<int32_t>(value); break;
+        case SettingKey::Cols: request.Cols = std::get<int32_t>(value); break;
+        case SettingKey::Agents: request.Agents = std::get<int32_t>(value); break;
+        case SettingKey::Density: request.Density = std::get<DecimalFraction>(value); break;
+        case SettingKey::Shares:
+            request.Shares = std::get<GroupShares>(value);
+            request.ShareCount = GroupsOf(*request.Shares);
+            break;
+        case SettingKey::Radius: request.Radius = std::get<int32_t>(value); break;
+        case SettingKey::Start: request.Start = std::get<std::shared_ptr<const StartMap>>(value); break;
+        default: break;
+    }
+}
+
+void Give(WorldListRequest& request, SettingKey key, const std::vector<SettingValue>& values) {
+    const auto assign = [&values]<typename T>(std::vector<T>& list) {
+        list.clear();
+        for (const SettingValue& value : values) list.push_back(std::get<T>(value));
+    };
+    switch (key) {
+        case SettingKey::Size: assign(request.Sizes); break;
+        case SettingKey::Rows: assign(request.Rows); break;
+        case SettingKey::Cols: assign(request.Cols); break;
+        case SettingKey::Agents: assign(request.Agents); break;
+        case SettingKey::Density: assign(request.Densities); break;
+        case SettingKey::Shares: assign(request.Shares); break;
+        case SettingKey::Radius: assign(request.Radii); break;
+        default: break;
+    }
+}
+
 WorldListRequest ListsOf(const WorldRequest& request) {
     const auto one = [](const auto& value) {
         using T = typename std::decay_t<decltype(value)>::value_type;

@@ -11,6 +11,7 @@
 
 #include "model/run_settings.h"
 #include "model/setting_key.h"
+#include "model/setting_table.h"
 
 namespace vantiro {
 
@@ -83,6 +84,12 @@ struct WorldRequest {
     std::optional<int32_t> Radius;
     std::shared_ptr<const StartMap> Start;
 };
+
+/// Gives `request` the value of the world's setting `key`, as its Read reads it; a start map
+/// the caller reads from its file.
+void Give(WorldRequest& request, SettingKey key, const SettingValue& value);
+/// Gives `request` the list of the world's setting `key`, in place of any given before.
+void Give(WorldListRequest& request, SettingKey key, const std::vector<SettingValue>& values);
 
 /// The lists of one that `request` gives.
 WorldListRequest ListsOf(const WorldRequest& request);

@@ -133,6 +133,22 @@ std::string Columns(bool world, Column column) {
 
 }  // namespace
 
+void GiveList(SweepPlan& plan, SettingKey key, const std::vector<SettingValue>& values) {
+    const auto assign = [&values]<typename Stored, typename T>(std::vector<T>& list) {
+        list.clear();
+        for (const SettingValue& value : values) list.push_back(static_cast<T>(std::get<Stored>(value)));
+    };
+    switch (key) {
+        case SettingKey::Groups: assign.operator()<int32_t>(plan.Groups); break;
+        case SettingKey::Discrimination: assign.operator()<bool>(plan.Discrimination); break;
+        case SettingKey::Rounds: assign.operator()<int32_t>(plan.Rounds); break;
+        case SettingKey::Search: assign.operator()<SearchArea>(plan.Search); break;
+        case SettingKey::Decay: assign.operator()<Decay>(plan.Decays); break;
+        case SettingKey::Shape: assign.operator()<ImpactShape>(plan.Shapes); break;
+        default: break;
+    }
+}
+
 std::string SettingColumnsHeader(bool world) {
     return Columns(world, [](const SettingDescription& setting) { return std::string(setting.Name); });
 }

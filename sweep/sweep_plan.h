@@ -9,6 +9,7 @@
 
 #include "io/checksum.h"
 #include "model/run_settings.h"
+#include "model/setting_table.h"
 #include "model/world_request.h"
 
 namespace vantiro {
@@ -91,6 +92,10 @@ struct SweepPlan {
     /// naming the values of the other lists it met.
     std::optional<SettingProblem> Problem() const;
 };
+
+/// Puts the list of the rule `key` (groups to shape), as the table's Read reads its values, into
+/// `plan` in place of its own.
+void GiveList(SweepPlan& plan, SettingKey key, const std::vector<SettingValue>& values);
 
 /// The names of runs.csv's columns of the settings (model/setting_table.h), comma-separated: the
 /// world's ("rows,cols,agents,shares,radius") or the rules' ("groups,...,shape").

@@ -20,6 +20,13 @@ struct WorldOptions {
     std::optional<std::string> StartFile;
 };
 
+/// Adds the options of the run's rules, --groups to --shape, to `app`, read into `settings`,
+/// whose values they show as the defaults.
+void AddRuleOptions(CLI::App& app, RunSettings& settings);
+
+/// Adds the list forms of the rules' options to `app`, read into `plan`.
+void AddRuleListOptions(CLI::App& app, SweepPlan& plan);
+
 /// Adds --size, --rows, --cols, --agents, --density, --shares, --radius and --start to `app`,
 /// read into `options`; their help names the ranges that check them.
 void AddWorldOptions(CLI::App& app, WorldOptions& options);
