@@ -5,14 +5,11 @@
 #include <set>
 
 #include "model/decimal_number.h"
+#include "model/setting_text.h"
 #include "io/exit_status.h"
 
 namespace vantiro {
 namespace {
-
-std::string Range(uint64_t least, uint64_t most) {
-    return std::to_string(least) + " to " + std::to_string(most);
-}
 
 std::string Names(const std::vector<std::string>& choices) {
     std::string names;
@@ -42,12 +39,13 @@ CLI::Validator FileName() {
 }
 
 CLI::Validator DecimalIn(uint64_t least, uint64_t most) {
+    const std::string range = RangeText(static_cast<int64_t>(least), static_cast<int64_t>(most));
     return CLI::Validator(
-        [least, most](std::string& text) -> std::string {
+        [least, most, range](std::string& text) -> std::string {
             if (ParseDecimal(text, least, most)) return {};
-            return "'" + text + "' is not a whole number from " + Range(least, most) + " in decimal digits";
+            return "'" + text + "' is not a whole number from " + range + " in decimal digits";
         },
-        Range(least, most));
+        range);
 }
 
 CLI::Validator ListOf(const std::vector<std::string>& choices) {
@@ -67,20 +65,20 @@ CLI::Validator ListOf(const std::vector<std::string>& choices) {
 }
 
 CLI::Validator DecimalListIn(uint64_t least, uint64_t most) {
+    const std::string range = RangeText(static_cast<int64_t>(least), static_cast<int64_t>(most));
     return CLI::Validator(
-        [least, most](std::string& list) -> std::string {
+        [least, most, range](std::string& list) -> std::string {
             std::set<uint64_t> seen;
             for (const std::string& item : SplitList(list)) {
                 const auto value = ParseDecimal(item, least, most);
                 if (!value) {
-                    return "'" + item + "' in '" + list + "' is not a whole number from " + Range(least, most) +
-                           " in decimal digits";
+                    return "'" + item + "' in '" + list + "' is not a whole number from " + range + " in decimal digits";
                 }
                 if (!seen.insert(*value).second) return "the list '" + list + "' names " + std::to_string(*value) + " twice";
             }
             return {};
         },
-        "of " + Range(least, most));
+        "of " + range);
 }
 
 std::optional<int> ParseOptions(CLI::App& app, int argc, const char* const* argv, std::ostream& out,

@@ -94,7 +94,7 @@ std::optional<int> ParseRequest(int argc, const char* const* argv, std::ostream&
     AddDecimalOption(app, "--seed", 0, std::numeric_limits<uint32_t>::max(),
                      [&job](uint64_t v) { job.Seed = static_cast<uint32_t>(v); },
                      "the seed S; taken from the clock and reported when absent");
-    AddDecimalOption(app, "--jobs", 1, 4096, [&job](uint64_t v) { job.Jobs = static_cast<int>(v); },
+    AddDecimalOption(app, "--jobs", 1, MaxJobs, [&job](uint64_t v) { job.Jobs = static_cast<int>(v); },
                      "runs at once in this process")
         ->default_str(std::to_string(job.Jobs));
     app.add_option("--out", job.Out, "folder for the results; a repeated sweep resumes in it")

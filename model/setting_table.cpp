@@ -332,11 +332,4 @@ std::vector<SettingKey> WrittenSettings(const RunSettings& settings) {
     return written;
 }
 
-std::string RangeText(int64_t least, int64_t most) { return std::to_string(least) + " to " + std::to_string(most); }
-
-std::string SizeText(const std::pair<int32_t, int32_t>& size) {
-    return size.first == size.second ? std::to_string(size.first)
-                                     : std::to_string(size.first) + "x" + std::to_string(size.second);
-}
-
 }  // namespace vantiro

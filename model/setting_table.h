@@ -11,6 +11,7 @@
 
 #include "model/run_settings.h"
 #include "model/setting_key.h"
+#include "model/setting_text.h"
 
 namespace vantiro {
 
@@ -110,11 +111,5 @@ template <typename Word>
 std::string ProblemText(const SettingProblem& problem, Word word) {
     return problem.Worded ? problem.Reason : std::string(word(problem.Key)) + ": " + problem.Reason;
 }
-
-/// "least to most", as every range in a message or a help text reads.
-std::string RangeText(int64_t least, int64_t most);
-
-/// A size as the command line writes it: "55" for a square, "55x60" otherwise.
-std::string SizeText(const std::pair<int32_t, int32_t>& size);
 
 }  // namespace vantiro

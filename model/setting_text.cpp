@@ -6,10 +6,8 @@
 namespace vantiro {
 namespace {
 
-std::string Range(int64_t least, int64_t most) { return std::to_string(least) + " to " + std::to_string(most); }
-
 std::string NotWhole(std::string_view text, int64_t least, int64_t most) {
-    return ErrorText({"'", text, "' is not a whole number from ", Range(least, most), " in decimal digits"});
+    return ErrorText({"'", text, "' is not a whole number from ", RangeText(least, most), " in decimal digits"});
 }
 
 std::optional<int32_t> Whole(std::string_view text, int64_t least, int64_t most, std::string& error) {
@@ -53,7 +51,7 @@ std::shared_ptr<const StartMap> Finish(StartMap map, std::string_view lineWord, 
         return nullptr;
     }
     if (map.HighestGroup() < MinGroups) {
-        error = "the map holds only group 1; a run needs " + Range(MinGroups, MaxGroups) + " groups";
+        error = "the map holds only group 1; a run needs " + RangeText(MinGroups, MaxGroups) + " groups";
         return nullptr;
     }
     return std::make_shared<const StartMap>(std::move(map));
@@ -61,11 +59,18 @@ std::shared_ptr<const StartMap> Finish(StartMap map, std::string_view lineWord, 
 
 }  // namespace
 
+std::string RangeText(int64_t least, int64_t most) { return std::to_string(least) + " to " + std::to_string(most); }
+
+std::string SizeText(const std::pair<int32_t, int32_t>& size) {
+    return size.first == size.second ? std::to_string(size.first)
+                                     : std::to_string(size.first) + "x" + std::to_string(size.second);
+}
+
 std::optional<SearchArea> ParseSearch(std::string_view text, std::string& error) {
     if (text == "global") return GlobalSearch;
     const auto rings = ParseDecimal(text, 1, MaxSearchRings);
     if (!rings) {
-        error = ErrorText({"'", text, "' is neither a number of rings from ", Range(1, MaxSearchRings), " nor global"});
+        error = ErrorText({"'", text, "' is neither a number of rings from ", RangeText(1, MaxSearchRings), " nor global"});
         return std::nullopt;
     }
     return SearchArea{static_cast<int32_t>(*rings)};
@@ -81,7 +86,7 @@ std::optional<std::pair<int32_t, int32_t>> ParseSize(std::string_view text, std:
     const auto rows = ParseSide(text.substr(0, x), ignored);
     const auto cols = x == std::string_view::npos ? rows : ParseSide(text.substr(x + 1), ignored);
     if (!rows || !cols) {
-        error = ErrorText({"'", text, "' is neither N nor RxC with sides from ", Range(2 * MinRadius + 1, MaxSide),
+        error = ErrorText({"'", text, "' is neither N nor RxC with sides from ", RangeText(2 * MinRadius + 1, MaxSide),
                            " in decimal digits"});
         return std::nullopt;
     }
@@ -144,7 +149,7 @@ std::optional<GroupShares> ParseShares(std::string_view text, int& count, std::s
     }
     if (count < MinGroups || count > MaxGroups) {
         error = ErrorText({"'", text, "' gives ", count > MaxGroups ? "more than " + std::to_string(MaxGroups) : std::to_string(count),
-                           count == 1 ? " share" : " shares", "; give one per group, ", Range(MinGroups, MaxGroups),
+                           count == 1 ? " share" : " shares", "; give one per group, ", RangeText(MinGroups, MaxGroups),
                            " of them, with slashes (60/40)"});
         return std::nullopt;
     }

@@ -18,6 +18,12 @@ namespace vantiro {
 // such a value; the ranges that depend on other settings (a side and the radius, the agents and
 // the cells) are checked afterwards, with SettingsProblem.
 
+/// "least to most", as every range in a message or a help text reads.
+std::string RangeText(int64_t least, int64_t most);
+
+/// A size as the command line writes it: "55" for a square, "55x60" otherwise.
+std::string SizeText(const std::pair<int32_t, int32_t>& size);
+
 /// "global", or a number of rings from 1 to MaxSearchRings.
 std::optional<SearchArea> ParseSearch(std::string_view text, std::string& error);
 

@@ -226,8 +226,9 @@ void ReadJob(const py::dict& lists, long long replicates, std::optional<long lon
         }
         job.Seed = static_cast<uint32_t>(*seed);
     }
-    if (jobs < 1 || jobs > 4096) {
-        throw py::value_error("jobs: " + std::to_string(jobs) + " is not a whole number from 1 to 4096, or None");
+    if (jobs < 1 || jobs > MaxJobs) {
+        throw py::value_error("jobs: " + std::to_string(jobs) + " is not a whole number from 1 to " + std::to_string(MaxJobs) +
+                              ", or None");
     }
     job.Jobs = static_cast<int>(jobs);
     if (!plan.RunCount()) {

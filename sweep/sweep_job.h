@@ -33,6 +33,9 @@ struct SweepSystem {
     AnonymousFile::Creation Creation = AnonymousFile::Creation::UnnamedWhereSupported;
 };
 
+/// The most runs at once in one process that a sweep's front end takes.
+inline constexpr int MaxJobs = 4096;
+
 /// A sweep as its front end has read it: vantiro-sweep from its command line, the Python
 /// module from its arguments. Both hand it to CarryOutSweep, so that a folder written by one is
 /// the folder the other would write, and resumes in either.
