@@ -1,11 +1,13 @@
 // Every setting of the table as every front end takes it: vantiro-run's and vantiro-sweep's help
-// and options, the command that repeats a run, sweep.json and runs.csv. A setting added to the
+// and options, the command that repeats a run, sweep.json and runs.csv, and the README's table of
+// options. A setting added to the
 // table and forgotten by a front end fails here; so does one whose example is missing below.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +22,10 @@
 #include "tests/support/scratch_folder.h"
 
 namespace vantiro {
+
+// A row of the table shown by its name in a test's output.
+void PrintTo(const SettingDescription& setting, std::ostream* os) { *os << setting.Name; }
+
 namespace {
 
 /// A value of each setting other than its default, as a command line gives it ("" for the
@@ -123,6 +129,18 @@ TEST_P(EverySetting, ReachesTheRunsAndTheSweepsFilesAsTheRunnerTakesIt) {
         if (at == names.end()) continue;
         EXPECT_EQ(values[static_cast<std::size_t>(at - names.begin())], SettingText(setting.Key, settings)) << setting.Name;
     }
+}
+
+TEST_P(EverySetting, IsInTheReadmesOptionTable) {
+    const std::string readme = *testing::ReadWholeFile(VANTIRO_TEST_DATA "/../../README.md");
+    const std::string option = "`--" + std::string(GetParam().Name) + "`";
+    EXPECT_NE(readme.find(option), std::string::npos) << option;
+    // A rule's row lists its values.
+    if (GetParam().World) return;
+    const std::size_t row = readme.find("| " + option + " |");
+    ASSERT_NE(row, std::string::npos) << option;
+    const std::string line = readme.substr(row, readme.find('\n', row) - row);
+    for (const std::string& label : GetParam().Choices) EXPECT_NE(line.find("`" + label + "`"), std::string::npos) << line;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, EverySetting, ::testing::ValuesIn(SettingTable()),
