@@ -133,6 +133,39 @@ std::string Columns(bool world, Column column) {
 
 }  // namespace
 
+bool SweepPlan::Keeps(SettingKey key) {
+    return Describe(key).Swept && key != SettingKey::Rows && key != SettingKey::Cols;
+}
+
+std::optional<std::vector<SettingValue>> SweepPlan::ListOf(SettingKey key) const {
+    const auto values = [](const auto& list, auto value) {
+        std::vector<SettingValue> made;
+        for (const auto& item : list) made.emplace_back(value(item));
+        return made;
+    };
+    const auto same = [](const auto& item) { return item; };
+    switch (key) {
+        case SettingKey::Groups: return values(Groups, [](uint8_t groups) { return int32_t{groups}; });
+        case SettingKey::Discrimination: return values(Discrimination, [](bool exists) { return exists; });
+        case SettingKey::Rounds: return values(Rounds, same);
+        case SettingKey::Search: return values(Search, same);
+        case SettingKey::Decay: return values(Decays, same);
+        case SettingKey::Shape: return values(Shapes, same);
+        case SettingKey::Size: return values(Sizes, same);
+        case SettingKey::Agents:
+            if (Agents.front().Density || Agents.front().Count == 0) return std::nullopt;
+            return values(Agents, [](const AgentAmount& amount) { return amount.Count; });
+        case SettingKey::Density:
+            if (!Agents.front().Density) return std::nullopt;
+            return values(Agents, [](const AgentAmount& amount) { return *amount.Density; });
+        case SettingKey::Shares:
+            if (Shares.front() == GroupShares{}) return std::nullopt;
+            return values(Shares, same);
+        case SettingKey::Radius: return values(Radii, same);
+        default: return std::nullopt;
+    }
+}
+
 void GiveList(SweepPlan& plan, SettingKey key, const std::vector<SettingValue>& values) {
     const auto assign = [&values]<typename Stored, typename T>(std::vector<T>& list) {
         list.clear();

@@ -88,6 +88,14 @@ struct SweepPlan {
     /// as the defaults of their world make the runs that the defaults make.
     std::optional<PlanDifference> DifferenceFrom(const SweepPlan& other) const;
 
+    /// Whether the plan keeps a list of the setting: every swept one but the rows and columns,
+    /// which it keeps as the sizes they make.
+    static bool Keeps(SettingKey key);
+    /// The plan's list of the setting `key`, which it keeps, as the table reads its values;
+    /// nothing where the list is the defaults of its world (the agents of each size, the shares
+    /// of the groups) or where the agents are given the other way (counts or densities).
+    std::optional<std::vector<SettingValue>> ListOf(SettingKey key) const;
+
     /// The first point whose settings do not fit together, as the option to change and why,
     /// naming the values of the other lists it met.
     std::optional<SettingProblem> Problem() const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <variant>
 
 #include <nlohmann/json.hpp>
 
@@ -21,13 +22,6 @@ bool ReadChecksum(const json& value, Checksum& sum) {
     return value.is_object() && value.contains("bytes") && value["bytes"].is_number_unsigned() &&
            value.contains("crc32") && value["crc32"].is_string() &&
            Checksum::FromRecord(value["bytes"].get<uint64_t>(), value["crc32"].get<std::string>(), sum);
-}
-
-template <typename T, std::size_t N>
-json LabelList(const std::array<Choice<T>, N>& table, const std::vector<T>& values) {
-    json list = json::array();
-    for (const T value : values) list.push_back(std::string(LabelOf(table, value)));
-    return list;
 }
 
 template <typename T, std::size_t N>
@@ -72,6 +66,13 @@ bool ReadRounds(const json& values, std::vector<int32_t>& rounds) {
     return true;
 }
 
+/// An item of a list as sweep.json records it: a plain whole number as a number, any other value
+/// as the text its setting writes (a choice's label, "55x60", "0.8", "90/10").
+json ItemJson(const SettingDescription& setting, const SettingValue& value) {
+    if (setting.Choices.empty() && std::holds_alternative<int32_t>(value)) return std::get<int32_t>(value);
+    return setting.Write(value);
+}
+
 }  // namespace
 
 SweepRecord SweepRecord::Of(const SweepPlan& plan) {
@@ -83,39 +84,20 @@ SweepRecord SweepRecord::Of(const SweepPlan& plan) {
 }
 
 std::string SweepRecord::ToJson() const {
-    json search = json::array(), sizes = json::array(), radii = json::array();
-    for (const SearchArea area : Plan.Search) search.push_back(SearchLabel(area));
-    for (const auto& size : Plan.Sizes) sizes.push_back(SizeText(size));
-    for (const int32_t radius : Plan.Radii) radii.push_back(radius);
-    // The agents are counts, densities or the defaults of the sizes; the shares given or the
-    // defaults of the groups: each list is null for its defaults.
-    json agents = nullptr, density = nullptr, shares = nullptr;
-    if (Plan.Agents.front().Density) {
-        density = json::array();
-        for (const AgentAmount& amount : Plan.Agents) density.push_back(DensityText(*amount.Density));
-    } else if (Plan.Agents.front().Count != 0) {
-        agents = json::array();
-        for (const AgentAmount& amount : Plan.Agents) agents.push_back(amount.Count);
-    }
-    if (Plan.Shares.front() != GroupShares{}) {
-        shares = json::array();
-        for (const GroupShares& item : Plan.Shares) shares.push_back(SharesText(item, Plan.Groups.front()));
+    // Every list under its setting's name; null for the defaults of the world (agents, shares).
+    json values = json::object();
+    for (const SettingDescription& setting : SettingTable()) {
+        if (!SweepPlan::Keeps(setting.Key)) continue;
+        json& list = values[std::string(setting.Name)] = nullptr;
+        const auto items = Plan.ListOf(setting.Key);
+        if (!items) continue;
+        list = json::array();
+        for (const SettingValue& item : *items) list.push_back(ItemJson(setting, item));
     }
     json start = nullptr;
     if (Plan.Start) start = {{"file", Plan.Start->Name}, {"bytes", Plan.Start->Sum.Bytes()}, {"crc32", Plan.Start->Sum.Crc32Text()}};
-    json record = {{"values",
-                    {{"groups", LabelList(GroupChoices, Plan.Groups)},
-                     {"discrimination", LabelList(DiscriminationChoices, Plan.Discrimination)},
-                     {"rounds", Plan.Rounds},
-                     {"search", search},
-                     {"decay", LabelList(DecayChoices, Plan.Decays)},
-                     {"shape", LabelList(ShapeChoices, Plan.Shapes)},
-                     {"size", sizes},
-                     {"agents", agents},
-                     {"density", density},
-                     {"shares", shares},
-                     {"radius", radii},
-                     {"start", start}}},
+    values["start"] = start;
+    json record = {{"values", values},
                    {"replicates", Plan.Replicates},
                    {"seed", Plan.Seed},
                    {"version", Version},
