@@ -1,7 +1,5 @@
 #include "sweep/sweep_plan.h"
 
-#include <array>
-#include <string_view>
 #include <tuple>
 
 #include "model/setting_choices.h"
@@ -22,32 +20,19 @@ T Take(const std::vector<T>& values, int64_t& rest) {
     return value;
 }
 
-/// "--option a,b", each value as `label` writes it.
-template <typename T, typename Label>
-std::string ListText(std::string_view option, const std::vector<T>& values, Label label) {
-    std::string text = "--" + std::string(option) + " ";
-    for (std::size_t i = 0; i < values.size(); ++i) text.append(i > 0 ? "," : "").append(label(values[i]));
+/// "--name a,b": the plan's list of `key` as a command line gives it, or `defaults` where the
+/// plan's list is the defaults of its world.
+std::string ListText(const SweepPlan& plan, SettingKey key, const char* defaults) {
+    const auto values = plan.ListOf(key);
+    if (!values) return defaults;
+    const SettingDescription& setting = Describe(key);
+    std::string text = "--" + std::string(setting.Name) + " ";
+    for (std::size_t i = 0; i < values->size(); ++i) text.append(i > 0 ? "," : "").append(setting.Write((*values)[i]));
     return text;
 }
 
-template <typename T, std::size_t N>
-auto LabelsOf(const std::array<Choice<T>, N>& table) {
-    return [&table](T value) { return std::string(LabelOf(table, value)); };
-}
-
-std::string NumberText(int32_t value) { return std::to_string(value); }
-
-std::string AgentsText(const std::vector<AgentAmount>& agents) {
-    if (agents.front().Density) {
-        return ListText("density", agents, [](const AgentAmount& amount) { return DensityText(*amount.Density); });
-    }
-    if (agents.front().Count == 0) return "the default agents";
-    return ListText("agents", agents, [](const AgentAmount& amount) { return std::to_string(amount.Count); });
-}
-
-std::string SharesListText(const std::vector<GroupShares>& shares, int groups) {
-    if (shares.front() == GroupShares{}) return "the default shares";
-    return ListText("shares", shares, [groups](const GroupShares& item) { return SharesText(item, groups); });
+std::string AgentsText(const SweepPlan& plan) {
+    return ListText(plan, plan.Agents.front().Density ? SettingKey::Density : SettingKey::Agents, "the default agents");
 }
 
 std::string StartText(const std::optional<StartMapFile>& start) {
@@ -198,29 +183,29 @@ std::optional<PlanDifference> SweepPlan::DifferenceFrom(const SweepPlan& other) 
     const auto differ = [](std::string setting, std::string here, std::string there) {
         return std::optional<PlanDifference>(PlanDifference{std::move(setting), std::move(here), std::move(there)});
     };
-    const auto list = [&](const char* option, const auto& mine, const auto& theirs, auto label) {
-        return mine == theirs ? std::nullopt : differ(option, ListText(option, mine, label), ListText(option, theirs, label));
+    const auto texts = [&](SettingKey key, const char* defaults) {
+        return differ(std::string(SettingName(key)), ListText(*this, key, defaults), ListText(other, key, defaults));
     };
-    // The lists that a run takes as they are, in the order of the fields.
-    if (auto d = list("groups", Groups, other.Groups, LabelsOf(GroupChoices))) return d;
-    if (auto d = list("discrimination", Discrimination, other.Discrimination, LabelsOf(DiscriminationChoices))) return d;
-    if (auto d = list("rounds", Rounds, other.Rounds, NumberText)) return d;
-    if (auto d = list("search", Search, other.Search, SearchLabel)) return d;
-    if (auto d = list("decay", Decays, other.Decays, LabelsOf(DecayChoices))) return d;
-    if (auto d = list("shape", Shapes, other.Shapes, LabelsOf(ShapeChoices))) return d;
-    if (auto d = list("size", Sizes, other.Sizes, SizeText)) return d;
-    // The agents and the shares as the runs of every size and number of groups take them.
-    bool sameAgents = Agents.size() == other.Agents.size();
-    for (std::size_t i = 0; sameAgents && i < Agents.size(); ++i) {
-        for (const auto& size : Sizes) sameAgents = sameAgents && AgentsAt(Agents[i], size) == AgentsAt(other.Agents[i], size);
+    // In the order of the fields: the lists that a run takes as they are, and the agents and the
+    // shares as the runs of every size and number of groups take them.
+    for (const SettingDescription& setting : SettingTable()) {
+        if (!Keeps(setting.Key)) continue;
+        if (setting.Key == SettingKey::Agents) {
+            bool same = Agents.size() == other.Agents.size();
+            for (std::size_t i = 0; same && i < Agents.size(); ++i) {
+                for (const auto& size : Sizes) same = same && AgentsAt(Agents[i], size) == AgentsAt(other.Agents[i], size);
+            }
+            if (!same) return differ("agents", AgentsText(*this), AgentsText(other));
+        } else if (setting.Key == SettingKey::Shares) {
+            bool same = Shares.size() == other.Shares.size();
+            for (std::size_t i = 0; same && i < Shares.size(); ++i) {
+                for (const uint8_t groups : Groups) same = same && SharesAt(Shares[i], groups) == SharesAt(other.Shares[i], groups);
+            }
+            if (!same) return texts(SettingKey::Shares, "the default shares");
+        } else if (setting.Key != SettingKey::Density && ListOf(setting.Key) != other.ListOf(setting.Key)) {
+            return texts(setting.Key, "");
+        }
     }
-    if (!sameAgents) return differ("agents", AgentsText(Agents), AgentsText(other.Agents));
-    bool sameShares = Shares.size() == other.Shares.size();
-    for (std::size_t i = 0; sameShares && i < Shares.size(); ++i) {
-        for (const uint8_t groups : Groups) sameShares = sameShares && SharesAt(Shares[i], groups) == SharesAt(other.Shares[i], groups);
-    }
-    if (!sameShares) return differ("shares", SharesListText(Shares, Groups.front()), SharesListText(other.Shares, other.Groups.front()));
-    if (auto d = list("radius", Radii, other.Radii, NumberText)) return d;
     if (Start != other.Start) return differ("start", StartText(Start), StartText(other.Start));
     if (Replicates != other.Replicates) {
         return differ("replicates", "--replicates " + std::to_string(Replicates), "--replicates " + std::to_string(other.Replicates));

@@ -812,6 +812,32 @@ INSTANTIATE_TEST_SUITE_P(
                    std::vector<std::string>{"rounds", "--rounds 100", "--rounds 8,9"}},
         PlanChange{"OtherSearch", {}, [](SweepPlan& p) { p.Search = {SearchArea{3}, GlobalSearch}; },
                    std::vector<std::string>{"search", "--search 9", "--search 3,global"}},
+        PlanChange{"OtherGroups", {}, [](SweepPlan& p) { p.Groups = {3, 2}; },
+                   std::vector<std::string>{"groups", "--groups 2", "--groups 3,2"}},
+        PlanChange{"OtherDiscrimination", {}, [](SweepPlan& p) { p.Discrimination = {true}; },
+                   std::vector<std::string>{"discrimination", "--discrimination none", "--discrimination exists"}},
+        PlanChange{"OtherDecaysAndShapes", {},
+                   [](SweepPlan& p) {
+                       p.Decays = {Decay::Nb, Decay::Power0};
+                       p.Shapes = {ImpactShape::FourthRoot};
+                   },
+                   std::vector<std::string>{"decay", "--decay 4", "--decay nb,0"}},
+        PlanChange{"OtherShapes", {}, [](SweepPlan& p) { p.Shapes = {ImpactShape::FourthRoot, ImpactShape::RiseAndFall}; },
+                   std::vector<std::string>{"shape", "--shape d", "--shape d^1/4,RU"}},
+        PlanChange{"OtherSizes", {}, [](SweepPlan& p) { p.Sizes = {{40, 60}, {40, 40}}; },
+                   std::vector<std::string>{"size", "--size 55", "--size 40x60,40"}},
+        PlanChange{"OtherDensities", [](SweepPlan& p) { p.Agents = {AgentAmount{0, DecimalFraction{5, 1}}}; },
+                   [](SweepPlan& p) { p.Agents = {AgentAmount{0, DecimalFraction{25, 2}}, AgentAmount{0, DecimalFraction{5, 1}}}; },
+                   std::vector<std::string>{"agents", "--density 0.5", "--density 0.25,0.5"}},
+        PlanChange{"OtherSharesOfThreeGroups",
+                   [](SweepPlan& p) {
+                       p.Groups = {3};
+                       p.Shares = {GroupShares{0, 50, 30, 20, 0}};
+                   },
+                   [](SweepPlan& p) { p.Shares = {GroupShares{0, 40, 30, 30, 0}}; },
+                   std::vector<std::string>{"shares", "--shares 50/30/20", "--shares 40/30/30"}},
+        PlanChange{"OtherRadii", {}, [](SweepPlan& p) { p.Radii = {3, 15}; },
+                   std::vector<std::string>{"radius", "--radius 15", "--radius 3,15"}},
         PlanChange{"OtherReplicates", {}, [](SweepPlan& p) { p.Replicates = 3; },
                    std::vector<std::string>{"replicates", "--replicates 10", "--replicates 3"}},
         PlanChange{"OtherSeed", {}, [](SweepPlan& p) { p.Seed = 1; },
