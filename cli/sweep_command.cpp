@@ -111,17 +111,9 @@ std::optional<int> ParseRequest(int argc, const char* const* argv, std::ostream&
     job.StartFile = world.StartFile;
     job.GroupsGiven = app.count("--groups") > 0;
 
-    if (!plan.RunCount()) {
-        err << "vantiro-sweep: the sweep would hold more than " << MaxSweepRuns
-            << " runs (the product of the list lengths and --replicates); list fewer values\n";
+    if (const auto problem = JobProblem(job, OptionWord, "--replicates")) {
+        err << "vantiro-sweep: " << *problem << "\n";
         return Refused;
-    }
-    // With a start map the worlds are checked once it is read.
-    if (!job.StartFile) {
-        if (const auto problem = plan.Problem()) {
-            err << "vantiro-sweep: " << ProblemText(*problem, OptionWord) << "\n";
-            return Refused;
-        }
     }
     return std::nullopt;
 }

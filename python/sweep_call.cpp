@@ -231,14 +231,7 @@ void ReadJob(const py::dict& lists, long long replicates, std::optional<long lon
                               ", or None");
     }
     job.Jobs = static_cast<int>(jobs);
-    if (!plan.RunCount()) {
-        throw py::value_error("the sweep would hold more than " + std::to_string(MaxSweepRuns) +
-                              " runs (the product of the list lengths and replicates); list fewer values");
-    }
-    // With a start map the worlds are checked once it is read.
-    if (!start) {
-        if (const auto problem = plan.Problem()) throw py::value_error(std::string(SettingName(problem->Key)) + ": " + problem->Reason);
-    }
+    if (const auto problem = JobProblem(job, keyword, "replicates")) throw py::value_error(*problem);
 }
 
 /// An exception raised in Python while the sweep ran (KeyboardInterrupt from Ctrl+C, or one

@@ -50,6 +50,20 @@ std::optional<std::string> TakeStartMapBytes(const std::string& bytes, const std
 
 
 
+}  // namespace
+
+std::optional<std::string> JobProblem(const SweepJob& job, const SettingWording& word, std::string_view replicates) {
+    if (!job.Plan.RunCount()) {
+        return "the sweep would hold more than " + std::to_string(MaxSweepRuns) + " runs (the product of the list lengths and " +
+               std::string(replicates) + "); list fewer values";
+    }
+    if (job.StartFile) return std::nullopt;
+    if (const auto problem = job.Plan.Problem()) return ProblemText(*problem, word);
+    return std::nullopt;
+}
+
+namespace {
+
 /// What process 0 tells the others before any run: whether to run, with which seed, and which
 /// runs are saved already.
 struct Decision {

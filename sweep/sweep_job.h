@@ -53,6 +53,11 @@ struct SweepJob {
     bool GroupsGiven = false;
 };
 
+/// Why `job` cannot be swept as its front end gave it: more runs than MaxSweepRuns, or (without
+/// a start map, whose worlds are checked once it is read) the first point whose settings do not
+/// fit. Settings are named as `word` names them, the replicates as `replicates` does.
+std::optional<std::string> JobProblem(const SweepJob& job, const SettingWording& word, std::string_view replicates);
+
 /// How a sweep ended. Stopped: asked to stop, every saved run kept for a resume.
 enum class SweepEnd { Done, Stopped, Refused, Failed };
 
