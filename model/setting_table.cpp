@@ -75,10 +75,14 @@ std::vector<SettingDescription> MakeTable() {
     table.push_back({
         .Key = SettingKey::Discrimination, .Name = "discrimination", .Caption = "Minority Discr", .TypeName = "CHOICE",
         .Range = LabelList(DiscriminationChoices), .Choices = Labels(DiscriminationChoices),
-        .Read = [](std::string_view text, std::string& error) { return ReadLabel<bool>(DiscriminationChoices, text, error); },
+        .Read = [](std::string_view text, std::string& error) {
+            return ReadLabel<bool>(DiscriminationChoices, text, error);
+        },
         .Write = [](const SettingValue& v) { return std::string(LabelOf(DiscriminationChoices, std::get<bool>(v))); },
         .Get = [](const RunSettings& s) -> std::optional<SettingValue> { return SettingValue{s.MinorityDiscrimination}; },
-        .Default = [](const RunSettings&) -> std::optional<SettingValue> { return SettingValue{RunSettings{}.MinorityDiscrimination}; },
+        .Default = [](const RunSettings&) -> std::optional<SettingValue> {
+            return SettingValue{RunSettings{}.MinorityDiscrimination};
+        },
         .Put = [](const SettingValue& v, RunSettings& s) { s.MinorityDiscrimination = std::get<bool>(v); },
         .Column = true,
         .Help = "minority discrimination",
@@ -112,8 +116,10 @@ std::vector<SettingDescription> MakeTable() {
         .Default = [](const RunSettings&) -> std::optional<SettingValue> { return SettingValue{RunSettings{}.Search}; },
         .Put = [](const SettingValue& v, RunSettings& s) { s.Search = std::get<SearchArea>(v); },
         .Column = true,
-        .Help = "rings searched round the agent, 1 to " + std::to_string(MaxSearchRings) + " and at most (the smaller side - 1) / 2, or global for the whole grid",
-        .ListHelp = "search distances, each a number of rings from 1 to " + std::to_string(MaxSearchRings) + " (at most (the smaller side - 1) / 2) or global",
+        .Help = "rings searched round the agent, 1 to " + std::to_string(MaxSearchRings) +
+                " and at most (the smaller side - 1) / 2, or global for the whole grid",
+        .ListHelp = "search distances, each a number of rings from 1 to " + std::to_string(MaxSearchRings) +
+                    " (at most (the smaller side - 1) / 2) or global",
     });
     table.push_back({
         .Key = SettingKey::Decay, .Name = "decay", .Caption = "Distance Par", .TypeName = "CHOICE",
@@ -151,8 +157,8 @@ std::vector<SettingDescription> MakeTable() {
         },
         .Put = [](const SettingValue& v, RunSettings& s) { std::tie(s.World.Rows, s.World.Cols) = std::get<Size>(v); },
         .Applies = WithoutStartMap,
-        .Help = "N x N cells, or R rows and C columns; each side from 2 x radius + 1 to " + std::to_string(MaxSide) + " [" + std::to_string(world.Rows) + "]",
-        .ListHelp = "sizes, each N or RxC, sides from 2 x radius + 1 to " + std::to_string(MaxSide) + " [" + std::to_string(world.Rows) + "]",
+        .Help = "N x N cells, or R rows and C columns; each side from " + side + " [" + std::to_string(world.Rows) + "]",
+        .ListHelp = "sizes, each N or RxC, sides from " + side + " [" + std::to_string(world.Rows) + "]",
     });
     table.push_back({
         .Key = SettingKey::Rows, .Name = "rows", .Caption = "Rows", .Unit = "cells", .TypeName = "NUMBER", .Range = side,
@@ -214,7 +220,8 @@ std::vector<SettingDescription> MakeTable() {
         .Default = [](const RunSettings&) -> std::optional<SettingValue> { return std::nullopt; },
         .Put = [](const SettingValue& v, RunSettings& s) {
             const auto agents = AgentsOfDensity(std::get<DecimalFraction>(v), int64_t{s.World.Rows} * s.World.Cols);
-            s.World.Agents = static_cast<int32_t>(std::clamp<int64_t>(agents.value_or(0), 0, std::numeric_limits<int32_t>::max()));
+            constexpr int64_t most = std::numeric_limits<int32_t>::max();
+            s.World.Agents = static_cast<int32_t>(std::clamp<int64_t>(agents.value_or(0), 0, most));
         },
         .Alternative = true,
         .Applies = WithoutStartMap,
@@ -245,8 +252,11 @@ std::vector<SettingDescription> MakeTable() {
         },
         .Applies = WithoutStartMap,
         .Column = true,
-        .Help = "percent of the agents in each group, " + RangeText(MinGroups, MaxGroups) + " whole numbers with slashes summing to 100; their count is the number of groups [" + DefaultSharesText() + "]",
-        .ListHelp = "group shares, each " + RangeText(MinGroups, MaxGroups) + " percentages with slashes summing to 100 (90/10,80/20), all for the same number of groups",
+        .Help = "percent of the agents in each group, " + RangeText(MinGroups, MaxGroups) +
+                " whole numbers with slashes summing to 100; their count is the number of groups [" + DefaultSharesText() +
+                "]",
+        .ListHelp = "group shares, each " + RangeText(MinGroups, MaxGroups) +
+                    " percentages with slashes summing to 100 (90/10,80/20), all for the same number of groups",
     });
     table.push_back({
         .Key = SettingKey::Radius, .Name = "radius", .Caption = "Field radius", .Unit = "steps", .TypeName = "NUMBER",
@@ -257,7 +267,8 @@ std::vector<SettingDescription> MakeTable() {
         .Default = [](const RunSettings&) -> std::optional<SettingValue> { return Number(WorldSettings{}.Radius); },
         .Put = [](const SettingValue& v, RunSettings& s) { s.World.Radius = std::get<int32_t>(v); },
         .Column = true,
-        .Help = "field radius: the impact sums the cells within this many steps, " + RangeText(MinRadius, MaxRadius) + " [" + std::to_string(world.Radius) + "]",
+        .Help = "field radius: the impact sums the cells within this many steps, " + RangeText(MinRadius, MaxRadius) + " [" +
+                std::to_string(world.Radius) + "]",
         .ListHelp = "field radii, " + RangeText(MinRadius, MaxRadius) + " [" + std::to_string(world.Radius) + "]",
     });
     table.push_back({
@@ -281,8 +292,10 @@ std::vector<SettingDescription> MakeTable() {
             s.World.Rows = map->Rows;
             s.World.Cols = map->Cols;
         },
-        .Help = "start from the map in this file (the --grid-out format) instead of a drawn one; it fixes the size, the agents and the groups",
-        .ListHelp = "every run starts from the map in this file (the --grid-out format); it fixes the size, the agents and the groups",
+        .Help = "start from the map in this file (the --grid-out format) instead of a drawn one; it fixes the size, the "
+                "agents and the groups",
+        .ListHelp = "every run starts from the map in this file (the --grid-out format); it fixes the size, the agents "
+                    "and the groups",
     });
     return table;
 }
