@@ -55,8 +55,8 @@ struct SettingDescription {
     /// The value as Read takes it back ("55x60", "d^1/2", "90/10"); a start map's source.
     std::string (*Write)(const SettingValue& value) = nullptr;
     /// The value that `settings` hold, as a run takes it (the agents or shares that the
-    /// default gives); nothing where the setting does not apply or RunSettings keep no such
-    /// value (a density, which becomes agents; a size or shares beside a start map).
+    /// default gives, a start map's size and agents); nothing where RunSettings keep no such
+    /// value (a density, which becomes agents; shares beside a start map; no start map).
     std::optional<SettingValue> (*Get)(const RunSettings& settings) = nullptr;
     /// Its default given the other settings (the agents of the size, the shares of the groups);
     /// nothing where it has none (density, start).
