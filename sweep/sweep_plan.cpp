@@ -215,34 +215,33 @@ std::optional<PlanDifference> SweepPlan::DifferenceFrom(const SweepPlan& other) 
 }
 
 std::optional<SettingProblem> SweepPlan::Problem() const {
-    // Every combination of the lists that a world's checks read, tried once each.
-    for (const uint8_t groups : Groups) {
-        for (const SearchArea search : Search) {
-            for (const auto& size : Sizes) {
-                for (const AgentAmount& agents : Agents) {
-                    for (const GroupShares& shares : Shares) {
-                        for (const int32_t radius : Radii) {
-                            RunSettings settings;
-                            settings.GroupCount = groups;
-                            settings.Search = search;
-                            std::tie(settings.World.Rows, settings.World.Cols) = size;
-                            settings.World.Shares = shares;
-                            settings.World.Radius = radius;
-                            settings.World.Agents = agents.Count;
-                            if (Start) settings.World.Start = Start->Map;
-                            auto problem = WorldProblem(settings, agents, Start ? SettingKey::Start : SettingKey::Size);
-                            if (!problem) continue;
-                            // The values of the other lists it met, so that the message says
-                            // which combination fails.
-                            std::string with = "groups " + std::to_string(groups) + ", search " + SearchLabel(search);
-                            if (!Start) with += ", size " + SizeText(size);
-                            problem->Reason += " (with " + with + ", radius " + std::to_string(radius) + ")";
-                            return problem;
-                        }
-                    }
-                }
-            }
-        }
+    // Every combination of the lists that a world's checks read, tried once each in the order
+    // of the points (the last list varying fastest); no more of them than the plan's runs.
+    const int64_t combinations = static_cast<int64_t>(Groups.size() * Search.size() * Sizes.size() * Agents.size() *
+                                                      Shares.size() * Radii.size());
+    for (int64_t combination = 0; combination < combinations; ++combination) {
+        int64_t rest = combination;
+        const int32_t radius = Take(Radii, rest);
+        const GroupShares shares = Take(Shares, rest);
+        const AgentAmount agents = Take(Agents, rest);
+        const std::pair<int32_t, int32_t> size = Take(Sizes, rest);
+        const SearchArea search = Take(Search, rest);
+        const uint8_t groups = Take(Groups, rest);
+        RunSettings settings;
+        settings.GroupCount = groups;
+        settings.Search = search;
+        std::tie(settings.World.Rows, settings.World.Cols) = size;
+        settings.World.Shares = shares;
+        settings.World.Radius = radius;
+        settings.World.Agents = agents.Count;
+        if (Start) settings.World.Start = Start->Map;
+        auto problem = WorldProblem(settings, agents, Start ? SettingKey::Start : SettingKey::Size);
+        if (!problem) continue;
+        // The values of the other lists it met, so that the message says which combination fails.
+        std::string with = "groups " + std::to_string(groups) + ", search " + SearchLabel(search);
+        if (!Start) with += ", size " + SizeText(size);
+        problem->Reason += " (with " + with + ", radius " + std::to_string(radius) + ")";
+        return problem;
     }
     return std::nullopt;
 }

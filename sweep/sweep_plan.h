@@ -97,7 +97,8 @@ struct SweepPlan {
     std::optional<std::vector<SettingValue>> ListOf(SettingKey key) const;
 
     /// The first point whose settings do not fit together, as the option to change and why,
-    /// naming the values of the other lists it met.
+    /// naming the values of the other lists it met; for a plan whose RunCount() is within
+    /// MaxSweepRuns.
     std::optional<SettingProblem> Problem() const;
 };
 
