@@ -28,10 +28,6 @@ namespace py = pybind11;
 namespace vantiro::python {
 namespace {
 
-/// The sweep's lists by keyword, in the order the plan combines them.
-constexpr const char* ListKeywords[] = {"groups", "discrimination", "rounds", "search", "decay", "shape", "size",
-                                        "rows",   "cols",           "agents", "density", "shares", "radius"};
-
 /// A message of the shared sweep code, which names the command line's options, as Python names
 /// them: by their keywords.
 std::string AsKeywords(std::string text) {
@@ -55,7 +51,8 @@ std::string Unspoken(const std::string& notes) {
 /// The items of `list` as `read` reads each, refusing None and repeats, as vantiro-sweep
 /// refuses a value given twice.
 template <typename T, typename Read>
-std::vector<T> ReadList(const std::string& keyword, py::handle list, Read read) {
+std::vector<T> ReadList(SettingKey key, py::handle list, Read read) {
+    const std::string keyword(SettingName(key));
     std::vector<T> values;
     // Repeats found in n log n where the values are ordered: a list may be a range of a
     // million rounds. Settings without an order have a few values only, so any long list of
@@ -81,11 +78,11 @@ std::vector<T> ReadList(const std::string& keyword, py::handle list, Read read) 
 
 /// A list of one setting that Simulation() takes, each item read as Simulation() reads it.
 template <typename T, typename Take>
-std::vector<T> SettingList(const std::string& keyword, py::handle list, Take take) {
-    return ReadList<T>(keyword, list, [&](py::handle item) {
+std::vector<T> SettingList(SettingKey key, py::handle list, Take take) {
+    return ReadList<T>(key, list, [&](py::handle item) {
         RunSettings settings;
         WorldRequest world;
-        ReadSettingValue(keyword, item, settings, world);
+        ReadSettingValue(key, item, settings, world);
         return take(settings, world);
     });
 }
@@ -100,55 +97,49 @@ std::string TextOf(py::handle item) {
     return std::string(text, static_cast<std::size_t>(size));
 }
 
-/// A size: N for N x N, (rows, cols), or the command line's "RxC".
+/// A size: N for N x N, (rows, cols), or the command line's "RxC"; each side read as rows are.
 std::pair<int32_t, int32_t> SizeOf(py::handle item) {
-    std::string text;
+    const std::string size(SettingName(SettingKey::Size));
     if (PyUnicode_Check(item.ptr())) {
-        text = TextOf(item);
-    } else if (PyTuple_Check(item.ptr()) && py::len(item) == 2) {
-        RunSettings settings;
-        WorldRequest world;
-        const std::string shown = "size: " + std::string(py::repr(item)) + ": ";
+        std::string error;
+        const auto read = Describe(SettingKey::Size).Read(TextOf(item), error);
+        if (!read) throw py::value_error(size + ": " + error);
+        return std::get<std::pair<int32_t, int32_t>>(*read);
+    }
+    RunSettings settings;
+    WorldRequest world;
+    if (PyTuple_Check(item.ptr()) && py::len(item) == 2) {
+        const std::string shown = size + ": " + std::string(py::repr(item)) + ": ";
         try {
-            ReadSettingValue("rows", item[py::int_(0)], settings, world);
-            ReadSettingValue("cols", item[py::int_(1)], settings, world);
+            ReadSettingValue(SettingKey::Rows, item[py::int_(0)], settings, world);
+            ReadSettingValue(SettingKey::Cols, item[py::int_(1)], settings, world);
         } catch (const py::type_error& e) {
             throw py::type_error(shown + e.what());
         } catch (const py::value_error& e) {
             throw py::value_error(shown + e.what());
         }
-        text = std::to_string(*world.Rows) + "x" + std::to_string(*world.Cols);
-    } else {
-        RunSettings settings;
-        WorldRequest world;
-        try {
-            ReadSettingValue("rows", item, settings, world);
-        } catch (const py::type_error&) {
-            throw py::type_error("size: " + std::string(py::repr(item)) + " is of type " + Py_TYPE(item.ptr())->tp_name +
-                                 "; give an int N (N x N), a tuple (rows, cols) or a str 'RxC'");
-        } catch (const py::value_error& e) {
-            throw py::value_error(std::string("size") + std::string(e.what()).substr(4));
-        }
-        text = std::to_string(*world.Rows);
+        return {*world.Rows, *world.Cols};
     }
-    std::string error;
-    const auto size = ParseSize(text, error);
-    if (!size) throw py::value_error("size: " + error);
-    return *size;
+    try {
+        ReadSettingValue(SettingKey::Rows, item, settings, world, size);
+    } catch (const py::type_error&) {
+        throw py::type_error(size + ": " + std::string(py::repr(item)) + " is of type " + Py_TYPE(item.ptr())->tp_name +
+                             "; give an int N (N x N), a tuple (rows, cols) or a str 'RxC'");
+    }
+    return {*world.Rows, *world.Rows};
 }
 
 /// Shares as Simulation() takes them, or the command line's "60/40".
 GroupShares SharesOf(py::handle item) {
     if (PyUnicode_Check(item.ptr())) {
         std::string error;
-        int count = 0;
-        const auto shares = ParseShares(TextOf(item), count, error);
-        if (!shares) throw py::value_error("shares: " + error);
-        return *shares;
+        const auto shares = Describe(SettingKey::Shares).Read(TextOf(item), error);
+        if (!shares) throw py::value_error(std::string(SettingName(SettingKey::Shares)) + ": " + error);
+        return std::get<GroupShares>(*shares);
     }
     RunSettings settings;
     WorldRequest world;
-    ReadSettingValue("shares", item, settings, world);
+    ReadSettingValue(SettingKey::Shares, item, settings, world);
     return *world.Shares;
 }
 
@@ -158,58 +149,58 @@ void ReadJob(const py::dict& lists, long long replicates, std::optional<long lon
              std::optional<std::string> start, SweepJob& job) {
     for (const auto& [key, value] : lists) {
         const std::string name = py::str(key);
-        bool known = false;
-        for (const char* keyword : ListKeywords) known = known || name == keyword;
-        if (!known) throw py::type_error("got an unexpected keyword argument '" + name + "'");
+        const auto setting = SettingNamed(name);
+        if (!setting || !Describe(*setting).Swept) throw py::type_error("got an unexpected keyword argument '" + name + "'");
     }
-    const auto given = [&lists](const char* keyword) -> std::optional<py::handle> {
-        if (!lists.contains(keyword)) return std::nullopt;
-        return py::handle(lists[keyword]);
+    const auto given = [&lists](SettingKey key) -> std::optional<py::handle> {
+        const std::string name(SettingName(key));
+        if (!lists.contains(name)) return std::nullopt;
+        return py::handle(lists[name.c_str()]);
     };
     SweepPlan& plan = job.Plan;
-    if (const auto list = given("groups")) {
-        plan.Groups = SettingList<uint8_t>("groups", *list, [](const RunSettings& s, const WorldRequest&) { return s.GroupCount; });
+    if (const auto list = given(SettingKey::Groups)) {
+        plan.Groups = SettingList<uint8_t>(SettingKey::Groups, *list, [](const RunSettings& s, const WorldRequest&) { return s.GroupCount; });
     }
-    if (const auto list = given("discrimination")) {
+    if (const auto list = given(SettingKey::Discrimination)) {
         // vector<bool> holds no references, so the items come through a plain vector first.
-        const auto read = SettingList<char>("discrimination", *list, [](const RunSettings& s, const WorldRequest&) {
+        const auto read = SettingList<char>(SettingKey::Discrimination, *list, [](const RunSettings& s, const WorldRequest&) {
             return static_cast<char>(s.MinorityDiscrimination);
         });
         plan.Discrimination.assign(read.begin(), read.end());
     }
-    if (const auto list = given("rounds")) {
-        plan.Rounds = SettingList<int32_t>("rounds", *list, [](const RunSettings& s, const WorldRequest&) { return s.RoundLimit; });
+    if (const auto list = given(SettingKey::Rounds)) {
+        plan.Rounds = SettingList<int32_t>(SettingKey::Rounds, *list, [](const RunSettings& s, const WorldRequest&) { return s.RoundLimit; });
     }
-    if (const auto list = given("search")) {
-        plan.Search = SettingList<SearchArea>("search", *list, [](const RunSettings& s, const WorldRequest&) { return s.Search; });
+    if (const auto list = given(SettingKey::Search)) {
+        plan.Search = SettingList<SearchArea>(SettingKey::Search, *list, [](const RunSettings& s, const WorldRequest&) { return s.Search; });
     }
-    if (const auto list = given("decay")) {
-        plan.Decays = SettingList<Decay>("decay", *list, [](const RunSettings& s, const WorldRequest&) { return s.DecayOption; });
+    if (const auto list = given(SettingKey::Decay)) {
+        plan.Decays = SettingList<Decay>(SettingKey::Decay, *list, [](const RunSettings& s, const WorldRequest&) { return s.DecayOption; });
     }
-    if (const auto list = given("shape")) {
-        plan.Shapes = SettingList<ImpactShape>("shape", *list, [](const RunSettings& s, const WorldRequest&) { return s.Shape; });
+    if (const auto list = given(SettingKey::Shape)) {
+        plan.Shapes = SettingList<ImpactShape>(SettingKey::Shape, *list, [](const RunSettings& s, const WorldRequest&) { return s.Shape; });
     }
     WorldListOptions world;
-    if (const auto list = given("size")) world.Sizes = ReadList<std::pair<int32_t, int32_t>>("size", *list, SizeOf);
-    if (const auto list = given("rows")) {
-        world.Rows = SettingList<int32_t>("rows", *list, [](const RunSettings&, const WorldRequest& w) { return *w.Rows; });
+    if (const auto list = given(SettingKey::Size)) world.Sizes = ReadList<std::pair<int32_t, int32_t>>(SettingKey::Size, *list, SizeOf);
+    if (const auto list = given(SettingKey::Rows)) {
+        world.Rows = SettingList<int32_t>(SettingKey::Rows, *list, [](const RunSettings&, const WorldRequest& w) { return *w.Rows; });
     }
-    if (const auto list = given("cols")) {
-        world.Cols = SettingList<int32_t>("cols", *list, [](const RunSettings&, const WorldRequest& w) { return *w.Cols; });
+    if (const auto list = given(SettingKey::Cols)) {
+        world.Cols = SettingList<int32_t>(SettingKey::Cols, *list, [](const RunSettings&, const WorldRequest& w) { return *w.Cols; });
     }
-    if (const auto list = given("agents")) {
-        world.Agents = SettingList<int32_t>("agents", *list, [](const RunSettings&, const WorldRequest& w) { return *w.Agents; });
+    if (const auto list = given(SettingKey::Agents)) {
+        world.Agents = SettingList<int32_t>(SettingKey::Agents, *list, [](const RunSettings&, const WorldRequest& w) { return *w.Agents; });
     }
-    if (const auto list = given("density")) {
-        world.Densities = SettingList<DecimalFraction>("density", *list,
+    if (const auto list = given(SettingKey::Density)) {
+        world.Densities = SettingList<DecimalFraction>(SettingKey::Density, *list,
                                                        [](const RunSettings&, const WorldRequest& w) { return *w.Density; });
     }
-    if (const auto list = given("shares")) world.Shares = ReadList<GroupShares>("shares", *list, SharesOf);
-    if (const auto list = given("radius")) {
-        world.Radii = SettingList<int32_t>("radius", *list, [](const RunSettings&, const WorldRequest& w) { return *w.Radius; });
+    if (const auto list = given(SettingKey::Shares)) world.Shares = ReadList<GroupShares>(SettingKey::Shares, *list, SharesOf);
+    if (const auto list = given(SettingKey::Radius)) {
+        world.Radii = SettingList<int32_t>(SettingKey::Radius, *list, [](const RunSettings&, const WorldRequest& w) { return *w.Radius; });
     }
     world.StartFile = start;
-    job.GroupsGiven = lists.contains("groups");
+    job.GroupsGiven = given(SettingKey::Groups).has_value();
     const auto keyword = [](SettingKey key) { return std::string(SettingName(key)); };
     if (const auto problem = ApplyWorldListOptions(world, job.GroupsGiven, plan, keyword)) throw py::value_error(*problem);
     job.StartFile = start;

@@ -207,6 +207,7 @@ PYBIND11_MODULE(_vantiro, module) {
         defaults.append(py::make_tuple(keyword.Name, keyword.Default));
     }
     module.attr("SETTING_DEFAULTS") = defaults;
+    module.attr("SETTINGS") = SettingRows();
     AddSweep(module);
 
     py::class_<BoundSimulation> simulation(module, "Simulation", SimulationDoc().c_str());
