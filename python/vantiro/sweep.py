@@ -10,13 +10,13 @@ import time
 from . import _vantiro
 from .simulation import _pandas
 
-# The lists in the order vantiro-sweep combines them; the world's come last.
-_LISTS = ("groups", "discrimination", "rounds", "search", "decay", "shape", "size", "rows", "cols", "agents",
-          "density", "shares", "radius")
-# The columns that hold words; the others hold numbers.
-_WORDS = {"discrimination", "search", "decay", "shape", "stop", "shares"}
-_WHOLE = {"run", "point", "replicate", "seed", "groups", "rounds", "rounds_played", "round", "moves", "rows", "cols",
-          "agents", "radius"}
+# The lists in the order vantiro-sweep combines them (the table of settings' order); the
+# world's come last.
+_LISTS = tuple(setting["name"] for setting in _vantiro.SETTINGS if setting["swept"])
+# The columns that hold words, and those that hold whole numbers; the others hold floats.
+_WORDS = {"stop"} | {setting["name"] for setting in _vantiro.SETTINGS if not setting["whole"]}
+_WHOLE = {"run", "point", "replicate", "seed", "rounds_played", "round", "moves"} | {
+    setting["name"] for setting in _vantiro.SETTINGS if setting["whole"]}
 
 Tables = collections.namedtuple("Tables", ["runs", "rounds"])
 Tables.__doc__ = "What vantiro.sweep returns: the table of runs.csv and that of rounds.csv."
@@ -186,11 +186,8 @@ the same call resumes it. progress: True shows how far the sweep is on one
 line (tqdm's bar when tqdm is installed), False nothing, a callable is called
 with (done, total) as runs end. For sweeps over several machines, use
 mpirun vantiro-sweep."""
-    lists = {}
-    for name, value in zip(_LISTS, (groups, discrimination, rounds, search, decay, shape, size, rows, cols, agents,
-                                    density, shares, radius)):
-        if value is not None:
-            lists[name] = _as_list(name, value)
+    given = locals()
+    lists = {name: _as_list(name, given[name]) for name in _LISTS if given[name] is not None}
     replicates = _whole("replicates", replicates)
     seed = _whole("seed", seed, allow_none=True)
     jobs = _whole("jobs", jobs, allow_none=True)
