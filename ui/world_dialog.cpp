@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <string_view>
 #include <utility>
+#include <variant>
 
 #include "model/decimal_number.h"
 #include "ui/focus_ring.h"
@@ -32,6 +34,16 @@ std::string TextOf(const QLineEdit* field) { return field->text().toStdString();
 
 /// A number field's text as the readers take it: typed in the user's locale or in the C form.
 std::string NumberOf(const QLineEdit* field) { return CFormOf(field->text(), field->locale()); }
+
+/// The reader of the setting `key` in the table, giving its value as a T.
+template <typename T>
+auto TableReader(SettingKey key) {
+    return [key](const std::string& text, std::string& error) -> std::optional<T> {
+        auto value = Describe(key).Read(text, error);
+        if (!value) return std::nullopt;
+        return std::get<T>(std::move(*value));
+    };
+}
 
 }  // namespace
 
@@ -55,7 +67,10 @@ WorldDialog::WorldDialog(const RunSettings& next, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("The world of every later run. An empty field takes the default."), this));
     auto* form = new QFormLayout;
-    const auto add = [this, form](const QString& caption, QWidget* field, const QString& hint) {
+    // Each field by the setting it gives, which also names it in a message.
+    const auto add = [this, form](SettingKey key, const QString& caption, QLineEdit* edit, QWidget* field,
+                                  const QString& hint) {
+        fields_.emplace_back(key, edit);
         auto* row = new QVBoxLayout;
         row->setSpacing(1);
         row->addWidget(field);
@@ -65,28 +80,29 @@ WorldDialog::WorldDialog(const RunSettings& next, QWidget* parent)
         row->addWidget(note);
         auto* label = new QLabel(caption, this);
         // The caption's underlined letter takes the keyboard to the field.
-        label->setBuddy(field == StartField->parentWidget() ? StartField : field);
+        label->setBuddy(edit);
         form->addRow(label, row);
     };
     const QString side = QStringLiteral("%1 to %2, at least 2 x radius + 1").arg(2 * MinRadius + 1).arg(MaxSide);
-    add(QStringLiteral("&Rows:"), RowsField, QStringLiteral("along x, left to right; ") + side);
-    add(QStringLiteral("&Columns:"), ColsField, QStringLiteral("along y, top to bottom; ") + side);
-    add(QStringLiteral("&Agents:"), AgentsField, QStringLiteral("1 to the cells less one; empty: cells x 100 / 121"));
-    add(QStringLiteral("or de&nsity:"), DensityField,
+    add(SettingKey::Rows, QStringLiteral("&Rows:"), RowsField, RowsField, QStringLiteral("along x, left to right; ") + side);
+    add(SettingKey::Cols, QStringLiteral("&Columns:"), ColsField, ColsField, QStringLiteral("along y, top to bottom; ") + side);
+    add(SettingKey::Agents, QStringLiteral("&Agents:"), AgentsField, AgentsField,
+        QStringLiteral("1 to the cells less one; empty: cells x 100 / 121"));
+    add(SettingKey::Density, QStringLiteral("or de&nsity:"), DensityField, DensityField,
         QStringLiteral("instead of agents: a decimal between 0 and 1 such as 0.8, times the cells"));
-    add(QStringLiteral("&Shares:"), SharesField,
+    add(SettingKey::Shares, QStringLiteral("&Shares:"), SharesField, SharesField,
         QStringLiteral("percent of the agents per group, %1 to %2 whole numbers of at least 1 with slashes, "
                        "summing to 100 (60/40); their count sets N Groups; empty: the defaults of N Groups")
             .arg(MinGroups)
             .arg(MaxGroups));
-    add(QStringLiteral("Field ra&dius:"), RadiusField,
+    add(SettingKey::Radius, QStringLiteral("Field ra&dius:"), RadiusField, RadiusField,
         QStringLiteral("%1 to %2: the impact sums the cells within this many steps").arg(MinRadius).arg(MaxRadius));
     auto* start = new QWidget(this);
     auto* startRow = new QHBoxLayout(start);
     startRow->setContentsMargins(0, 0, 0, 0);
     startRow->addWidget(StartField, 1);
     startRow->addWidget(BrowseButton);
-    add(QStringLiteral("Start &map:"), start,
+    add(SettingKey::Start, QStringLiteral("Start &map:"), StartField, start,
         QStringLiteral("a file as --grid-out writes it (a line per row, a digit per cell, 0 for empty); it fixes the "
                        "size, the agents and the groups, and the seed then drives only the shuffles and ties"));
     layout->addLayout(form);
@@ -153,8 +169,18 @@ void WorldDialog::ShowDefaultsInPlaceholders() {
     SharesField->setPlaceholderText(QString::fromStdString(SharesText(DefaultShares(next_.GroupCount), next_.GroupCount)));
 }
 
-void WorldDialog::Refuse(QLineEdit* field, const QString& name, const std::string& reason) {
-    Message->setText(QStringLiteral("%1: %2.").arg(name, QString::fromStdString(reason)));
+QLineEdit* WorldDialog::FieldOf(SettingKey key) const {
+    for (const auto& [given, field] : fields_) {
+        if (given == key) return field;
+    }
+    return nullptr;
+}
+
+void WorldDialog::Refuse(QLineEdit* field, SettingKey named, const std::string& reason) {
+    // A setting the dialog has no field for is named as the command line names it.
+    const std::string_view name = field != nullptr ? Describe(named).Caption : SettingName(named);
+    Message->setText(QStringLiteral("%1: %2.").arg(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())),
+                                                   QString::fromStdString(reason)));
     Message->show();
     if (field != nullptr) {
         field->setFocus();
@@ -166,39 +192,33 @@ void WorldDialog::accept() {
     // Each field is read as the command line reads its option; an empty one is not given.
     WorldRequest request;
     std::string error;
-    const auto read = [&error](QLineEdit* field, auto parse, auto& into) {
+    const auto read = [this, &error](SettingKey key, auto parse, auto& into) {
+        const QLineEdit* field = FieldOf(key);
         if (!field->isEnabled() || field->text().isEmpty()) return true;
         const std::string number = NumberOf(field);
         into = parse(number, error);
         if (!into) error = QuotingTyped(error, number, field->text());
         return into.has_value();
     };
-    const std::pair<QLineEdit*, QString> names[] = {
-        {RowsField, QStringLiteral("Rows")},     {ColsField, QStringLiteral("Columns")},
-        {AgentsField, QStringLiteral("Agents")}, {DensityField, QStringLiteral("Density")},
-        {SharesField, QStringLiteral("Shares")}, {RadiusField, QStringLiteral("Field radius")},
-        {StartField, QStringLiteral("Start map")}};
-    const auto nameOf = [&names](QLineEdit* field) {
-        return std::find_if(std::begin(names), std::end(names), [field](const auto& n) { return n.first == field; })->second;
-    };
     // Any count that fits, 0 too, as the command lines read it: one that the world cannot hold
     // is refused with that world's range once the world is known.
     const auto agents = [](const std::string& text, std::string& why) -> std::optional<int32_t> {
         if (const auto count = ParseDecimal(text, 0, std::numeric_limits<int32_t>::max())) return static_cast<int32_t>(*count);
-        return ParseAgents(text, why);
+        return TableReader<int32_t>(SettingKey::Agents)(text, why);
     };
     const auto shares = [&request](const std::string& text, std::string& why) {
         return ParseShares(text, request.ShareCount, why);
     };
     // The first field that does not read is the one named.
-    QLineEdit* unread = !read(RowsField, ParseSide, request.Rows)             ? RowsField
-                        : !read(ColsField, ParseSide, request.Cols)           ? ColsField
-                        : !read(AgentsField, agents, request.Agents)          ? AgentsField
-                        : !read(DensityField, ParseDensity, request.Density)  ? DensityField
-                        : !read(SharesField, shares, request.Shares)          ? SharesField
-                        : !read(RadiusField, ParseRadius, request.Radius)     ? RadiusField
-                                                                              : nullptr;
-    if (unread == AgentsField) {
+    const std::optional<SettingKey> unread =
+        !read(SettingKey::Rows, TableReader<int32_t>(SettingKey::Rows), request.Rows)                  ? SettingKey::Rows
+        : !read(SettingKey::Cols, TableReader<int32_t>(SettingKey::Cols), request.Cols)                ? SettingKey::Cols
+        : !read(SettingKey::Agents, agents, request.Agents)                                            ? SettingKey::Agents
+        : !read(SettingKey::Density, TableReader<DecimalFraction>(SettingKey::Density), request.Density) ? SettingKey::Density
+        : !read(SettingKey::Shares, shares, request.Shares)                                            ? SettingKey::Shares
+        : !read(SettingKey::Radius, TableReader<int32_t>(SettingKey::Radius), request.Radius)          ? SettingKey::Radius
+                                                                                                       : std::optional<SettingKey>();
+    if (unread == SettingKey::Agents) {
         // Not a number at all: the range named is the world's, where the rows and columns give one.
         RunSettings sized = next_;
         sized.World = WorldSettings{};
@@ -207,10 +227,10 @@ void WorldDialog::accept() {
                                  AgentsField->text());
         }
     }
-    if (unread != nullptr) return Refuse(unread, nameOf(unread), error);
+    if (unread) return Refuse(FieldOf(*unread), *unread, error);
     if (!StartField->text().isEmpty()) {
         request.Start = ReadStartMap(TextOf(StartField), error, nullptr, MapFiles::Regular);
-        if (!request.Start) return Refuse(StartField, nameOf(StartField), error);
+        if (!request.Start) return Refuse(StartField, SettingKey::Start, error);
     }
 
     // The whole world, checked with the form's options, as the runner checks its options.
@@ -220,18 +240,12 @@ void WorldDialog::accept() {
         if (problem->Key == SettingKey::Search) {
             // The form's option, which the world's smaller side limits.
             QLineEdit* side = request.Start ? StartField : ColsOf(settings) < RowsOf(settings) ? ColsField : RowsField;
-            return Refuse(side, QStringLiteral("SearchDist"),
+            return Refuse(side, SettingKey::Search,
                           problem->Reason + "; choose a smaller SearchDist on the form first, or a larger world");
         }
-        const std::pair<SettingKey, QLineEdit*> fields[] = {
-            {SettingKey::Rows, RowsField},       {SettingKey::Cols, ColsField},     {SettingKey::Size, RowsField},
-            {SettingKey::Agents, AgentsField},   {SettingKey::Density, DensityField}, {SettingKey::Shares, SharesField},
-            {SettingKey::Radius, RadiusField},   {SettingKey::Start, StartField}};
-        QLineEdit* field = nullptr;
-        for (const auto& [key, candidate] : fields) {
-            if (problem->Key == key) field = candidate;
-        }
-        return Refuse(field, field ? nameOf(field) : QString::fromUtf8(SettingName(problem->Key)), problem->Reason);
+        // The dialog gives a size as its rows and columns.
+        const SettingKey named = problem->Key == SettingKey::Size ? SettingKey::Rows : problem->Key;
+        return Refuse(FieldOf(named), named, problem->Reason);
     }
     settings_ = settings;
     Message->hide();

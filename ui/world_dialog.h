@@ -4,8 +4,11 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "model/run_settings.h"
+#include "model/setting_key.h"
 
 class QLabel;
 class QLineEdit;
@@ -42,6 +45,9 @@ public:
     /// Asks for a start map's file ("" for none); tests answer in its place.
     std::function<QString()> ChooseStartFile;
 
+    /// The field that gives the setting `key`; nullptr where the dialog has none.
+    QLineEdit* FieldOf(SettingKey key) const;
+
     /// The fields of the default world; OK then takes it.
     void ShowDefaults();
     void accept() override;
@@ -51,9 +57,12 @@ private:
     void FollowStartField();
     /// The default agents and shares, shown in their empty fields.
     void ShowDefaultsInPlaceholders();
-    /// Keeps the dialog open with `reason` for the field `field`, captioned `name`.
-    void Refuse(QLineEdit* field, const QString& name, const std::string& reason);
+    /// Keeps the dialog open with `reason` for the setting `named`, selecting `field` (its own,
+    /// or the one to change for it) for correction.
+    void Refuse(QLineEdit* field, SettingKey named, const std::string& reason);
 
+    /// The fields in their order, by the setting each gives.
+    std::vector<std::pair<SettingKey, QLineEdit*>> fields_;
     RunSettings next_;
     RunSettings settings_;
 };

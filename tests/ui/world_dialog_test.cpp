@@ -34,6 +34,7 @@
 #include "model/random_source.h"
 #include "cli/run_command.h"
 #include "model/run_setup.h"
+#include "model/setting_table.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/ui/window_fixture.h"
 #include "ui/world_dialog.h"
@@ -49,13 +50,8 @@ using testing::WindowTest;
 using FieldTexts = std::vector<std::pair<std::string, std::string>>;
 
 QLineEdit* FieldNamed(WorldDialog& dialog, const std::string& name) {
-    const std::pair<const char*, QLineEdit*> fields[] = {
-        {"rows", dialog.RowsField},     {"cols", dialog.ColsField},     {"agents", dialog.AgentsField},
-        {"density", dialog.DensityField}, {"shares", dialog.SharesField}, {"radius", dialog.RadiusField},
-        {"start", dialog.StartField}};
-    for (const auto& [field, edit] : fields) {
-        if (name == field) return edit;
-    }
+    const auto key = SettingNamed(name);
+    if (QLineEdit* field = key ? dialog.FieldOf(*key) : nullptr) return field;
     ADD_FAILURE() << "no field " << name;
     return dialog.RowsField;
 }
@@ -238,6 +234,29 @@ INSTANTIATE_TEST_SUITE_P(
         LocaleCase{"ArabicGroupedAgents", QLocale::Arabic, QLocale::Egypt, {{"agents", "\u0661\u066C\u0660\u0660\u0660"}}, 0,
                    "Agents: '\u0661\u066C\u0660\u0660\u0660' is not a whole number from 1 to 3024 in decimal digits."}),
     [](const ::testing::TestParamInfo<LocaleCase>& param) { return std::string(param.param.name); });
+
+// Every setting of the world but the size (its rows and columns) has its field, captioned as the
+// table captions the setting, which messages then name.
+TEST(WorldDialog, EveryWorldSettingHasAFieldCaptionedByTheTable) {
+    WorldDialog dialog(RunSettings{}, nullptr);
+    std::vector<QLineEdit*> seen;
+    for (const SettingDescription& setting : SettingTable()) {
+        QLineEdit* field = dialog.FieldOf(setting.Key);
+        if (!setting.World || setting.Key == SettingKey::Size) {
+            EXPECT_EQ(field, nullptr) << setting.Name;
+            continue;
+        }
+        ASSERT_NE(field, nullptr) << setting.Name;
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), field), 0) << setting.Name << " shares its field";
+        seen.push_back(field);
+        const QList<QLabel*> labels = dialog.findChildren<QLabel*>();
+        const auto label = std::find_if(labels.begin(), labels.end(), [field](QLabel* l) { return l->buddy() == field; });
+        ASSERT_NE(label, labels.end()) << setting.Name;
+        const QString caption = QString::fromUtf8(setting.Caption.data(), static_cast<qsizetype>(setting.Caption.size()));
+        EXPECT_TRUE((*label)->text().remove(QLatin1Char('&')).endsWith(caption.toLower() + QLatin1Char(':'), Qt::CaseInsensitive))
+            << setting.Name << ": " << (*label)->text().toStdString();
+    }
+}
 
 TEST(WorldDialog, DefaultsAndAStartMapDecideWhichFieldsCount) {
     testing::ScratchFolder folder;
