@@ -18,8 +18,12 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "ui/button_glyphs.h"
 #include "ui/evolution_chart.h"
@@ -31,6 +35,7 @@
 #include "model/run_driver.h"
 #include "model/run_log.h"
 #include "model/setting_choices.h"
+#include "model/setting_table.h"
 
 namespace vantiro {
 namespace {
@@ -61,24 +66,43 @@ RadioGroup* OptionGroup(QWidget* parent, const QStringList& items, int columns, 
     return group;
 }
 
-/// The window's items of a setting, in its table's order.
+/// The window's items of a setting the form shows, in their order: each label as the table of
+/// settings reads it, and its caption.
+struct OptionItems {
+    std::vector<std::string_view> Labels;
+    QStringList Captions;
+};
+
 template <typename T, std::size_t N>
-QStringList Captions(const std::array<Choice<T>, N>& table) {
-    QStringList captions;
-    for (const Choice<T>& choice : table) captions.push_back(QString::fromUtf8(choice.Caption.data(), static_cast<qsizetype>(choice.Caption.size())));
-    return captions;
+OptionItems ItemsOf(const std::array<Choice<T>, N>& table) {
+    OptionItems items;
+    for (const Choice<T>& choice : table) {
+        items.Labels.push_back(choice.Label);
+        items.Captions.push_back(QString::fromUtf8(choice.Caption.data(), static_cast<qsizetype>(choice.Caption.size())));
+    }
+    return items;
 }
 
-/// The item of `value`, which the window shows chosen as it opens.
-template <typename T, std::size_t N>
-int ItemOf(const std::array<Choice<T>, N>& table, T value) {
-    return *ItemOfValue(table, value);
+/// The items of the setting `key`: its choices, or for the rounds and the search, which take any
+/// number, the window's own few; none for a setting the form does not show.
+OptionItems ItemsOf(SettingKey key) {
+    switch (key) {
+        case SettingKey::Groups: return ItemsOf(GroupChoices);
+        case SettingKey::Discrimination: return ItemsOf(DiscriminationChoices);
+        case SettingKey::Rounds: return ItemsOf(RoundChoices);
+        case SettingKey::Search: return ItemsOf(SearchChoices);
+        case SettingKey::Decay: return ItemsOf(DecayChoices);
+        case SettingKey::Shape: return ItemsOf(ShapeChoices);
+        default: return {};
+    }
 }
 
-/// The value of the item chosen in `group`.
-template <typename T, std::size_t N>
-T Chosen(const std::array<Choice<T>, N>& table, const RadioGroup* group) {
-    return table[static_cast<std::size_t>(group->ItemIndex())].Value;
+/// An option group of the items of `key` in the form's colours, the default settings' item chosen.
+RadioGroup* SettingOption(QWidget* parent, SettingKey key, int columns, const QColor& colour) {
+    const OptionItems items = ItemsOf(key);
+    const auto initial = std::find(items.Labels.begin(), items.Labels.end(), SettingText(key, RunSettings{}));
+    assert(initial != items.Labels.end());
+    return OptionGroup(parent, items.Captions, columns, static_cast<int>(initial - items.Labels.begin()), colour);
 }
 
 /// The counters' boxes were made for the turns of 2,500 agents; a larger world's take up to
@@ -150,7 +174,6 @@ Control* MainForm::Named(Control* control, std::string_view name) {
 
 void MainForm::BuildControls() {
     // What each control is; its place, caption and face come from the layout.
-    const RunSettings defaults;
     static_assert(PlaceOf("mapBox")->Bounds.size() == QSize(MapWidth, MapHeight), "the map's views draw a box of this size");
     mapBox = Named(new PaintBox(this, Qt::black), "mapBox");
     mapBox->SetSize(MapWidth, MapHeight);
@@ -201,22 +224,18 @@ void MainForm::BuildControls() {
     optionPanel = Named(new QFrame(this), "optionPanel");
     optionPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Colour(optionPanel, ScrollBarTrack, SystemColour(QPalette::WindowText));
-    discriminationChoice = Named(OptionGroup(optionPanel, Captions(DiscriminationChoices), 1,
-                                             ItemOf(DiscriminationChoices, defaults.MinorityDiscrimination), Cream),
-                                 "discriminationChoice");
+    discriminationChoice =
+        Named(SettingOption(optionPanel, SettingKey::Discrimination, 1, Cream), "discriminationChoice");
     variableThresholdBox = Named(new QCheckBox(optionPanel), "variableThresholdBox");
     Colour(variableThresholdBox, SystemColour(QPalette::Highlight), SystemColour(QPalette::WindowText));
     const QStringList factors{QStringLiteral("0.5"), QStringLiteral("1.0"), QStringLiteral("3.0"), QStringLiteral("5.0")};
     tFactorChoice = Named(OptionGroup(optionPanel, factors, 2, 1, Cream), "tFactorChoice");
 
-    roundLimitChoice =
-        Named(OptionGroup(this, Captions(RoundChoices), 2, ItemOf(RoundChoices, defaults.RoundLimit), Cream), "roundLimitChoice");
-    groupCountChoice =
-        Named(OptionGroup(this, Captions(GroupChoices), 2, ItemOf(GroupChoices, defaults.GroupCount), Cream), "groupCountChoice");
-    searchChoice = Named(OptionGroup(this, Captions(SearchChoices), 2, ItemOf(SearchChoices, defaults.Search), Cream), "searchChoice");
-    decayChoice =
-        Named(OptionGroup(this, Captions(DecayChoices), 2, ItemOf(DecayChoices, defaults.DecayOption), Cream), "decayChoice");
-    shapeChoice = Named(OptionGroup(this, Captions(ShapeChoices), 2, ItemOf(ShapeChoices, defaults.Shape), MedGray), "shapeChoice");
+    roundLimitChoice = Named(SettingOption(this, SettingKey::Rounds, 2, Cream), "roundLimitChoice");
+    groupCountChoice = Named(SettingOption(this, SettingKey::Groups, 2, Cream), "groupCountChoice");
+    searchChoice = Named(SettingOption(this, SettingKey::Search, 2, Cream), "searchChoice");
+    decayChoice = Named(SettingOption(this, SettingKey::Decay, 2, Cream), "decayChoice");
+    shapeChoice = Named(SettingOption(this, SettingKey::Shape, 2, MedGray), "shapeChoice");
     const QStringList distanceFactors{QStringLiteral("0.0"), QStringLiteral("0.5"), QStringLiteral("1.0"), QStringLiteral("1.5")};
     dFactorChoice = Named(OptionGroup(this, distanceFactors, 2, 0, Cream), "dFactorChoice");
     const QStringList thresholds{QStringLiteral("0.1"), QStringLiteral("0.3"), QStringLiteral("0.5"),
@@ -293,13 +312,27 @@ void MainForm::SetTabOrder() {
 
 RunSettings MainForm::CurrentSettings() const {
     RunSettings settings;
-    settings.GroupCount = Chosen(GroupChoices, groupCountChoice);
-    settings.MinorityDiscrimination = Chosen(DiscriminationChoices, discriminationChoice);
-    settings.RoundLimit = Chosen(RoundChoices, roundLimitChoice);
-    settings.Search = Chosen(SearchChoices, searchChoice);
-    settings.DecayOption = Chosen(DecayChoices, decayChoice);
-    settings.Shape = Chosen(ShapeChoices, shapeChoice);
+    for (const SettingDescription& setting : SettingTable()) {
+        const RadioGroup* group = OptionOf(setting.Key);
+        if (group == nullptr) continue;
+        // The chosen item's label, read as every front end reads the setting's text.
+        std::string unread;
+        const std::string label(ItemsOf(setting.Key).Labels[static_cast<std::size_t>(group->ItemIndex())]);
+        setting.Put(*setting.Read(label, unread), settings);
+    }
     return settings;
+}
+
+RadioGroup* MainForm::OptionOf(SettingKey key) const {
+    switch (key) {
+        case SettingKey::Groups: return groupCountChoice;
+        case SettingKey::Discrimination: return discriminationChoice;
+        case SettingKey::Rounds: return roundLimitChoice;
+        case SettingKey::Search: return searchChoice;
+        case SettingKey::Decay: return decayChoice;
+        case SettingKey::Shape: return shapeChoice;
+        default: return nullptr;
+    }
 }
 
 void MainForm::SetRunGoing(bool going) {

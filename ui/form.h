@@ -14,6 +14,7 @@
 #include "ui/map_view.h"
 #include "model/run_display.h"
 #include "model/run_settings.h"
+#include "model/setting_key.h"
 #include "model/world_state.h"
 
 class QCheckBox;
@@ -39,6 +40,8 @@ public:
 
     /// The settings the option controls stand for now, in the default world.
     RunSettings CurrentSettings() const;
+    /// The option group that stands for the setting `key`; nullptr where the form shows none.
+    RadioGroup* OptionOf(SettingKey key) const;
 
     /// What "Start" does; the window around the form plays the run.
     std::function<void()> StartClicked;

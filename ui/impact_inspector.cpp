@@ -13,12 +13,14 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string_view>
 
 #include "ui/fonts.h"
 #include "ui/group_colour.h"
 #include "ui/heat_scale.h"
 #include "ui/map_view.h"
 #include "ui/paint_box.h"
+#include "model/setting_table.h"
 
 namespace vantiro {
 namespace {
@@ -270,8 +272,11 @@ QString ImpactInspector::PanelText() const {
 
     const TurnPreview& turn = *preview_;
     const CandidateList& list = *turn.Candidates;
-    const QString area = settings_.Search.Global() ? QStringLiteral("the whole grid")
-                                                   : QStringLiteral("%1 rings").arg(settings_.Search.Rings);
+    const std::string_view rings = Describe(SettingKey::Search).Unit;
+    const QString area = settings_.Search.Global()
+                             ? QStringLiteral("the whole grid")
+                             : QStringLiteral("%1 %2").arg(settings_.Search.Rings).arg(
+                                   QString::fromUtf8(rings.data(), static_cast<qsizetype>(rings.size())));
     text += QStringLiteral("\nIts next turn (its cell counted as vacated):\n");
     text += QStringLiteral("  impact at its own cell:  %1\n").arg(Exact(turn.OwnImpact));
     text += QStringLiteral("  best in its search area (%1): %2\n").arg(area, Exact(turn.BestImpact));

@@ -22,16 +22,19 @@
 #include "model/recorded_run.h"
 #include "model/run_command_line.h"
 #include "model/run_driver.h"
+#include "model/setting_table.h"
 #include "io/run_movie.h"
 
 namespace vantiro {
 namespace {
 
-/// How many of the option controls' fields `a` and `b` agree on.
-int AgreeingOptions(const RunSettings& a, const RunSettings& b) {
-    return int{a.GroupCount == b.GroupCount} + int{a.MinorityDiscrimination == b.MinorityDiscrimination} +
-           int{a.RoundLimit == b.RoundLimit} + int{a.Search == b.Search} + int{a.DecayOption == b.DecayOption} +
-           int{a.Shape == b.Shape};
+/// How many of the settings that `form`'s option controls stand for `a` and `b` agree on.
+int AgreeingOptions(const MainForm& form, const RunSettings& a, const RunSettings& b) {
+    int agreeing = 0;
+    for (const SettingDescription& setting : SettingTable()) {
+        if (form.OptionOf(setting.Key) != nullptr) agreeing += int{setting.Get(a) == setting.Get(b)};
+    }
+    return agreeing;
 }
 
 /// Sets `form`'s option boxes to what `settings` chose, where an item stands for it, and the
@@ -42,10 +45,10 @@ void ShowOptions(MainForm& form, const MainForm& shownForm, const RunSettings& s
     for (qsizetype i = 0; i < boxes.size() && i < shownBoxes.size(); ++i) boxes[i]->SetItemIndex(shownBoxes[i]->ItemIndex());
     for (RadioGroup* box : boxes) {
         int best = box->ItemIndex();
-        int bestAgreeing = AgreeingOptions(form.CurrentSettings(), settings);
+        int bestAgreeing = AgreeingOptions(form, form.CurrentSettings(), settings);
         for (int item = 0; item < box->ItemCount(); ++item) {
             box->SetItemIndex(item);
-            if (const int agreeing = AgreeingOptions(form.CurrentSettings(), settings); agreeing > bestAgreeing) {
+            if (const int agreeing = AgreeingOptions(form, form.CurrentSettings(), settings); agreeing > bestAgreeing) {
                 best = item;
                 bestAgreeing = agreeing;
             }

@@ -36,6 +36,7 @@
 #include "model/run_log.h"
 #include "model/run_settings.h"
 #include "model/setting_choices.h"
+#include "model/setting_table.h"
 
 namespace vantiro {
 namespace {
@@ -204,6 +205,37 @@ TEST_F(FormTest, EachItemGivesTheSettingOfItsCaption) {
     check(form.searchChoice, SearchChoices, [](const RunSettings& s) { return s.Search; });
     check(form.decayChoice, DecayChoices, [](const RunSettings& s) { return s.DecayOption; });
     check(form.shapeChoice, ShapeChoices, [](const RunSettings& s) { return s.Shape; });
+}
+
+// The table of settings decides which setting each option group stands for: a choice of the
+// table is offered item for item, in its order, and no world setting has an option.
+TEST_F(FormTest, EachSettingOfChoicesHasAnOptionOfThoseChoices) {
+    int shown = 0;
+    for (const SettingDescription& setting : SettingTable()) {
+        RadioGroup* group = form.OptionOf(setting.Key);
+        if (setting.World) {
+            EXPECT_EQ(group, nullptr) << setting.Name;
+            continue;
+        }
+        const bool choices = !setting.Choices.empty();
+        ASSERT_TRUE(group != nullptr || !choices) << setting.Name << " has choices and no option";
+        if (group == nullptr) continue;
+        ++shown;
+        std::set<std::string> given;
+        for (int i = 0; i < group->ItemCount(); ++i) {
+            group->SetItemIndex(i);
+            const std::string text = SettingText(setting.Key, form.CurrentSettings());
+            EXPECT_TRUE(given.insert(text).second) << setting.Name << ": two items give " << text;
+            if (choices) {
+                EXPECT_EQ(text, setting.Choices.at(static_cast<std::size_t>(i))) << setting.Name;
+            }
+        }
+        if (choices) {
+            EXPECT_EQ(given.size(), setting.Choices.size()) << setting.Name;
+        }
+        group->SetItemIndex(0);
+    }
+    EXPECT_EQ(shown, 6);
 }
 
 /// One round of the default world with a search of 3 rings from `seed`, shown by `form`.
