@@ -157,7 +157,8 @@ std::string DefaultLiteral(SettingKey key) {
 KeywordRule WorldNumber(SettingKey key, std::optional<int32_t> WorldRequest::*field, long long least, long long most,
                         std::string defaultText, std::string meaning) {
     return {key,
-            {std::string(SettingName(key)), RangeText(least, most) + ", or None", std::move(defaultText), std::move(meaning)},
+            {std::string(SettingName(key)), RangeText(least, most) + ", or None", std::move(defaultText),
+             std::move(meaning)},
             [field, least, most](const std::string& keyword, py::handle value, Reading& reading) {
                 if (value.is_none()) return;
                 reading.World.*field = static_cast<int32_t>(WholeNumberIn(keyword, value, least, most));
@@ -165,11 +166,133 @@ KeywordRule WorldNumber(SettingKey key, std::optional<int32_t> WorldRequest::*fi
             [least, most] { return RangeOf(least, most); }};
 }
 
+// How each keyword reads its value and what CHOICES lists for it, in the table's order.
+
+void ReadGroups(const std::string& keyword, py::handle value, Reading& reading) {
+    if (value.is_none()) return;
+    const std::string values = "{" + LabelList(SettingKey::Groups, false) + "}";
+    const auto number = WholeNumber(keyword, value, "an int in " + values + ", or None");
+    const auto count = number ? ValueOfText(SettingKey::Groups, std::to_string(*number)) : std::nullopt;
+    if (!count) throw py::value_error(keyword + ": " + Shown(value) + " not in " + values);
+    Put(SettingKey::Groups, *count, reading);
+    reading.GroupsGiven = true;
+}
+
+py::object GroupValues() {
+    py::list groups;
+    for (const std::string& label : Describe(SettingKey::Groups).Choices) groups.append(py::int_(std::stoi(label)));
+    return py::tuple(groups);
+}
+
+void ReadDiscrimination(const std::string& keyword, py::handle value, Reading& reading) {
+    const SettingKey key = SettingKey::Discrimination;
+    const bool truth = IsTruthValue(value) ? PyObject_IsTrue(value.ptr()) == 1
+                                           : std::get<bool>(ChoiceOf(key, keyword, value, "a bool or "));
+    Put(key, truth, reading);
+}
+
+py::object DiscriminationValues() {
+    py::list truths;
+    for (const std::string& label : Describe(SettingKey::Discrimination).Choices) {
+        truths.append(py::bool_(std::get<bool>(*ValueOfText(SettingKey::Discrimination, label))));
+    }
+    return py::tuple(truths);
+}
+
+void ReadRounds(const std::string& keyword, py::handle value, Reading& reading) {
+    Put(SettingKey::Rounds, static_cast<int32_t>(WholeNumberIn(keyword, value, 1, MostRounds)), reading);
+}
+
+/// Rings as an int, or the command line's words: "global", and the text of a number ('9').
+void ReadSearch(const std::string& keyword, py::handle value, Reading& reading) {
+    if (PyUnicode_Check(value.ptr())) {
+        Put(SettingKey::Search, Parsed(SettingKey::Search, keyword, TextOf(keyword, value, "")), reading);
+        return;
+    }
+    const long long rings = WholeNumberIn(keyword, value, 1, MaxSearchRings, ", or 'global'");
+    Put(SettingKey::Search, SearchArea{static_cast<int32_t>(rings)}, reading);
+}
+
+py::object SearchValues() {
+    py::list rings;
+    for (int32_t ring = 1; ring <= MaxSearchRings; ++ring) rings.append(py::int_(ring));
+    rings.append(py::str(SearchLabel(GlobalSearch)));
+    return py::tuple(rings);
+}
+
+void ReadDecay(const std::string& keyword, py::handle value, Reading& reading) {
+    if (PyUnicode_Check(value.ptr())) {
+        Put(SettingKey::Decay, ChoiceOf(SettingKey::Decay, keyword, value), reading);
+        return;
+    }
+    const long long power = WholeNumberIn(keyword, value, 0, HighestDecayPower, ", or 'nb'");
+    Put(SettingKey::Decay, *ValueOfText(SettingKey::Decay, std::to_string(power)), reading);
+}
+
+py::object DecayValues() {
+    py::list powers;
+    for (long long power = 0; power <= HighestDecayPower; ++power) powers.append(py::int_(power));
+    powers.append(py::str(std::string(LabelOf(DecayChoices, Decay::Nb))));
+    return py::tuple(powers);
+}
+
+void ReadShape(const std::string& keyword, py::handle value, Reading& reading) {
+    Put(SettingKey::Shape, ChoiceOf(SettingKey::Shape, keyword, value), reading);
+}
+
+py::object ShapeValues() {
+    py::list shapes;
+    for (const std::string& label : Describe(SettingKey::Shape).Choices) shapes.append(py::str(label));
+    return py::tuple(shapes);
+}
+
+void ReadDensity(const std::string& keyword, py::handle value, Reading& reading) {
+    if (value.is_none()) return;
+    // The decimal that the float's repr writes, read exactly: 0.8 is 0.8.
+    const std::string text = PyFloat_Check(value.ptr()) ? std::string(py::repr(value))
+                                                        : TextOf(keyword, value, "a float or str such as 0.8");
+    reading.World.Density = std::get<DecimalFraction>(Parsed(SettingKey::Density, keyword, text));
+}
+
+void ReadShares(const std::string& keyword, py::handle value, Reading& reading) {
+    if (value.is_none()) return;
+    const std::string wanted = "a list or tuple of ints such as [60, 40]";
+    if (!PyList_Check(value.ptr()) && !PyTuple_Check(value.ptr())) WrongType(keyword, value, wanted);
+    std::string text;
+    for (const py::handle share : value) {
+        const auto number = WholeNumber(keyword, share, wanted);
+        // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "literal" + std::string.
+        if (!text.empty()) text += '/';
+        text += number ? std::to_string(*number) : std::string("?");
+    }
+    std::string error;
+    reading.World.Shares = ParseShares(text, reading.World.ShareCount, error);
+    if (!reading.World.Shares) throw py::value_error(keyword + ": " + error);
+}
+
+void ReadStart(const std::string& keyword, py::handle value, Reading& reading) {
+    if (value.is_none()) return;
+    const auto array = py::reinterpret_borrow<py::object>(value);
+    if (!py::isinstance<py::array_t<uint8_t>>(array) || py::array(array).ndim() != 2) {
+        WrongType(keyword, value, "a 2-D numpy array of dtype uint8");
+    }
+    const auto map = py::array_t<uint8_t, py::array::c_style | py::array::forcecast>::ensure(array);
+    const auto rows = map.shape(0), cols = map.shape(1);
+    if (rows > MaxSide || cols > MaxSide) {
+        throw py::value_error(keyword + ": the array has shape (" + std::to_string(rows) + ", " + std::to_string(cols) +
+                              "); a side holds at most " + std::to_string(MaxSide));
+    }
+    std::vector<uint8_t> groups(map.data(), map.data() + map.size());
+    std::string error;
+    reading.World.Start =
+        MakeStartMap(static_cast<int32_t>(rows), static_cast<int32_t>(cols), std::move(groups), error);
+    if (!reading.World.Start) throw py::value_error(keyword + ": " + error);
+}
+
 /// The rule of the keyword that gives `key`; none for the size, which a run takes as its rows
 /// and cols (a sweep's list takes sizes: sweep_call.cpp).
 std::optional<KeywordRule> RuleOf(SettingKey key) {
     const std::string name(SettingName(key));
-    const RunSettings initial;
     const WorldSettings world;
     const long long minSide = 2 * MinRadius + 1;
     switch (key) {
@@ -177,101 +300,34 @@ std::optional<KeywordRule> RuleOf(SettingKey key) {
             // None, so that shares or a start map can give the groups.
             return KeywordRule{key,
                                {name, LabelList(key, false) + ", or None", "None",
-                                "number of groups, group 1 the majority; None: " + SettingText(key, initial) +
+                                "number of groups, group 1 the majority; None: " + SettingText(key, RunSettings{}) +
                                     ", or as many as shares or start give"},
-                               [](const std::string& keyword, py::handle value, Reading& reading) {
-                                   if (value.is_none()) return;
-                                   const std::string values = "{" + LabelList(SettingKey::Groups, false) + "}";
-                                   const auto number = WholeNumber(keyword, value, "an int in " + values + ", or None");
-                                   const auto count =
-                                       number ? ValueOfText(SettingKey::Groups, std::to_string(*number)) : std::nullopt;
-                                   if (!count) throw py::value_error(keyword + ": " + Shown(value) + " not in " + values);
-                                   Put(SettingKey::Groups, *count, reading);
-                                   reading.GroupsGiven = true;
-                               },
-                               [] {
-                                   py::list groups;
-                                   for (const std::string& label : Describe(SettingKey::Groups).Choices) {
-                                       groups.append(py::int_(std::stoi(label)));
-                                   }
-                                   return py::tuple(groups);
-                               }};
+                               ReadGroups, GroupValues};
         case SettingKey::Discrimination:
             return KeywordRule{key,
                                {name, "False, True, or " + LabelList(key, true), DefaultLiteral(key),
                                 "True ('exists'): minorities see group 1 at distance 4 instead of 2"},
-                               [](const std::string& keyword, py::handle value, Reading& reading) {
-                                   Put(SettingKey::Discrimination,
-                                       IsTruthValue(value) ? SettingValue{PyObject_IsTrue(value.ptr()) == 1}
-                                                           : ChoiceOf(SettingKey::Discrimination, keyword, value, "a bool or "),
-                                       reading);
-                               },
-                               [] {
-                                   py::list truths;
-                                   for (const std::string& label : Describe(SettingKey::Discrimination).Choices) {
-                                       truths.append(py::bool_(std::get<bool>(*ValueOfText(SettingKey::Discrimination, label))));
-                                   }
-                                   return py::tuple(truths);
-                               }};
+                               ReadDiscrimination, DiscriminationValues};
         case SettingKey::Rounds:
             return KeywordRule{key,
                                {name, RangeText(1, MostRounds), DefaultLiteral(key),
                                 "rounds after which the run ends at the latest"},
-                               [](const std::string& keyword, py::handle value, Reading& reading) {
-                                   Put(SettingKey::Rounds, static_cast<int32_t>(WholeNumberIn(keyword, value, 1, MostRounds)),
-                                       reading);
-                               },
-                               [] { return RangeOf(1, MostRounds); }};
+                               ReadRounds, [] { return RangeOf(1, MostRounds); }};
         case SettingKey::Search:
-            // Numbers as ints, the other values as the command line's words; the command line's
-            // text of a number ('9') is read too.
-            return KeywordRule{
-                key,
-                {name, RangeText(1, MaxSearchRings) + ", or 'global'", DefaultLiteral(key),
-                 "rings searched round the agent (at most (the smaller side - 1) / 2), or the whole grid"},
-                [](const std::string& keyword, py::handle value, Reading& reading) {
-                    if (PyUnicode_Check(value.ptr())) {
-                        Put(SettingKey::Search, Parsed(SettingKey::Search, keyword, TextOf(keyword, value, "")), reading);
-                        return;
-                    }
-                    const long long rings = WholeNumberIn(keyword, value, 1, MaxSearchRings, ", or 'global'");
-                    Put(SettingKey::Search, SearchArea{static_cast<int32_t>(rings)}, reading);
-                },
-                [] {
-                    py::list rings;
-                    for (int32_t ring = 1; ring <= MaxSearchRings; ++ring) rings.append(py::int_(ring));
-                    rings.append(py::str(SearchLabel(GlobalSearch)));
-                    return py::tuple(rings);
-                }};
+            return KeywordRule{key,
+                               {name, RangeText(1, MaxSearchRings) + ", or 'global'", DefaultLiteral(key),
+                                "rings searched round the agent (at most (the smaller side - 1) / 2), or the whole grid"},
+                               ReadSearch, SearchValues};
         case SettingKey::Decay:
             return KeywordRule{key,
                                {name, RangeText(0, HighestDecayPower) + ", or 'nb'", DefaultLiteral(key),
                                 "'nb' and 0: no decay; k: a neighbour at distance r weighs 1/r^k"},
-                               [](const std::string& keyword, py::handle value, Reading& reading) {
-                                   if (PyUnicode_Check(value.ptr())) {
-                                       Put(SettingKey::Decay, ChoiceOf(SettingKey::Decay, keyword, value), reading);
-                                       return;
-                                   }
-                                   const long long power = WholeNumberIn(keyword, value, 0, HighestDecayPower, ", or 'nb'");
-                                   Put(SettingKey::Decay, *ValueOfText(SettingKey::Decay, std::to_string(power)), reading);
-                               },
-                               [] {
-                                   py::list powers;
-                                   for (long long power = 0; power <= HighestDecayPower; ++power) powers.append(py::int_(power));
-                                   powers.append(py::str(std::string(LabelOf(DecayChoices, Decay::Nb))));
-                                   return py::tuple(powers);
-                               }};
+                               ReadDecay, DecayValues};
         case SettingKey::Shape:
             return KeywordRule{key,
-                               {name, LabelList(key, true), DefaultLiteral(key), "how a social distance d turns into a weight"},
-                               [](const std::string& keyword, py::handle value, Reading& reading) {
-                                   Put(SettingKey::Shape, ChoiceOf(SettingKey::Shape, keyword, value), reading);
-                               },
-                               [] {
-                                   py::list shapes;
-                                   for (const std::string& label : Describe(SettingKey::Shape).Choices) shapes.append(py::str(label));
-                                   return py::tuple(shapes);
-                               }};
+                               {name, LabelList(key, true), DefaultLiteral(key),
+                                "how a social distance d turns into a weight"},
+                               ReadShape, ShapeValues};
         case SettingKey::Size: return std::nullopt;
         case SettingKey::Rows:
             // None, so that a start map can give the size.
@@ -303,65 +359,21 @@ std::optional<KeywordRule> RuleOf(SettingKey key) {
             return KeywordRule{key,
                                {name, "a float or str between 0 and 1, or None", "None",
                                 "the agents as a share of the cells, rounded half up; instead of agents"},
-                               [](const std::string& keyword, py::handle value, Reading& reading) {
-                                   if (value.is_none()) return;
-                                   // The decimal that the float's repr writes, read exactly: 0.8 is 0.8.
-                                   const bool isFloat = PyFloat_Check(value.ptr());
-                                   const std::string text = isFloat ? std::string(py::repr(value))
-                                                                    : TextOf(keyword, value, "a float or str such as 0.8");
-                                   reading.World.Density =
-                                       std::get<DecimalFraction>(Parsed(SettingKey::Density, keyword, text));
-                               },
-                               nullptr};
+                               ReadDensity, nullptr};
         case SettingKey::Shares:
-            return KeywordRule{
-                key,
-                {name, "a sequence of " + RangeText(MinGroups, MaxGroups) + " ints summing to 100, or None", "None",
-                 "percent of the agents in each group; their count is the number of groups"},
-                [](const std::string& keyword, py::handle value, Reading& reading) {
-                    if (value.is_none()) return;
-                    const std::string wanted = "a list or tuple of ints such as [60, 40]";
-                    if (!PyList_Check(value.ptr()) && !PyTuple_Check(value.ptr())) WrongType(keyword, value, wanted);
-                    std::string text;
-                    for (const py::handle share : value) {
-                        const auto number = WholeNumber(keyword, share, wanted);
-                        // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "literal" + std::string.
-                        if (!text.empty()) text += '/';
-                        text += number ? std::to_string(*number) : std::string("?");
-                    }
-                    std::string error;
-                    reading.World.Shares = ParseShares(text, reading.World.ShareCount, error);
-                    if (!reading.World.Shares) throw py::value_error(keyword + ": " + error);
-                },
-                nullptr};
+            return KeywordRule{key,
+                               {name, "a sequence of " + RangeText(MinGroups, MaxGroups) + " ints summing to 100, or None",
+                                "None", "percent of the agents in each group; their count is the number of groups"},
+                               ReadShares, nullptr};
         case SettingKey::Radius:
             return WorldNumber(key, &WorldRequest::Radius, MinRadius, MaxRadius, DefaultLiteral(key),
                                "field radius: the impact sums the cells within this many steps");
         case SettingKey::Start:
-            return KeywordRule{
-                key,
-                {name, "a 2-D numpy uint8 array, or None", "None",
-                 "the start configuration, [row - 1, col - 1] the group of a cell, 0 empty; it fixes the size, the "
-                 "agents and the groups"},
-                [](const std::string& keyword, py::handle value, Reading& reading) {
-                    if (value.is_none()) return;
-                    const auto array = py::reinterpret_borrow<py::object>(value);
-                    if (!py::isinstance<py::array_t<uint8_t>>(array) || py::array(array).ndim() != 2) {
-                        WrongType(keyword, value, "a 2-D numpy array of dtype uint8");
-                    }
-                    const auto map = py::array_t<uint8_t, py::array::c_style | py::array::forcecast>::ensure(array);
-                    const auto rows = map.shape(0), cols = map.shape(1);
-                    if (rows > MaxSide || cols > MaxSide) {
-                        throw py::value_error(keyword + ": the array has shape (" + std::to_string(rows) + ", " +
-                                              std::to_string(cols) + "); a side holds at most " + std::to_string(MaxSide));
-                    }
-                    std::vector<uint8_t> groups(map.data(), map.data() + map.size());
-                    std::string error;
-                    reading.World.Start = MakeStartMap(static_cast<int32_t>(rows), static_cast<int32_t>(cols),
-                                                       std::move(groups), error);
-                    if (!reading.World.Start) throw py::value_error(keyword + ": " + error);
-                },
-                nullptr};
+            return KeywordRule{key,
+                               {name, "a 2-D numpy uint8 array, or None", "None",
+                                "the start configuration, [row - 1, col - 1] the group of a cell, 0 empty; it fixes "
+                                "the size, the agents and the groups"},
+                               ReadStart, nullptr};
     }
     return std::nullopt;
 }
@@ -509,7 +521,6 @@ py::tuple SettingRows() {
         const auto initial = setting.Default(RunSettings{});
         py::dict row;
         row["name"] = py::str(std::string(setting.Name));
-        row["caption"] = py::str(std::string(setting.Caption));
         row["choices"] = py::tuple(choices);
         row["world"] = py::bool_(setting.World);
         row["swept"] = py::bool_(setting.Swept);

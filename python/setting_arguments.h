@@ -55,7 +55,7 @@ pybind11::dict SettingsDict(const RunSettings& settings, uint32_t seed);
 pybind11::dict SettingValues();
 
 /// The table of settings as the package reads it: for each setting, in its order, its name,
-/// caption, choices (the labels), whether it is the world's, whether a sweep lists it, and whether
+/// choices (the labels), whether it is the world's, whether a sweep lists it, and whether
 /// a sweep's table holds it as a whole number.
 pybind11::tuple SettingRows();
 
