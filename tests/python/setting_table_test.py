@@ -55,11 +55,17 @@ def test_choices_list_the_tables_choices_and_nothing_else(setting):
     assert sorted(map(repr, taken)) == sorted(map(repr, vantiro.CHOICES[name]))
 
 
-def test_a_sweeps_table_holds_each_settings_column_as_the_table_types_it():
-    runs, _ = vantiro.sweep(size=21, radius=5, rounds=2, replicates=1, seed=1, progress=False)
-    columns = [setting for setting in SETTINGS if setting["name"] in runs.dtype.names]
+def test_a_sweeps_table_holds_each_settings_column_as_its_file_writes_it(tmp_path):
+    # The words among the values too: the whole grid's search and no decay.
+    runs, _ = vantiro.sweep(size=21, radius=5, rounds=1, search=[3, "global"], decay=[0, "nb"], replicates=1, seed=1,
+                            out=tmp_path, progress=False)
+    with open(tmp_path / "runs.csv", encoding="utf-8") as file:
+        header, *lines = [line.rstrip("\n").split(",") for line in file]
+    columns = [setting for setting in SETTINGS if setting["name"] in header]
     assert len(columns) >= 10
     for setting in columns:
+        cells = [line[header.index(setting["name"])] for line in lines]
+        assert all(cell.isdigit() for cell in cells) == setting["whole"], (setting, cells)
         assert runs.dtype[setting["name"]].kind == ("i" if setting["whole"] else "U"), setting
 
 
