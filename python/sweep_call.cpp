@@ -143,6 +143,39 @@ GroupShares SharesOf(py::handle item) {
     return *world.Shares;
 }
 
+/// Reads the list of the setting `key` into the plan's list of it, or the world's.
+void ReadSettingList(SettingKey key, py::handle list, SweepPlan& plan, WorldListOptions& world) {
+    using Run = const RunSettings&;
+    using World = const WorldRequest&;
+    switch (key) {
+        case SettingKey::Groups:
+            plan.Groups = SettingList<uint8_t>(key, list, [](Run s, World) { return s.GroupCount; });
+            return;
+        case SettingKey::Discrimination: {
+            // vector<bool> holds no references, so the items come through a plain vector first.
+            const auto read =
+                SettingList<char>(key, list, [](Run s, World) { return static_cast<char>(s.MinorityDiscrimination); });
+            plan.Discrimination.assign(read.begin(), read.end());
+            return;
+        }
+        case SettingKey::Rounds: plan.Rounds = SettingList<int32_t>(key, list, [](Run s, World) { return s.RoundLimit; }); return;
+        case SettingKey::Search: plan.Search = SettingList<SearchArea>(key, list, [](Run s, World) { return s.Search; }); return;
+        case SettingKey::Decay: plan.Decays = SettingList<Decay>(key, list, [](Run s, World) { return s.DecayOption; }); return;
+        case SettingKey::Shape: plan.Shapes = SettingList<ImpactShape>(key, list, [](Run s, World) { return s.Shape; }); return;
+        case SettingKey::Size: world.Sizes = ReadList<std::pair<int32_t, int32_t>>(key, list, SizeOf); return;
+        case SettingKey::Rows: world.Rows = SettingList<int32_t>(key, list, [](Run, World w) { return *w.Rows; }); return;
+        case SettingKey::Cols: world.Cols = SettingList<int32_t>(key, list, [](Run, World w) { return *w.Cols; }); return;
+        case SettingKey::Agents: world.Agents = SettingList<int32_t>(key, list, [](Run, World w) { return *w.Agents; }); return;
+        case SettingKey::Density:
+            world.Densities = SettingList<DecimalFraction>(key, list, [](Run, World w) { return *w.Density; });
+            return;
+        case SettingKey::Shares: world.Shares = ReadList<GroupShares>(key, list, SharesOf); return;
+        case SettingKey::Radius: world.Radii = SettingList<int32_t>(key, list, [](Run, World w) { return *w.Radius; }); return;
+        // One file for every run: the sweep's start argument, which no list gives.
+        case SettingKey::Start: return;
+    }
+}
+
 /// Reads the lists and the rest into `job`; TypeError or ValueError for what vantiro-sweep
 /// would refuse.
 void ReadJob(const py::dict& lists, long long replicates, std::optional<long long> seed, long long jobs,
@@ -158,46 +191,9 @@ void ReadJob(const py::dict& lists, long long replicates, std::optional<long lon
         return py::handle(lists[name.c_str()]);
     };
     SweepPlan& plan = job.Plan;
-    if (const auto list = given(SettingKey::Groups)) {
-        plan.Groups = SettingList<uint8_t>(SettingKey::Groups, *list, [](const RunSettings& s, const WorldRequest&) { return s.GroupCount; });
-    }
-    if (const auto list = given(SettingKey::Discrimination)) {
-        // vector<bool> holds no references, so the items come through a plain vector first.
-        const auto read = SettingList<char>(SettingKey::Discrimination, *list, [](const RunSettings& s, const WorldRequest&) {
-            return static_cast<char>(s.MinorityDiscrimination);
-        });
-        plan.Discrimination.assign(read.begin(), read.end());
-    }
-    if (const auto list = given(SettingKey::Rounds)) {
-        plan.Rounds = SettingList<int32_t>(SettingKey::Rounds, *list, [](const RunSettings& s, const WorldRequest&) { return s.RoundLimit; });
-    }
-    if (const auto list = given(SettingKey::Search)) {
-        plan.Search = SettingList<SearchArea>(SettingKey::Search, *list, [](const RunSettings& s, const WorldRequest&) { return s.Search; });
-    }
-    if (const auto list = given(SettingKey::Decay)) {
-        plan.Decays = SettingList<Decay>(SettingKey::Decay, *list, [](const RunSettings& s, const WorldRequest&) { return s.DecayOption; });
-    }
-    if (const auto list = given(SettingKey::Shape)) {
-        plan.Shapes = SettingList<ImpactShape>(SettingKey::Shape, *list, [](const RunSettings& s, const WorldRequest&) { return s.Shape; });
-    }
     WorldListOptions world;
-    if (const auto list = given(SettingKey::Size)) world.Sizes = ReadList<std::pair<int32_t, int32_t>>(SettingKey::Size, *list, SizeOf);
-    if (const auto list = given(SettingKey::Rows)) {
-        world.Rows = SettingList<int32_t>(SettingKey::Rows, *list, [](const RunSettings&, const WorldRequest& w) { return *w.Rows; });
-    }
-    if (const auto list = given(SettingKey::Cols)) {
-        world.Cols = SettingList<int32_t>(SettingKey::Cols, *list, [](const RunSettings&, const WorldRequest& w) { return *w.Cols; });
-    }
-    if (const auto list = given(SettingKey::Agents)) {
-        world.Agents = SettingList<int32_t>(SettingKey::Agents, *list, [](const RunSettings&, const WorldRequest& w) { return *w.Agents; });
-    }
-    if (const auto list = given(SettingKey::Density)) {
-        world.Densities = SettingList<DecimalFraction>(SettingKey::Density, *list,
-                                                       [](const RunSettings&, const WorldRequest& w) { return *w.Density; });
-    }
-    if (const auto list = given(SettingKey::Shares)) world.Shares = ReadList<GroupShares>(SettingKey::Shares, *list, SharesOf);
-    if (const auto list = given(SettingKey::Radius)) {
-        world.Radii = SettingList<int32_t>(SettingKey::Radius, *list, [](const RunSettings&, const WorldRequest& w) { return *w.Radius; });
+    for (const SettingDescription& setting : SettingTable()) {
+        if (const auto list = given(setting.Key)) ReadSettingList(setting.Key, *list, plan, world);
     }
     world.StartFile = start;
     job.GroupsGiven = given(SettingKey::Groups).has_value();
