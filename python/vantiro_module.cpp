@@ -19,6 +19,7 @@
 #include "model/segregation_measures.h"
 #include "python/setting_arguments.h"
 #include "model/setting_choices.h"
+#include "model/setting_table.h"
 #include "python/simulation.h"
 #include "python/sweep_call.h"
 
@@ -92,17 +93,14 @@ py::tuple TurnTuple(const TurnPlayed& turn) {
 }
 
 std::string SettingsText(const RunSettings& settings, uint32_t seed) {
-    // The values as sim.settings holds them.
-    std::string text = "groups=" + std::to_string(int{settings.GroupCount}) +
-                       ", discrimination=" + (settings.MinorityDiscrimination ? "True" : "False") +
-                       ", rounds=" + std::to_string(settings.RoundLimit) + ", search=";
-    text += settings.Search.Global() ? "'global'" : SearchLabel(settings.Search);
-    text += ", decay=";
-    text += settings.DecayOption == Decay::Nb ? std::string("'nb'")
-                                              : std::string(LabelOf(DecayChoices, settings.DecayOption));
-    text += ", shape='";
-    text += LabelOf(ShapeChoices, settings.Shape);
-    text += "', seed=" + std::to_string(seed);
+    // The run's settings as sim.settings holds them, up to the world's.
+    std::string text;
+    for (const auto& [name, value] : SettingsDict(settings, seed)) {
+        const std::string keyword = py::str(name);
+        const auto key = SettingNamed(keyword);
+        if (key && Describe(*key).World) break;
+        text += (text.empty() ? "" : ", ") + keyword + "=" + std::string(py::repr(value));
+    }
     // The world where it is not the default one.
     const WorldSettings defaults;
     if (RowsOf(settings) != defaults.Rows || ColsOf(settings) != defaults.Cols) {
