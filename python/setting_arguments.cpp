@@ -12,7 +12,7 @@
 
 #include "model/random_source.h"
 #include "model/setting_choices.h"
-#include "io/setting_text.h"
+#include "model/setting_text.h"
 #include "model/world_request.h"
 #include "model/setting_table.h"
 

@@ -18,7 +18,6 @@
 #include <pybind11/stl.h>
 
 #include "python/setting_arguments.h"
-#include "io/setting_text.h"
 #include "sweep/sweep_job.h"
 #include "sweep/sweep_world_lists.h"
 #include "model/setting_table.h"
