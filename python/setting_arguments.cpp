@@ -436,6 +436,8 @@ py::object PythonValue(SettingKey key, const SettingValue& value) {
 
 }  // namespace
 
+std::string KeywordOf(SettingKey key) { return std::string(SettingName(key)); }
+
 const std::vector<SettingKeyword>& SettingKeywords() {
     static const std::vector<SettingKeyword> keywords = [] {
         std::vector<SettingKeyword> made;
@@ -464,7 +466,7 @@ RunArguments ReadRunArguments(const py::kwargs& settings) {
         if (given[i]) rules[i].Read(rules[i].Keyword.Name, given[i], reading);
     }
     if (const auto problem = ApplyWorld(reading.World, reading.GroupsGiven, reading.Settings)) {
-        throw py::value_error(std::string(SettingName(problem->Key)) + ": " + problem->Reason);
+        throw py::value_error(ProblemText(*problem, KeywordOf));
     }
     RunArguments arguments;
     arguments.Settings = reading.Settings;

@@ -29,6 +29,9 @@ struct SettingKeyword {
     std::string Meaning;
 };
 
+/// How a message names the setting `key`: by its keyword ("size"), as SettingWording words it.
+std::string KeywordOf(SettingKey key);
+
 /// The keywords in the order help() lists them: the table's settings (model/setting_table.h) but
 /// the size, which a run takes as rows and cols, with the seed before the world's.
 const std::vector<SettingKeyword>& SettingKeywords();

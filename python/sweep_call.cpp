@@ -196,8 +196,7 @@ void ReadJob(const py::dict& lists, long long replicates, std::optional<long lon
     }
     world.StartFile = start;
     job.GroupsGiven = given(SettingKey::Groups).has_value();
-    const auto keyword = [](SettingKey key) { return std::string(SettingName(key)); };
-    if (const auto problem = ApplyWorldListOptions(world, job.GroupsGiven, plan, keyword)) throw py::value_error(*problem);
+    if (const auto problem = ApplyWorldListOptions(world, job.GroupsGiven, plan, KeywordOf)) throw py::value_error(*problem);
     job.StartFile = start;
 
     if (replicates < 1 || replicates > MaxReplicates) {
@@ -217,7 +216,7 @@ void ReadJob(const py::dict& lists, long long replicates, std::optional<long lon
                               ", or None");
     }
     job.Jobs = static_cast<int>(jobs);
-    if (const auto problem = JobProblem(job, keyword, "replicates")) throw py::value_error(*problem);
+    if (const auto problem = JobProblem(job, KeywordOf, "replicates")) throw py::value_error(*problem);
 }
 
 /// An exception raised in Python while the sweep ran (KeyboardInterrupt from Ctrl+C, or one
