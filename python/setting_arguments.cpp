@@ -498,10 +498,9 @@ py::dict SettingsDict(const RunSettings& settings, uint32_t seed) {
             continue;
         }
         const SettingDescription& setting = Describe(*rule.Key);
-        // A start map fixes the world but its radius: the settings it fixes read back as None.
-        const bool fixed = settings.World.Start && setting.World && setting.Key != SettingKey::Radius &&
-                           setting.Key != SettingKey::Start;
-        const auto value = fixed ? std::nullopt : setting.Get(settings);
+        // Those a start map fixes read back as None beside it.
+        const bool applies = setting.Applies == nullptr || setting.Applies(settings);
+        const auto value = applies ? setting.Get(settings) : std::nullopt;
         named[rule.Keyword.Name.c_str()] = value ? PythonValue(setting.Key, *value) : py::none();
     }
     return named;
