@@ -1,6 +1,7 @@
 #include "python/sweep_call.h"
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <limits>
@@ -12,6 +13,7 @@
 #include <type_traits>
 #include <variant>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -28,10 +30,26 @@ namespace vantiro::python {
 namespace {
 
 /// A message of the shared sweep code, which names the command line's options, as Python names
-/// them: by their keywords.
-std::string AsKeywords(std::string text) {
-    for (std::size_t at = text.find("--"); at != std::string::npos; at = text.find("--", at)) text.erase(at, 2);
-    return text;
+/// them: by their keywords. An option word begins the message or follows a space or a bracket,
+/// outside the quotes that enclose a path, which keeps its dashes.
+std::string AsKeywords(const std::string& text) {
+    std::string spoken;
+    bool quoted = false;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        const bool wordStarts = at == 0 || text[at - 1] == ' ' || text[at - 1] == '\n' || text[at - 1] == '(';
+        // A quote that opens a path stands where a word starts; one in a word ("map's") is no
+        // quote, and the path ends at a quote that a word could follow.
+        const bool wordFollows = at + 1 == text.size() || std::string_view(" :,)\n").find(text[at + 1]) != std::string_view::npos;
+        if (c == '\'' && (quoted ? wordFollows : wordStarts)) quoted = !quoted;
+        if (!quoted && wordStarts && text.compare(at, 2, "--") == 0 && at + 2 < text.size() &&
+            std::islower(static_cast<unsigned char>(text[at + 2]))) {
+            ++at;
+            continue;
+        }
+        spoken += c;
+    }
+    return spoken;
 }
 
 /// The sweep's messages without the speaker before each line, for an exception's text.

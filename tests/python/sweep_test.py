@@ -158,6 +158,8 @@ def test_progress_counts_the_runs_and_as_frame_gives_dataframes(tmp_path):
     (dict(rounds=range(1, 1_000_001), replicates=11), ValueError, "would hold more than 10000000 runs"),
     (dict(rounds=[*range(1, 100_001), 5]), ValueError, "rounds: 5 is listed twice"),
     (dict(start="/nonexistent/map.txt"), ValueError, "start: "),
+    # A path is quoted as given: only the command line's option words lose their dashes.
+    (dict(start="/nonexistent/a--b --c.txt"), ValueError, "start: cannot read '/nonexistent/a--b --c.txt'"),
     (dict(out=3), TypeError, "out: 3 is of type int; give a path"),
     # An array's repr would run over lines: its type is named instead.
     (dict(start=np.zeros((3, 3), np.uint8)), TypeError, "start: a numpy.ndarray; give a path: a str, bytes or"),
