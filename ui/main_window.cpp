@@ -8,23 +8,18 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStatusBar>
-#include <QStyle>
 
 #include <algorithm>
 #include <cassert>
-#include <cmath>
 
 #include "ui/evolution_chart.h"
 #include "ui/focus_ring.h"
@@ -34,7 +29,6 @@
 #include "ui/impact_inspector.h"
 #include "ui/map_view.h"
 #include "ui/measures_window.h"
-#include "io/movie_writer.h"
 #include "ui/paint_box.h"
 #include "ui/radio_group.h"
 #include "model/random_source.h"
@@ -42,13 +36,11 @@
 #include "model/run_command_line.h"
 #include "ui/run_file_name.h"
 #include "ui/run_status_bar.h"
-#include "io/run_movie.h"
 #include "ui/seed_dialog.h"
 #include "model/setting_choices.h"
 #include "ui/timeline_bar.h"
 #include "ui/view_text.h"
 #include "ui/world_caption.h"
-#include "ui/window_placement.h"
 #include "ui/window_dialogs.h"
 #include "ui/world_dialog.h"
 
@@ -79,7 +71,8 @@ MainWindow::MainWindow(const MonotonicClock& clock)
       measuresWindow_(new MeasuresWindow(this)),
       inspector_(new ImpactInspector(this)),
       heldKeys_(new HeldKeys(this)),
-      player_(*form_, clock) {
+      player_(*form_, clock),
+      movie_(*this, {measuresWindow_, inspector_}, player_, session_, *form_, Warn) {
     setWindowTitle(QStringLiteral("Vantiro 2021"));
     qApp->installEventFilter(heldKeys_);
     // The form keeps its size between the bars; on a screen too small for it (or one scaled up)
@@ -155,19 +148,9 @@ MainWindow::MainWindow(const MonotonicClock& clock)
     Warn = [this](const QString& message) { ShowWarning(this, message); };
     AskDialog = [](QDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
     AskDiscardRun = [this] { return AskDiscardRunDialog(this); };
-    AskMovieOptions = [this](int32_t agents) -> std::optional<MovieExportOptions> {
-        MovieOptionsDialog dialog(this, agents, movieOptions_);
-        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-        return dialog.Options();
-    };
-    AskStopExport = [this] { return AskStopExportDialog(this); };
-
     // Movies are encoded by the ffmpeg program; without it the item is off and says why.
-    ffmpeg_ = FindFfmpeg();
-    const QString movieTip = ffmpeg_ ? QStringLiteral("A movie of the current or last run, round by round")
-                                     : QStringLiteral("Off: ") + FromView(NoFfmpegText());
-    actions_->Find(ActionName::ExportMovie)->setToolTip(movieTip);
-    actions_->Find(ActionName::ExportMovie)->setStatusTip(movieTip);
+    actions_->Find(ActionName::ExportMovie)->setToolTip(movie_.ItemTip());
+    actions_->Find(ActionName::ExportMovie)->setStatusTip(movie_.ItemTip());
 
     ShowNewStart();
     ShowRunState();
@@ -328,38 +311,12 @@ void MainWindow::SetWorld(const WorldSettings& world) {
     if (!FitOptionsToWorld()) ShowNewStart();
     ShowRunState();
     // Another world may have cells of another size, which Fit rounds to.
-    if (zoom_ == Zoom::Fit) SetZoom(Zoom::Fit);
+    if (zoom_.Chosen() == Zoom::Fit) SetZoom(Zoom::Fit);
 }
 
 void MainWindow::SetZoom(Zoom zoom) {
-    zoom_ = zoom;
     actions_->Find(ActionName::Zoom, static_cast<std::size_t>(zoom))->setChecked(true);
-    const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect();
-    const QSize around(0, menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
-    zoomFactor_ = zoom == Zoom::Fit ? FitZoom(FormNaturalSize, around, screen,
-                                             MapScale(world_.Rows, world_.Cols).CellPixels())
-                                    : ChoiceOf(zoom).Factor;
-    form_->SetZoom(zoomFactor_);
-    QSize wanted = form_->size() + around;
-    // A form that scrolls one way needs room for its scroll bar across, or it scrolls both ways.
-    const QSize fitted = FitToScreen(QRect(pos(), wanted), screen).size();
-    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    if (fitted.height() < wanted.height()) wanted.rwidth() += bar;
-    if (fitted.width() < wanted.width()) wanted.rheight() += bar;
-    const QRect place = FitToScreen(QRect(pos(), wanted), screen);
-    resize(place.size());
-    move(place.topLeft());
-}
-
-void MainWindow::StepZoom(int direction) {
-    // From Fit too, which may lie between the fixed ones.
-    const ZoomChoice* next = nullptr;
-    for (const ZoomChoice& choice : ZoomChoices) {
-        if (choice.Factor == 0.0) continue;
-        const bool beyond = direction > 0 ? choice.Factor > zoomFactor_ + 1e-9 : choice.Factor < zoomFactor_ - 1e-9;
-        if (beyond && (next == nullptr || std::abs(choice.Factor - zoomFactor_) < std::abs(next->Factor - zoomFactor_))) next = &choice;
-    }
-    if (next != nullptr) SetZoom(next->Value);
+    zoom_.Set(zoom, world_);
 }
 
 bool MainWindow::FitOptionsToWorld() {
@@ -501,7 +458,7 @@ void MainWindow::ResetOptions() {
     SetSeed(std::nullopt);
     // The zoom is how the window is looked at, not an option of the runs: it stays, and Fit
     // follows the default world's cells.
-    if (zoom_ == Zoom::Fit) SetZoom(Zoom::Fit);
+    if (zoom_.Chosen() == Zoom::Fit) SetZoom(Zoom::Fit);
 }
 
 void MainWindow::ShowNewStart() {
@@ -571,60 +528,7 @@ void MainWindow::ChooseMovie() {
     QString path = ChooseFile(QStringLiteral("Export movie"), saves_.Proposal(SuggestedName(QStringLiteral(".mp4"))));
     if (path.isEmpty()) return;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".mp4");
-    const std::optional<MovieExportOptions> options = AskMovieOptions(AgentsOf(session_.Last()->Settings));
-    if (!options) return;
-    movieOptions_ = *options;
-    QProgressDialog progress(QStringLiteral("Writing %1...").arg(QFileInfo(path).fileName()), QStringLiteral("Cancel"), 0, 1000, this);
-    progress.setWindowTitle(QStringLiteral("Export movie"));
-    new FocusRing(&progress);
-    // Not modal: the window's close box must still reach closeEvent (ExportMovie turns the
-    // window's controls off instead). Kept up to the end, while ffmpeg finishes the file.
-    progress.setAutoReset(false);
-    progress.setAutoClose(false);
-    progress.addAction(actions_->Find(ActionName::Quit));
-    // Its Cancel button, and Esc or its close box.
-    connect(&progress, &QProgressDialog::canceled, this, &MainWindow::StopExport);
-    connect(&progress, &QDialog::rejected, this, &MainWindow::StopExport);
-    progress.show();
-    progress.setValue(0);
-    const bool saved = ExportMovie(path, *options, [&progress](double done) {
-        progress.setValue(static_cast<int>(done * 1000));
-        // A dialog that is not modal leaves the events to its caller.
-        QCoreApplication::processEvents();
-        return !progress.wasCanceled();
-    });
-    if (saved) saves_.Saved(path);
-}
-
-bool MainWindow::ExportMovie(const QString& path, const MovieExportOptions& options,
-                             const std::function<bool(double done)>& carryOn) {
-    const RunDriver* run = player_.Run();
-    const auto& last = session_.Last();
-    if (!last || run == nullptr || !ffmpeg_ || exportWait_ != nullptr) return false;
-    const ShownRun shown{last->Settings, last->Seed, TurnsSinceStart(*run, AgentsOf(last->Settings)),
-                         run->Finished()};
-    // The export runs the event loop while ffmpeg works: the window's controls wait for it, as
-    // under a modal dialog, and its close box asks whether to stop it (see closeEvent).
-    const std::array<QWidget*, 5> waiting{menuBar(), centralWidget(), statusBar(), measuresWindow_, inspector_};
-    const QPointer<QWidget> focused = focusWidget();
-    for (QWidget* part : waiting) part->setEnabled(false);
-    MovieExportWait wait;
-    exportWait_ = &wait;
-    QString error;
-    const bool written = ExportRunMovie(
-        path, shown, options, *form_, *ffmpeg_, [&](double done) { return !wait.Stopped() && carryOn(done) && !wait.Stopped(); },
-        error, [&wait](int fd, short events) { return wait.Wait(fd, events); });
-    exportWait_ = nullptr;
-    for (QWidget* part : waiting) part->setEnabled(true);
-    if (focused != nullptr) focused->setFocus(Qt::OtherFocusReason);
-    // A cancel is no failure: the user knows there is no file.
-    if (!written && !error.isEmpty()) Warn(QStringLiteral("The movie was not saved to '%1': %2.").arg(path, error));
-    if (quitAfterExport_) close();
-    return written;
-}
-
-void MainWindow::StopExport() {
-    if (exportWait_ != nullptr) exportWait_->Stop();
+    if (movie_.ExportAsked(path, actions_->Find(ActionName::Quit))) saves_.Saved(path);
 }
 
 QString MainWindow::SuggestedName(const QString& ending) const {
@@ -648,7 +552,7 @@ bool MainWindow::Save(RunSave what, const QString& path) {
     std::string content;
     switch (what) {
     case RunSave::Picture:
-        content = PngFile(NaturalFormPicture(*form_, *static_cast<QScrollArea*>(centralWidget()), zoomFactor_), PictureDescription());
+        content = PngFile(NaturalFormPicture(*form_, *static_cast<QScrollArea*>(centralWidget()), zoom_.Factor()), PictureDescription());
         break;
     case RunSave::MapPicture: content = PngFile(form_->MapPicture(), PictureDescription()); break;
     case RunSave::MeasuresPicture: content = PngFile(measuresWindow_->Picture(), PictureDescription()); break;
@@ -667,18 +571,14 @@ bool MainWindow::Save(RunSave what, const QString& path) {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     // A movie export is asked about first; it ends, leaving no file, before the window closes.
-    if (exportWait_ != nullptr) {
+    if (movie_.HoldsClose()) {
         event->ignore();
-        if (!quitAfterExport_ && AskStopExport()) {
-            quitAfterExport_ = true;
-            StopExport();
-        }
         return;
     }
     // "End", the close box and Ctrl+Q are a key or a click away from any moment: a run that
     // would be lost is lost only when the user says so, and once is enough (Quit to stopping
     // the export said it too).
-    if (!std::exchange(quitAfterExport_, false) && session_.WouldBeLost(player_.CurrentState() != RunPlayer::State::Idle) && !AskDiscardRun()) {
+    if (!movie_.TakeQuitSaid() && session_.WouldBeLost(player_.CurrentState() != RunPlayer::State::Idle) && !AskDiscardRun()) {
         event->ignore();
         return;
     }

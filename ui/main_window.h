@@ -14,7 +14,7 @@
 #include "ui/action_table.h"
 #include "ui/followed_agent.h"
 #include "ui/monotonic_clock.h"
-#include "ui/movie_export.h"
+#include "ui/movie_export_control.h"
 #include "model/run_session.h"
 #include "ui/run_player.h"
 #include "ui/run_saves.h"
@@ -22,7 +22,7 @@
 #include "model/run_settings.h"
 #include "model/run_timeline.h"
 #include "ui/save_folder.h"
-#include "ui/zoom_choice.h"
+#include "ui/window_zoom.h"
 
 class QAction;
 class QDialog;
@@ -58,13 +58,10 @@ public:
     const WorldSettings& World() const { return world_; }
     /// What keeps `world` from being the world of the next run with the options on the form.
     std::optional<std::string> WorldProblem(const WorldSettings& world) const;
-    /// Shows the form at `zoom` and sizes the window to hold it whole where the screen allows
-    /// (the form scrolls otherwise); the menu follows. Fit is worked out for the screen and the
-    /// world now, and again whenever the world changes.
+    /// WindowZoom::Set for the world of the next run, and again whenever it changes; the menu
+    /// follows.
     void SetZoom(Zoom zoom);
-    Zoom ZoomChosen() const { return zoom_; }
-    /// Times its size at 100 % that the form is shown at.
-    double ZoomFactor() const { return zoomFactor_; }
+    const WindowZoom& Zooming() const { return zoom_; }
     /// Every option, the world, the pace and the seed as the program first shows them.
     void ResetOptions();
     /// The vantiro-run command that repeats the current or last run; empty before the first.
@@ -85,16 +82,8 @@ public:
     void GoToRound(int32_t round);
     /// Saves `what` to the file `path`; a message names the file and the reason when it fails.
     bool Save(RunSave what, const QString& path);
-    /// File > Export movie once the file and the options are chosen: the current or last run,
-    /// rounds 0 on to the moment it reached. `carryOn` hears the share done and cancels by
-    /// returning false, which leaves no file.
-    bool ExportMovie(const QString& path, const MovieExportOptions& options, const std::function<bool(double done)>& carryOn);
-    /// Ends the movie export going on, if any, as its Cancel does: no file is left.
-    void StopExport();
-    /// The movie options last chosen, which the movie dialog shows again; the window's memory
-    /// keeps them for the next start.
-    const MovieExportOptions& MovieOptions() const { return movieOptions_; }
-    void SetMovieOptions(const MovieExportOptions& options) { movieOptions_ = options; }
+    MovieExportControl& Movie() { return movie_; }
+    const MovieExportControl& Movie() const { return movie_; }
     /// The name a save proposes: the run's (RunFileStem), or "vantiro" before any, and `ending`.
     QString SuggestedName(const QString& ending) const;
     /// The folder the save dialogs open in, the last save's: the file it proposes is
@@ -113,11 +102,6 @@ public:
     std::function<bool()> AskDiscardRun;
     /// Called as the window closes, before anything of it is gone: the program keeps its state.
     std::function<void()> Closing;
-    /// Asks for a movie's options (none when cancelled); tests answer in its place.
-    std::function<std::optional<MovieExportOptions>(int32_t agents)> AskMovieOptions;
-    /// Asks, as the window closes during a movie export, whether to stop it and quit; tests
-    /// answer in its place.
-    std::function<bool()> AskStopExport;
 
     /// The menu bar's items, found by their names.
     const ActionTable& Actions() const { return *actions_; }
@@ -177,8 +161,6 @@ private:
     void ShowFollowState();
     /// Plays at `roundsPerSecond` (0 for Full speed); the menu and the slider follow.
     void SetRate(double roundsPerSecond);
-    /// The next of the fixed zooms above (`direction` 1) or below (-1) the one shown, if any.
-    void StepZoom(int direction);
     /// The View menu's windows, each with the item that opens and closes it.
     std::array<std::pair<QAction*, QWidget*>, 2> ViewWindows() const;
 
@@ -195,16 +177,8 @@ private:
     std::optional<uint32_t> seed_;
     SaveFolder saves_;
     WorldSettings world_;
-    Zoom zoom_ = Zoom::Natural;
-    double zoomFactor_ = 1.0;
-    /// The ffmpeg program that movies are encoded by, as found when the window opened.
-    std::optional<std::string> ffmpeg_;
-    MovieExportOptions movieOptions_;
-    /// The waits of the movie export going on; none between exports.
-    MovieExportWait* exportWait_ = nullptr;
-    /// The window was closed during the export and asked to quit: it closes once the export has
-    /// ended, with no second question.
-    bool quitAfterExport_ = false;
+    WindowZoom zoom_{*this, *form_};
+    MovieExportControl movie_;
     /// The map shows a start configuration built since the last run began.
     bool startShown_ = true;
     /// The seed of the start configuration last drawn: the chosen one, or one from the clock.

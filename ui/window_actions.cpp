@@ -45,7 +45,7 @@ std::vector<ActionRow> MainWindow::ActionRows() {
         {.Name = Name::SaveMeasures, .Menu = file, .Text = QStringLiteral("Save &measures..."), .Chosen = [this] { SaveTo(RunSave::Measures); },
          .Enabled = runBegun},
         {.Name = Name::ExportMovie, .Menu = file, .Text = QStringLiteral("Export mo&vie..."), .Chosen = [this] { ChooseMovie(); },
-         .Enabled = [this] { return session_.Last().has_value() && ffmpeg_.has_value(); }},
+         .Enabled = [this] { return session_.Last().has_value() && movie_.CanExport(); }},
         {.Name = Name::Quit, .Menu = file, .Text = QStringLiteral("&Quit"), .Keys = {Ctrl(Qt::Key_Q)}, .Chosen = [this] { close(); },
          .NewSection = true},
 
@@ -151,13 +151,13 @@ std::vector<ActionRow> MainWindow::ActionRows() {
         rows.push_back({.Name = Name::Zoom, .Menu = zoom, .Text = FromView(choice.Caption),
                         .Keys = choice.Value == Zoom::Natural ? QList<QKeySequence>{Ctrl(Qt::Key_0)} : QList<QKeySequence>{},
                         .Chosen = [this, value = choice.Value] { SetZoom(value); }, .Checks = Check::OneOf,
-                        .Checked = choice.Value == zoom_, .NewSection = i == 0});
+                        .Checked = choice.Value == zoom_.Chosen(), .NewSection = i == 0});
     }
     // Ctrl++ wants Shift on most keyboards; Ctrl+= is the same key without it.
     rows.push_back({.Name = Name::ZoomIn, .Menu = zoom, .Text = QStringLiteral("Zoom &in"), .Keys = {Ctrl(Qt::Key_Plus), Ctrl(Qt::Key_Equal)},
-                    .Chosen = [this] { StepZoom(1); }, .NewSection = true});
+                    .Chosen = [this] { if (const auto next = zoom_.Beyond(1)) SetZoom(*next); }, .NewSection = true});
     rows.push_back({.Name = Name::ZoomOut, .Menu = zoom, .Text = QStringLiteral("Zoom &out"), .Keys = {Ctrl(Qt::Key_Minus)},
-                    .Chosen = [this] { StepZoom(-1); }});
+                    .Chosen = [this] { if (const auto next = zoom_.Beyond(-1)) SetZoom(*next); }});
 
     rows.push_back({.Name = Name::Keys, .Menu = QStringLiteral("&Help"), .Text = QStringLiteral("&Keys"), .Chosen = [this] { ShowKeysDialog(this, actions_->KeyTable()); }});
     rows.push_back({.Name = Name::About, .Menu = QStringLiteral("&Help"), .Text = QStringLiteral("&About"), .Chosen = [this] { ShowAboutDialog(this); }});

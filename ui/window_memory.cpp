@@ -114,9 +114,9 @@ void RememberWindow(MainWindow& window, QSettings& store) {
     store.setValue(QStringLiteral("saves/folder"), window.Saves().Folder());
     store.setValue(QStringLiteral("pace"), PositionOf(window.Player().Rate()));
     store.setValue(QStringLiteral("seed"), window.Seed() ? QString::number(*window.Seed()) : QStringLiteral("clock"));
-    const std::string_view zoom = ChoiceOf(window.ZoomChosen()).Key;
+    const std::string_view zoom = ChoiceOf(window.Zooming().Chosen()).Key;
     store.setValue(QStringLiteral("zoom"), QString::fromUtf8(zoom.data(), static_cast<qsizetype>(zoom.size())));
-    const MovieExportOptions& movie = window.MovieOptions();
+    const MovieExportOptions& movie = window.Movie().Options();
     store.setValue(QStringLiteral("movie/fps"), movie.FramesPerSecond);
     store.setValue(QStringLiteral("movie/every"), movie.EveryTurns);
     store.setValue(QStringLiteral("movie/shows"), movie.WholeForm ? QStringLiteral("form") : QStringLiteral("map"));
@@ -166,14 +166,14 @@ void RecallWindow(MainWindow& window, const QSettings& store) {
         if (zoom == QString::fromUtf8(choice.Key.data(), static_cast<qsizetype>(choice.Key.size()))) window.SetZoom(choice.Value);
     }
 
-    MovieExportOptions movie = window.MovieOptions();
+    MovieExportOptions movie = window.Movie().Options();
     if (const auto fps = Whole(store, QStringLiteral("movie/fps"), 1, MaxFramesPerSecond)) movie.FramesPerSecond = static_cast<int>(*fps);
     if (const auto every = Whole(store, QStringLiteral("movie/every"), 0, std::numeric_limits<int32_t>::max())) {
         movie.EveryTurns = static_cast<int32_t>(*every);
     }
     const QString shows = store.value(QStringLiteral("movie/shows")).toString();
     if (shows == QStringLiteral("form") || shows == QStringLiteral("map")) movie.WholeForm = shows == QStringLiteral("form");
-    window.SetMovieOptions(movie);
+    window.Movie().SetOptions(movie);
 
     for (const auto& [key, placed] : PlacedWindows(window)) {
         // Kept on another screen, or at another scale: whole on this one, as the window opens.

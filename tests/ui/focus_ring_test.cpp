@@ -229,7 +229,7 @@ TEST_F(WindowTest, TheQuestionsAndMessagesShowTheFocus) {
     asking.show();
     Settle();
     EXPECT_GE(WalkTheQuestion([&asking] { asking.AskDiscardRun(); }).size(), 2u) << "Discard this run and quit?";
-    EXPECT_GE(WalkTheQuestion([&asking] { asking.AskStopExport(); }).size(), 2u) << "Stop the export and quit?";
+    EXPECT_GE(WalkTheQuestion([&asking] { asking.Movie().AskStop(); }).size(), 2u) << "Stop the export and quit?";
     EXPECT_GE(WalkTheQuestion([&asking] { asking.Warn(QStringLiteral("The log was not saved.")); }).size(), 1u);
 }
 

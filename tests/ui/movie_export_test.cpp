@@ -78,7 +78,7 @@ TEST_F(MovieExportTest, AGifOfTheMapEndsWithWhatTheWindowsMapShowsAndHasAFrameAR
     EXPECT_TRUE(window.Actions().Find(ActionName::ExportMovie)->isEnabled());
     const int32_t rounds = player().Run()->Outcome().RoundsPlayed;
     const fs::path movie = scratch / "map.gif";
-    ASSERT_TRUE(window.ExportMovie(QString::fromStdString(movie.string()), {}, [](double) { return true; }));
+    ASSERT_TRUE(window.Movie().Export(QString::fromStdString(movie.string()), {}, [](double) { return true; }));
     EXPECT_TRUE(warnings.empty());
     const std::vector<RgbFrame> frames = Decode(movie, MapWidth, MapHeight);
     ASSERT_EQ(frames.size(), static_cast<std::size_t>(rounds) + 1);
@@ -95,7 +95,7 @@ TEST_F(MovieExportTest, TheWholeFormPlaysTheRunAgainAndEndsAsTheWindowShowsIt) {
     const fs::path movie = scratch / "form.gif";
     MovieExportOptions options;
     options.WholeForm = true;
-    ASSERT_TRUE(window.ExportMovie(QString::fromStdString(movie.string()), options, [](double) { return true; }));
+    ASSERT_TRUE(window.Movie().Export(QString::fromStdString(movie.string()), options, [](double) { return true; }));
     const std::vector<RgbFrame> frames = Decode(movie, FormNaturalSize.width(), FormNaturalSize.height());
     ASSERT_EQ(frames.size(), static_cast<std::size_t>(rounds) + 1);
     const QPoint map = form().mapBox->pos();
@@ -111,7 +111,7 @@ TEST_F(MovieExportTest, ACancelledExportLeavesNothingAndWarnsOfNothing) {
     for (const bool wholeForm : {false, true}) {
         MovieExportOptions options;
         options.WholeForm = wholeForm;
-        EXPECT_FALSE(window.ExportMovie(QString::fromStdString((scratch / "run.mp4").string()), options,
+        EXPECT_FALSE(window.Movie().Export(QString::fromStdString((scratch / "run.mp4").string()), options,
                                         [&frames](double) { return ++frames % 3 != 0; }));
     }
     EXPECT_TRUE(warnings.empty());
@@ -130,7 +130,7 @@ TEST_F(MovieExportTest, AMovieIsProposedWhereTheLastSaveWentAndIsItselfASave) {
         proposed.push_back(suggestedName.toStdString());
         return QString::fromStdString(answer.string());
     };
-    window.AskMovieOptions = [](int32_t) { return std::optional<MovieExportOptions>(MovieExportOptions{}); };
+    window.Movie().AskOptions = [](int32_t) { return std::optional<MovieExportOptions>(MovieExportOptions{}); };
     window.Actions().Find(ActionName::Start)->trigger();
     PlayToTheEnd();
     answer = first / "log.txt";
@@ -271,7 +271,7 @@ TEST_F(FakeEncoderTest, AnExportToANamedPipeIsRefusedAtOnceAndStartsNoEncoder) {
         {
             // Should the export wait for a reader, the test fails instead of hanging.
             const testing::PipeWatchdog watchdog(pipe, std::chrono::seconds(30), testing::PipeWatchdog::Guarded::Writing);
-            written = window.ExportMovie(QString::fromStdString(pipe.string()), options, [](double) { return true; });
+            written = window.Movie().Export(QString::fromStdString(pipe.string()), options, [](double) { return true; });
         }
         EXPECT_FALSE(written);
         ASSERT_EQ(warnings.size(), 1u);
@@ -291,7 +291,7 @@ TEST_F(FakeEncoderTest, AnEncoderThatWritesNothingIsAFailureAndLeavesNoFile) {
     for (const bool wholeForm : {false, true}) {
         MovieExportOptions options;
         options.WholeForm = wholeForm;
-        EXPECT_FALSE(window.ExportMovie(chosenFile, options, [](double) { return true; }));
+        EXPECT_FALSE(window.Movie().Export(chosenFile, options, [](double) { return true; }));
         ASSERT_EQ(warnings.size(), 1u);
         std::string expected("ffmpeg wrote no movie into '");
         expected.append(chosenFile.toStdString()).append(1, '\'');
@@ -331,7 +331,7 @@ TEST_P(MovieOfTheForm, ShowsStartAndEndAsTheWindowDid) {
     const QImage end = shown(form().endButton);
     // Two frames: the start, and the moment the window shows.
     const MovieExportOptions options{DefaultFramesPerSecond, 1000000, true};
-    ASSERT_TRUE(window.ExportMovie(chosenFile, options, [](double) { return true; }));
+    ASSERT_TRUE(window.Movie().Export(chosenFile, options, [](double) { return true; }));
     const std::string raw = *testing::ReadWholeFile((scratch / "run.gif").string());
     const auto frameBytes =
         static_cast<std::size_t>(FormNaturalSize.width()) * static_cast<std::size_t>(FormNaturalSize.height()) * 3;
@@ -379,7 +379,7 @@ TEST_P(StalledEncoder, LeavesTheWindowLiveAndCancelEndsItLeavingNoFile) {
     window.Actions().Find(ActionName::Start)->trigger();
     window.Actions().Find(ActionName::Stop)->trigger();
     for (const bool wholeForm : {false, true}) {
-        window.AskMovieOptions = [wholeForm](int32_t) {
+        window.Movie().AskOptions = [wholeForm](int32_t) {
             MovieExportOptions options;
             options.WholeForm = wholeForm;
             return std::optional<MovieExportOptions>(options);
@@ -430,7 +430,7 @@ TEST_P(CloseDuringAnExport, AsksWhetherToStopItAndQuittingLeavesNoFile) {
     window.Closing = [&closed] { closed = true; };
     window.Actions().Find(ActionName::Start)->trigger();
     window.Actions().Find(ActionName::Stop)->trigger();
-    window.AskMovieOptions = [](int32_t) { return std::optional<MovieExportOptions>(MovieExportOptions{}); };
+    window.Movie().AskOptions = [](int32_t) { return std::optional<MovieExportOptions>(MovieExportOptions{}); };
     // The export's question, and no other: Quit to it is the user's word to lose the run too.
     std::vector<std::string> asked;
     bool closing = false;

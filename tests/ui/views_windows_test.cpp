@@ -167,9 +167,9 @@ TEST_F(WindowTest, TheMenusKeysWorkInTheMeasuresAndImpactWindows) {
         QTest::keyClick(view.focus, Qt::Key_Escape);
         EXPECT_EQ(state(), RunPlayer::State::Idle) << name;
         QTest::keyClick(view.focus, Qt::Key_Equal, Qt::ControlModifier);
-        EXPECT_EQ(window.ZoomChosen(), Zoom::OneAndAHalf) << name;
+        EXPECT_EQ(window.Zooming().Chosen(), Zoom::OneAndAHalf) << name;
         QTest::keyClick(view.focus, Qt::Key_0, Qt::ControlModifier);
-        EXPECT_EQ(window.ZoomChosen(), Zoom::Natural) << name;
+        EXPECT_EQ(window.Zooming().Chosen(), Zoom::Natural) << name;
         window.Actions().Find(ActionName::Pace, 1)->trigger();
     }
 }

@@ -54,7 +54,7 @@ protected:
     }
     /// The movie dialog's options, which Run > Reset options leaves as they are.
     static std::string MovieChosen(const MainWindow& w) {
-        const MovieExportOptions& movie = w.MovieOptions();
+        const MovieExportOptions& movie = w.Movie().Options();
         return std::to_string(movie.FramesPerSecond) + " fps, every " + std::to_string(movie.EveryTurns) +
                (movie.WholeForm ? ", form" : ", map");
     }
@@ -76,7 +76,7 @@ TEST_F(WindowMemoryTest, ANewStartOfTheProgramTakesUpWhereTheLastOneLeft) {
     window.Actions().Find(ActionName::Pace, 2)->trigger();
     window.SetSeed(4294967295u);
     window.SetZoom(Zoom::OneAndAHalf);
-    window.SetMovieOptions({MaxFramesPerSecond, 250, true});
+    window.Movie().SetOptions({MaxFramesPerSecond, 250, true});
     window.Actions().Find(ActionName::Measures)->trigger();
     window.Measures().move(6, 200);  // whole on the test's screen
     {
@@ -87,7 +87,7 @@ TEST_F(WindowMemoryTest, ANewStartOfTheProgramTakesUpWhereTheLastOneLeft) {
     EXPECT_EQ(Chosen(*reopened), Chosen(window));
     EXPECT_EQ(MovieChosen(*reopened), MovieChosen(window));
     EXPECT_EQ(reopened->Form().groupCountChoice->ItemIndex(), 1);  // the shares' three groups
-    EXPECT_EQ(reopened->ZoomChosen(), Zoom::OneAndAHalf);
+    EXPECT_EQ(reopened->Zooming().Chosen(), Zoom::OneAndAHalf);
     EXPECT_TRUE(reopened->Measures().isVisible());
     EXPECT_EQ(reopened->Measures().pos(), window.Measures().pos());
     // The start shown is the seed's, in the kept world.
@@ -239,7 +239,7 @@ TEST_F(WindowMemoryTest, ADamagedOrForeignStoreLeavesTheDefaults) {
         }
         EXPECT_EQ(Chosen(*reopened), expected) << c.what;
         EXPECT_EQ(MovieChosen(*reopened), MovieChosen(fresh)) << c.what;
-        EXPECT_EQ(reopened->ZoomChosen(), Zoom::Natural) << c.what;
+        EXPECT_EQ(reopened->Zooming().Chosen(), Zoom::Natural) << c.what;
     }
 }
 

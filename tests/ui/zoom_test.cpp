@@ -140,8 +140,8 @@ TEST_F(WindowTest, EachZoomItemScalesTheFormAndSizesTheWindowToIt) {
         Settle();
         const std::string what(choice.Caption);
         EXPECT_TRUE(window.Actions().Find(ActionName::Zoom, i)->isChecked()) << what;
-        EXPECT_EQ(window.ZoomChosen(), choice.Value) << what;
-        const double factor = window.ZoomFactor();
+        EXPECT_EQ(window.Zooming().Chosen(), choice.Value) << what;
+        const double factor = window.Zooming().Factor();
         if (choice.Factor != 0.0) {
             EXPECT_EQ(factor, choice.Factor) << what;
         }
@@ -176,7 +176,7 @@ TEST_F(WindowTest, LargeScreenFitIs150PercentAndTheWindowHoldsTheFormWhereItCan)
         const std::string what(ChoiceOf(c.zoom).Caption);
         window.SetZoom(c.zoom);
         Settle();
-        EXPECT_EQ(window.ZoomFactor(), c.factor) << what;
+        EXPECT_EQ(window.Zooming().Factor(), c.factor) << what;
         EXPECT_EQ(window.centralWidget()->size() == form().size(), c.whole) << what;
         // Too tall for the screen, it scrolls up and down only: the window is wide enough.
         EXPECT_FALSE(static_cast<QScrollArea*>(window.centralWidget())->horizontalScrollBar()->isVisible()) << what;
@@ -187,7 +187,7 @@ TEST_F(WindowTest, LargeScreenFitIs150PercentAndTheWindowHoldsTheFormWhereItCan)
 TEST_F(WindowTest, ZoomingInAndOutStepsThroughTheFixedZooms) {
     const auto step = [this](QAction* action) {
         action->trigger();
-        return window.ZoomChosen();
+        return window.Zooming().Chosen();
     };
     EXPECT_EQ(step(window.Actions().Find(ActionName::ZoomIn)), Zoom::OneAndAHalf);
     EXPECT_EQ(step(window.Actions().Find(ActionName::ZoomIn)), Zoom::Double);
@@ -207,9 +207,9 @@ TEST_F(WindowTest, FitFollowsTheWorldsCellSize) {
     world.Rows = world.Cols = 146;
     ASSERT_EQ(window.WorldProblem(world), std::nullopt);
     window.SetWorld(world);
-    const double cellPixels = window.ZoomFactor() * 3;
-    EXPECT_EQ(cellPixels, std::floor(cellPixels)) << window.ZoomFactor();
-    EXPECT_EQ(form().mapBox->width(), Scaled(440, window.ZoomFactor()));
+    const double cellPixels = window.Zooming().Factor() * 3;
+    EXPECT_EQ(cellPixels, std::floor(cellPixels)) << window.Zooming().Factor();
+    EXPECT_EQ(form().mapBox->width(), Scaled(440, window.Zooming().Factor()));
 }
 
 TEST_F(WindowTest, APictureSavedWhileZoomedIsThePictureAt100Percent) {
