@@ -61,10 +61,10 @@ void TimeGoingTo(benchmark::State& state, MainWindow& window, int32_t target) {
     Clock::duration blocked{};
     for (auto _ : state) {
         // From the start, so that nothing of the way is played already.
-        window.GoTo({0, 0});
+        window.Navigation().GoTo({0, 0});
         window.Player().FinishGoTo();
         const auto start = Clock::now();
-        window.GoTo(window.EndOfRound(target));
+        window.Navigation().GoTo(window.Navigation().EndOfRound(target));
         blocked = std::max(blocked, Clock::now() - start);
         window.Player().FinishGoTo();
         QCoreApplication::processEvents();

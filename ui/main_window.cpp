@@ -72,6 +72,7 @@ MainWindow::MainWindow(const MonotonicClock& clock)
       inspector_(new ImpactInspector(this)),
       heldKeys_(new HeldKeys(this)),
       player_(*form_, clock),
+      navigation_(player_, session_, *form_, followed_, [this] { return !startShown_; }),
       movie_(*this, {measuresWindow_, inspector_}, player_, session_, *form_, Warn) {
     setWindowTitle(QStringLiteral("Vantiro 2021"));
     qApp->installEventFilter(heldKeys_);
@@ -97,10 +98,10 @@ MainWindow::MainWindow(const MonotonicClock& clock)
         session_.RoundEnded(round, form_->LogLines());
         followed_.RoundEnded(round);
     };
-    player_.MomentReached = [this] { ShowChartAndLogOfMoment(); };
-    player_.GoToProgressed = [this] { bar_->RunStatus->setText(GoToText()); };
-    bar_->Timeline->Chosen = [this](int32_t round) { GoToRound(round); };
-    measuresWindow_->RoundClicked = [this](int32_t round) { GoToRound(round); };
+    player_.MomentReached = [this] { navigation_.ShowChartAndLogOfMoment(); };
+    player_.GoToProgressed = [this] { bar_->RunStatus->setText(navigation_.GoToText()); };
+    bar_->Timeline->Chosen = [this](int32_t round) { navigation_.GoToRound(round); };
+    measuresWindow_->RoundClicked = [this](int32_t round) { navigation_.GoToRound(round); };
     form_->shapeChoice->OnChosen([this](int item) { actions_->Find(ActionName::Shape, static_cast<std::size_t>(item))->setChecked(true); });
     // With no run going, the options rate the world the inspector shows.
     for (RadioGroup* option : {form_->decayChoice, form_->shapeChoice, form_->searchChoice}) {
@@ -189,7 +190,7 @@ void MainWindow::StartRun(bool pauseAfterFirstRound) {
     if (heldKeys_->Repeating()) return;
     // Looking back, "Start" is "Resume from here".
     if (player_.LookingBack()) {
-        ResumeFromHere();
+        navigation_.ResumeFromHere();
         return;
     }
     if (player_.CurrentState() != RunPlayer::State::Idle) return;
@@ -222,73 +223,10 @@ void MainWindow::StepRound() {
     }
 }
 
-void MainWindow::ResumeFromHere() {
-    if (!player_.LookingBack()) return;
-    const int32_t roundsEnded = RoundsEnded(player_.MomentShown());
-    session_.KeepRounds(roundsEnded);
-    form_->KeepLogLinesShown();
-    followed_.KeepRounds(roundsEnded);
-    // A run that a Stop ended plays on as the run of its round limit, until a stop rule holds
-    // or it is stopped again: its command says so again.
-    if (session_.SetRoundLimit(player_.Run()->Settings().RoundLimit)) form_->ReviseRunCommand(session_.Command());
-    player_.ResumeFromHere();
-}
-
-int32_t MainWindow::RoundsEnded(RunMoment moment) const {
-    return moment.RoundsEnded(player_.World().Agents());
-}
-
-RunMoment MainWindow::EndOfRound(int32_t round) const {
-    const RunMoment latest = player_.LatestMoment();
-    if (round >= latest.Round) return latest;
-    return {std::max(0, round), round <= 0 ? 0 : player_.World().Agents()};
-}
-
-void MainWindow::GoTo(RunMoment moment) {
-    if (!player_.HasTimeline() || startShown_) return;
-    const int32_t agents = player_.World().Agents();
-    const RunMoment latest = player_.LatestMoment();
-    if (moment.TurnsFromStart(agents) >= latest.TurnsFromStart(agents)) moment = latest;
-    // The chart and the log follow once the moment is reached (MomentReached).
-    player_.BeginGoTo(moment);
-}
-
-QString MainWindow::GoToText() const {
-    const std::optional<RunMoment> aim = player_.GoingTo();
-    if (!aim) return {};
-    // The share first: a short bar cuts the text's end, and the share is what changes.
-    QString text = QStringLiteral("%1 % of the way to round %2")
-                       .arg(static_cast<int>(player_.GoToProgress() * 100))
-                       .arg(aim->Round);
-    if (RoundsEnded(*aim) != aim->Round) text += QStringLiteral(", turn %1").arg(aim->Turn);
-    return text;
-}
-
-void MainWindow::GoToRound(int32_t round) {
-    // The chart and the bar can be clicked before any run, or after a new start.
-    if (player_.HasTimeline() && !startShown_) GoTo(EndOfRound(round));
-}
-
-void MainWindow::ShowChartAndLogOfMoment() {
-    const RunMoment shown = player_.MomentShown();
-    const std::vector<RoundMetrics>& measures = session_.Measures();
-    const auto ended = std::min(static_cast<std::size_t>(RoundsEnded(shown)), measures.size() - 1);
-    // The chart drawn again column by column as the rounds drew it, from the counts they left:
-    // the same picture.
-    form_->ProcessFrame();
-    Canvas& chart = form_->evolutionChart->canvas();
-    for (std::size_t round = 1; round <= ended; ++round) {
-        DrawProcess(chart, measures[round].Counts, measures[round - 1].Counts, measures[round].GroupCount,
-                    player_.World().Agents(), static_cast<int32_t>(round));
-    }
-    form_->evolutionChart->Changed();
-    form_->ShowLogLines(player_.LookingBack() ? std::optional<int>(session_.LogLinesAtEndOf(static_cast<int32_t>(ended))) : std::nullopt);
-}
-
 void MainWindow::ChooseRound() {
-    if (!player_.HasTimeline() || startShown_) return;
+    if (!navigation_.Open()) return;
     RoundDialog dialog(player_.MomentShown(), player_.LatestMoment(), player_.World().Agents(), this);
-    if (AskDialog(dialog)) GoTo(dialog.Moment());
+    if (AskDialog(dialog)) navigation_.GoTo(dialog.Moment());
 }
 
 void MainWindow::ChooseSeed() {
@@ -370,11 +308,11 @@ void MainWindow::ShowRunState() {
     if (startShown_) {
         // A start configuration on the map: the last run's end is no longer what is shown.
     } else if (player_.GoingTo()) {
-        text = GoToText();
+        text = navigation_.GoToText();
     } else if (player_.LookingBack()) {
         const RunMoment shown = player_.MomentShown();
         text = QStringLiteral("Round %1").arg(shown.Round);
-        if (RoundsEnded(shown) != shown.Round) text += QStringLiteral(", turn %1,").arg(shown.Turn);
+        if (navigation_.RoundsEnded(shown) != shown.Round) text += QStringLiteral(", turn %1,").arg(shown.Turn);
         text += QStringLiteral(" of %1 shown").arg(player_.LatestMoment().Round);
     } else if (state == RunPlayer::State::Playing) {
         text = QStringLiteral("Round %1 of %2").arg(std::max(1, run->Round())).arg(run->Settings().RoundLimit);
@@ -409,7 +347,7 @@ void MainWindow::ShowRunState() {
     const bool lookingBack = player_.LookingBack();
     form_->ShowResume(lookingBack);
     actions_->Find(ActionName::Start)->setText(lookingBack ? QStringLiteral("Res&ume from here") : QStringLiteral("&Start"));
-    const bool timeline = player_.HasTimeline() && !startShown_;
+    const bool timeline = navigation_.Open();
     bar_->Timeline->setEnabled(timeline);
     // The handle stays where it was put while the run plays its way there.
     const RunMoment aim = timeline ? player_.GoingTo().value_or(player_.MomentShown()) : RunMoment{};
@@ -501,7 +439,7 @@ void MainWindow::RefreshViews() {
         const auto& last = session_.Last();
         measuresWindow_->SetTitle(last ? RunCaption(last->Settings, last->Seed) : QString());
         if (player_.LookingBack()) {
-            const auto ended = static_cast<std::ptrdiff_t>(RoundsEnded(player_.MomentShown())) + 1;
+            const auto ended = static_cast<std::ptrdiff_t>(navigation_.RoundsEnded(player_.MomentShown())) + 1;
             const std::vector<RoundMetrics>& measures = session_.Measures();
             measuresWindow_->Show(std::vector<RoundMetrics>(measures.begin(), measures.begin() + ended),
                                   player_.LatestMoment().Round);

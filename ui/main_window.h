@@ -22,6 +22,7 @@
 #include "model/run_settings.h"
 #include "model/run_timeline.h"
 #include "ui/save_folder.h"
+#include "ui/timeline_navigation.h"
 #include "ui/window_zoom.h"
 
 class QAction;
@@ -69,17 +70,8 @@ public:
     /// The current or last run's history: how it began, its measures, what is unsaved.
     const RunSession& Session() const { return session_; }
 
-    /// Shows `moment` of the current or last run (its latest at most): the map, the chart, the
-    /// counters, the log up to it and the open views as they were then. A playing run pauses.
-    /// At once when the run plays its way there in a few milliseconds; else the window goes on,
-    /// busy, while the run plays there off its thread (Esc gives up), and shows it then
-    /// (Player().FinishGoTo() waits for that).
-    void GoTo(RunMoment moment);
-    /// The round's end, or the latest moment when the run has not ended that round yet; only
-    /// once a run has begun.
-    RunMoment EndOfRound(int32_t round) const;
-    /// Shows the end of `round` (or the latest moment) when there is a run to show.
-    void GoToRound(int32_t round);
+    /// The run's moments, gone to by the menu, the timeline and the Measures window.
+    TimelineNavigation& Navigation() { return navigation_; }
     /// Saves `what` to the file `path`; a message names the file and the reason when it fails.
     bool Save(RunSave what, const QString& path);
     MovieExportControl& Movie() { return movie_; }
@@ -124,14 +116,6 @@ private:
     void BuildStatusBar();
     void StartRun(bool pauseAfterFirstRound);
     void StepRound();
-    /// Plays the run on from the moment shown, dropping what came after it.
-    void ResumeFromHere();
-    /// Rounds whose end the moment shown is at or after.
-    int32_t RoundsEnded(RunMoment moment) const;
-    /// The chart and the log as they stood at the moment shown.
-    void ShowChartAndLogOfMoment();
-    /// The status of a going under way: where to, and how far it has got.
-    QString GoToText() const;
     void ChooseRound();
     void ChooseSeed();
     void ChooseWorld();
@@ -177,6 +161,7 @@ private:
     std::optional<uint32_t> seed_;
     SaveFolder saves_;
     WorldSettings world_;
+    TimelineNavigation navigation_;
     WindowZoom zoom_{*this, *form_};
     MovieExportControl movie_;
     /// The map shows a start configuration built since the last run began.

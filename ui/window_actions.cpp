@@ -31,7 +31,7 @@ std::vector<ActionRow> MainWindow::ActionRows() {
     using Name = ActionName;
     const auto going = [this] { return player_.CurrentState() != RunPlayer::State::Idle; };
     const auto idle = [this] { return player_.CurrentState() == RunPlayer::State::Idle; };
-    const auto timeline = [this] { return player_.HasTimeline() && !startShown_; };
+    const auto timeline = [this] { return navigation_.Open(); };
     const auto runBegun = [this] { return session_.Last().has_value(); };
     const QString file = QStringLiteral("&File");
     const QString run = QStringLiteral("&Run");
@@ -59,7 +59,7 @@ std::vector<ActionRow> MainWindow::ActionRows() {
                  if (player_.CurrentState() == RunPlayer::State::Playing) {
                      player_.Pause();
                  } else if (player_.LookingBack()) {
-                     ResumeFromHere();
+                     navigation_.ResumeFromHere();
                  } else {
                      player_.Resume();
                  }
@@ -97,22 +97,14 @@ std::vector<ActionRow> MainWindow::ActionRows() {
 
         {.Name = Name::GoToRound, .Menu = run, .Text = QStringLiteral("&Go to round..."), .Keys = {Ctrl(Qt::Key_G)}, .Chosen = [this] { ChooseRound(); },
          .Enabled = timeline, .NewSection = true},
-        // From the moment being gone to, if any: a key pressed again goes a round further.
         {.Name = Name::RoundBack, .Menu = run, .Text = QStringLiteral("A round &back"), .Keys = {Ctrl(Qt::Key_Left)},
-         // From the middle of a round too, to the end of the one before.
-         .Chosen = [this] { GoTo(EndOfRound(std::max(0, player_.GoingTo().value_or(player_.MomentShown()).Round - 1))); },
-         .Enabled = timeline},
+         .Chosen = [this] { navigation_.RoundBack(); }, .Enabled = timeline},
         {.Name = Name::RoundOn, .Menu = run, .Text = QStringLiteral("A round &on"), .Keys = {Ctrl(Qt::Key_Right)},
-         .Chosen =
-             [this] {
-                 const RunMoment shown = player_.GoingTo().value_or(player_.MomentShown());
-                 GoTo(EndOfRound(RoundsEnded(shown) == shown.Round ? shown.Round + 1 : shown.Round));
-             },
-         .Enabled = timeline},
+         .Chosen = [this] { navigation_.RoundOn(); }, .Enabled = timeline},
         {.Name = Name::FirstRound, .Menu = run, .Text = QStringLiteral("&First round"), .Keys = {Qt::Key_Home},
-         .Chosen = [this] { GoTo({0, 0}); }, .Enabled = timeline},
+         .Chosen = [this] { navigation_.GoTo({0, 0}); }, .Enabled = timeline},
         {.Name = Name::LatestRound, .Menu = run, .Text = QStringLiteral("&Latest round"), .Keys = {Qt::Key_End},
-         .Chosen = [this] { GoTo(player_.LatestMoment()); }, .Enabled = timeline},
+         .Chosen = [this] { navigation_.GoTo(player_.LatestMoment()); }, .Enabled = timeline},
     };
 
     // A rate from the slider between the menu's paces checks none of them.

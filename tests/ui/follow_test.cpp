@@ -94,7 +94,7 @@ TEST_F(FollowTest, APinnedAgentIsFollowedAsItMovesAndItsPathIsItsCellsAtRoundEnd
     }
     EXPECT_EQ(window.Followed().Path(), headless);
     // Looking back at round 5, the path up to it; played on from there, the same path again.
-    window.GoTo(window.EndOfRound(5));
+    window.Navigation().GoTo(window.Navigation().EndOfRound(5));
     EXPECT_EQ(inspector().Pinned(), headless[5]);
     EXPECT_EQ(window.Followed().Path(), std::vector<CellPos>(headless.begin(), headless.begin() + 6));
     window.Actions().Find(ActionName::Start)->trigger();  // Resume from here

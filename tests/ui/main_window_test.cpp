@@ -696,7 +696,7 @@ protected:
             case Held::SavedThenResumedFromAnEarlierRound:
                 played();
                 window.Actions().Find(ActionName::SaveLog)->trigger();
-                window.GoToRound(2);
+                window.Navigation().GoToRound(2);
                 window.Actions().Find(ActionName::Start)->trigger();  // Resume from here
                 PlayToTheEnd();
                 break;

@@ -114,7 +114,7 @@ TEST_F(TimelineTest, ARoundShownIsWhatARunPausedThereShows) {
     PlayWholeRun();
     for (const int32_t round : {1, 7, 25, 26, 49, 130}) {
         SCOPED_TRACE(round);
-        window.GoTo(window.EndOfRound(round));
+        window.Navigation().GoTo(window.Navigation().EndOfRound(round));
         EXPECT_TRUE(player().LookingBack());
         SteppedWindow paused(round);
         EXPECT_EQ(GridText(world()), GridText(paused.player().World()));
@@ -130,7 +130,7 @@ TEST_F(TimelineTest, ARoundShownIsWhatARunPausedThereShows) {
     // Round 0 leaves the command line alone in the log, shown from its start: the lines that a
     // resumed run then writes are seen.
     window.show();
-    window.GoTo(window.EndOfRound(0));
+    window.Navigation().GoTo(window.Navigation().EndOfRound(0));
     Settle();
     EXPECT_EQ(form().runLog->blockCount(), 1);
     EXPECT_EQ(form().runLog->horizontalScrollBar()->value(), 0);
@@ -145,7 +145,7 @@ TEST_F(TimelineTest, AMomentMidRoundIsThatTurnsWorld) {
     PlayWholeRun();
     const RunSettings settings = form().CurrentSettings();
     for (const RunMoment moment : {RunMoment{1, 1}, RunMoment{12, 1300}, RunMoment{12, 200}, RunMoment{300, 2499}}) {
-        window.GoTo(moment);
+        window.Navigation().GoTo(moment);
         EXPECT_EQ(MomentShown(), moment);
         EXPECT_EQ(GridText(world()), GridAt(settings, 5, moment));
         EXPECT_EQ(form().roundCounter->text().toInt(), moment.Round);
@@ -174,10 +174,10 @@ TEST_F(TimelineTest, TheKeysAndTheBarMoveThroughTheRounds) {
     EXPECT_EQ(MomentShown(), (RunMoment{499, 2500}));
     EXPECT_EQ(window.Bar().Timeline->value(), 499);
     // From the middle of a round, a round back is the end of the one before; on, its own end.
-    window.GoTo({40, 10});
+    window.Navigation().GoTo({40, 10});
     Press(Qt::Key_Left, Qt::ControlModifier);
     EXPECT_EQ(MomentShown(), (RunMoment{39, 2500}));
-    window.GoTo({40, 10});
+    window.Navigation().GoTo({40, 10});
     Press(Qt::Key_Right, Qt::ControlModifier);
     EXPECT_EQ(MomentShown(), (RunMoment{40, 2500}));
     // A click on the bar shows the round under the pointer: about the middle one here.
@@ -270,7 +270,7 @@ TEST_P(ResumeTest, ResumingFromAnEarlierMomentEndsAsTheUninterruptedRun) {
         if (left == LeftAs::PausedMidRound) window.Actions().Find(ActionName::Pause)->trigger();
     }
     const QString command = window.RunCommand();
-    window.GoTo(moment);
+    window.Navigation().GoTo(moment);
     // Whatever it had been, the run is the run of its round limit again.
     window.Actions().Find(ActionName::Start)->trigger();
     EXPECT_FALSE(player().LookingBack());
@@ -300,7 +300,7 @@ TEST_F(TimelineTest, AfterAStopTheRunPlaysOnUntilAStopRuleHoldsOrItIsStoppedAgai
     window.Actions().Find(ActionName::Start)->trigger();
     Wait(15s);  // round 61
     window.Actions().Find(ActionName::Stop)->trigger();
-    window.GoTo(window.EndOfRound(30));
+    window.Navigation().GoTo(window.Navigation().EndOfRound(30));
     window.Actions().Find(ActionName::Start)->trigger();
     Wait(2500ms);  // round 40
     window.Actions().Find(ActionName::Stop)->trigger();
@@ -313,7 +313,7 @@ TEST_F(TimelineTest, AfterAStopTheRunPlaysOnUntilAStopRuleHoldsOrItIsStoppedAgai
 TEST_F(TimelineTest, ANewStartShowsTheWholeLogAndLeavesNoTimeline) {
     PlayWholeRun();
     const QString log = form().runLog->toPlainText();
-    window.GoTo(window.EndOfRound(5));
+    window.Navigation().GoTo(window.Navigation().EndOfRound(5));
     window.Actions().Find(ActionName::NewStart)->trigger();
     EXPECT_EQ(form().runLog->toPlainText(), log);
     EXPECT_FALSE(window.Actions().Find(ActionName::FirstRound)->isEnabled());
@@ -344,7 +344,7 @@ protected:
     Qt::CursorShape Cursor() { return window.cursor().shape(); }
     /// Goes to `moment` and waits until it is shown.
     void GoToAndWait(RunMoment moment) {
-        window.GoTo(moment);
+        window.Navigation().GoTo(moment);
         player().FinishGoTo();
     }
 };
@@ -352,7 +352,7 @@ protected:
 TEST_F(LargeWorldGoToTest, GoingToAMomentLeavesTheWindowToTheUserAndShowsHowFarItHasGot) {
     // Held half way: the round 1 kept, then 18,000 of the 36,000 turns to the moment.
     player().HoldGoToAfterForTesting(18'000);
-    window.GoTo({2, 36'000});
+    window.Navigation().GoTo({2, 36'000});
     ASSERT_EQ(player().GoingTo(), (RunMoment{2, 36'000}));
     player().WaitUntilGoToHeldForTesting();
     // The run waits where it was, on the screen, while the window goes on.
@@ -384,15 +384,15 @@ TEST_F(LargeWorldGoToTest, AGoingReachedOffTheWindowsThreadShowsWhatAGoingAtOnce
         SCOPED_TRACE(std::to_string(moment.Round) + "/" + std::to_string(moment.Turn));
         // From the latest moment both times.
         GoToAndWait(player().LatestMoment());
-        window.GoTo(moment);
+        window.Navigation().GoTo(moment);
         EXPECT_TRUE(player().GoingTo() || moment == player().LatestMoment());
         player().FinishGoTo();
         const Shown apart = WhatIsShown(window);
         const std::string status = Status();
         EXPECT_EQ(GridText(world()), GridOf(moment));
         player().SetInstantGoToWork(std::numeric_limits<int64_t>::max());
-        window.GoTo(player().LatestMoment());
-        window.GoTo(moment);
+        window.Navigation().GoTo(player().LatestMoment());
+        window.Navigation().GoTo(moment);
         EXPECT_FALSE(player().GoingTo());
         player().SetInstantGoToWork(RunPlayer::InstantGoToWork);
         EXPECT_TRUE(WhatIsShown(window) == apart);
@@ -402,8 +402,8 @@ TEST_F(LargeWorldGoToTest, AGoingReachedOffTheWindowsThreadShowsWhatAGoingAtOnce
 
 TEST_F(LargeWorldGoToTest, ASecondGoingReplacesTheFirst) {
     player().HoldGoToAfterForTesting(100);
-    window.GoTo({2, 36'000});
-    window.GoTo({3, 1'000});
+    window.Navigation().GoTo({2, 36'000});
+    window.Navigation().GoTo({3, 1'000});
     EXPECT_EQ(player().GoingTo(), (RunMoment{3, 1'000}));
     player().ReleaseGoToForTesting();
     player().FinishGoTo();
@@ -443,7 +443,7 @@ TEST_P(EscDuringAGoingTest, GivesUpTheGoingAndLeavesTheRunAndTheMomentShown) {
     const RunPlayer::State left = state() == RunPlayer::State::Playing ? RunPlayer::State::Paused : state();
     const QImage map = form().mapBox->image();
     player().HoldGoToAfterForTesting(10);
-    window.GoTo({1, 500});
+    window.Navigation().GoTo({1, 500});
     player().WaitUntilGoToHeldForTesting();
     QTest::keyClick(form().mapBox, Qt::Key_Escape);
     player().ReleaseGoToForTesting();
