@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <cassert>
 
-#include "ui/evolution_chart.h"
 #include "ui/focus_ring.h"
 #include "ui/followed_agent.h"
 #include "ui/form.h"
@@ -66,13 +65,13 @@ protected:
 }  // namespace
 
 MainWindow::MainWindow(const MonotonicClock& clock)
-    : clock_(clock),
-      form_(new MainForm(this)),
+    : form_(new MainForm(this)),
       measuresWindow_(new MeasuresWindow(this)),
       inspector_(new ImpactInspector(this)),
       heldKeys_(new HeldKeys(this)),
       player_(*form_, clock),
       navigation_(player_, session_, *form_, followed_, [this] { return !startShown_; }),
+      views_(*measuresWindow_, *inspector_, player_, session_, navigation_, clock, [this] { return SettingsInForce(); }),
       movie_(*this, {measuresWindow_, inspector_}, player_, session_, *form_, Warn) {
     setWindowTitle(QStringLiteral("Vantiro 2021"));
     qApp->installEventFilter(heldKeys_);
@@ -105,7 +104,7 @@ MainWindow::MainWindow(const MonotonicClock& clock)
     form_->shapeChoice->OnChosen([this](int item) { actions_->Find(ActionName::Shape, static_cast<std::size_t>(item))->setChecked(true); });
     // With no run going, the options rate the world the inspector shows.
     for (RadioGroup* option : {form_->decayChoice, form_->shapeChoice, form_->searchChoice}) {
-        option->OnChosen([this](int) { RefreshViews(); });
+        option->OnChosen([this](int) { views_.Refresh(); });
     }
     // The start configuration shown is one of the options chosen: the groups decide its make-up.
     for (RadioGroup* option : {form_->groupCountChoice, form_->discriminationChoice}) {
@@ -363,7 +362,7 @@ void MainWindow::ShowRunState() {
     if (QAction* step = actions_->Find(ActionName::Step); step->autoRepeat() != going) step->setAutoRepeat(going);
     ShowFollowState();
     measuresWindow_->SaveMeasuresButton->setEnabled(session_.Last().has_value());
-    RefreshViews();
+    views_.Refresh();
 }
 
 RunSettings MainWindow::SettingsInForce() const {
@@ -417,39 +416,6 @@ void MainWindow::ShowNewStart() {
 void MainWindow::ShowFollowState() {
     actions_->Enable(ActionName::StepToTurn);
     if (inspector_->Pinned()) form_->mapBox->update();
-}
-
-void MainWindow::RefreshViews() {
-    const bool playing = player_.CurrentState() == RunPlayer::State::Playing;
-    if (playing && (measuresWindow_->isVisible() || inspector_->isVisible())) {
-        // Redrawing the views costs more than a frame of turns: while a run plays they follow
-        // it 30 times a second, and at a pace at least once a round; a pause, the end of a run
-        // and any other change show at once.
-        const auto now = clock_.Now();
-        const int32_t round = player_.Run()->Round();
-        const bool newRound = round != viewsShownRound_ && player_.Rate() != 0.0;
-        if (!newRound && now - viewsShownAt_ < std::chrono::milliseconds(33)) return;
-        viewsShownAt_ = now;
-        viewsShownRound_ = round;
-    }
-    // A closed view costs nothing.
-    if (measuresWindow_->isVisible()) {
-        // The lines are the last run's until the next begins, a new start shown on the map or not:
-        // the title that says which run they are stays with them.
-        const auto& last = session_.Last();
-        measuresWindow_->SetTitle(last ? RunCaption(last->Settings, last->Seed) : QString());
-        if (player_.LookingBack()) {
-            const auto ended = static_cast<std::ptrdiff_t>(navigation_.RoundsEnded(player_.MomentShown())) + 1;
-            const std::vector<RoundMetrics>& measures = session_.Measures();
-            measuresWindow_->Show(std::vector<RoundMetrics>(measures.begin(), measures.begin() + ended),
-                                  player_.LatestMoment().Round);
-        } else {
-            measuresWindow_->Show(session_.Measures());
-        }
-    }
-    if (inspector_->isVisible()) {
-        inspector_->Show(player_.World(), SettingsInForce(), player_.CurrentState() != RunPlayer::State::Playing);
-    }
 }
 
 void MainWindow::SaveTo(RunSave what) {

@@ -13,6 +13,7 @@
 
 #include "ui/action_table.h"
 #include "ui/followed_agent.h"
+#include "ui/following_views.h"
 #include "ui/monotonic_clock.h"
 #include "ui/movie_export_control.h"
 #include "model/run_session.h"
@@ -129,8 +130,6 @@ private:
     QString PictureDescription() const;
     /// Shows the state of the run in the status bar, the menu, the counters and the open views.
     void ShowRunState();
-    /// The Measures window and the inspector show what the main window shows.
-    void RefreshViews();
     /// The settings the world is rated by: the run's while one is going, else the next run's.
     RunSettings SettingsInForce() const;
     /// The settings the next Start runs with.
@@ -148,7 +147,6 @@ private:
     /// The View menu's windows, each with the item that opens and closes it.
     std::array<std::pair<QAction*, QWidget*>, 2> ViewWindows() const;
 
-    const MonotonicClock& clock_;
     MainForm* form_;
     MeasuresWindow* measuresWindow_;
     ImpactInspector* inspector_;
@@ -162,15 +160,13 @@ private:
     SaveFolder saves_;
     WorldSettings world_;
     TimelineNavigation navigation_;
+    FollowingViews views_;
     WindowZoom zoom_{*this, *form_};
     MovieExportControl movie_;
     /// The map shows a start configuration built since the last run began.
     bool startShown_ = true;
     /// The seed of the start configuration last drawn: the chosen one, or one from the clock.
     uint32_t startSeed_ = 0;
-    /// When the open views last followed a playing run, and at which round.
-    MonotonicClock::TimePoint viewsShownAt_{};
-    int32_t viewsShownRound_ = -1;
     /// Whether a run was going when the window last showed the run's state.
     bool runGoing_ = false;
 };

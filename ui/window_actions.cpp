@@ -197,7 +197,7 @@ void MainWindow::ShowView(QWidget* window, bool open) {
     }
     window->show();
     window->raise();
-    RefreshViews();
+    views_.Refresh();
 }
 
 }  // namespace vantiro
