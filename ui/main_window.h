@@ -98,7 +98,6 @@ public:
 
     /// The menu bar's items, found by their names.
     const ActionTable& Actions() const { return *actions_; }
-    /// The status bar and its parts.
     RunStatusBar& Bar() const { return *bar_; }
     /// The agent the inspector has pinned, as the main map follows it.
     const FollowedAgent& Followed() const { return followed_; }

@@ -35,7 +35,8 @@ MovieExportControl::MovieExportControl(QMainWindow& window, std::vector<QWidget*
 }
 
 QString MovieExportControl::ItemTip() const {
-    return ffmpeg_ ? QStringLiteral("A movie of the current or last run, round by round") : QStringLiteral("Off: ") + FromView(NoFfmpegText());
+    return ffmpeg_ ? QStringLiteral("A movie of the current or last run, round by round")
+                   : QStringLiteral("Off: ") + FromView(NoFfmpegText());
 }
 
 bool MovieExportControl::ExportAsked(const QString& path, QAction* quit) {

@@ -6,8 +6,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-#include <algorithm>
-
 #include "model/setting_choices.h"
 #include "ui/form.h"
 #include "ui/impact_inspector.h"
