@@ -69,6 +69,7 @@ std::vector<SettingDescription> MakeTable() {
         .Default = [](const RunSettings&) -> std::optional<SettingValue> { return Number(RunSettings{}.GroupCount); },
         .Put = [](const SettingValue& v, RunSettings& s) { s.GroupCount = static_cast<uint8_t>(std::get<int32_t>(v)); },
         .Column = true,
+        .Checked = true,
         .Help = "number of groups",
         .ListHelp = "numbers of groups",
     });
@@ -116,6 +117,7 @@ std::vector<SettingDescription> MakeTable() {
         .Default = [](const RunSettings&) -> std::optional<SettingValue> { return SettingValue{RunSettings{}.Search}; },
         .Put = [](const SettingValue& v, RunSettings& s) { s.Search = std::get<SearchArea>(v); },
         .Column = true,
+        .Checked = true,
         .Help = "rings searched round the agent, 1 to " + std::to_string(MaxSearchRings) +
                 " and at most (the smaller side - 1) / 2, or global for the whole grid",
         .ListHelp = "search distances, each a number of rings from 1 to " + std::to_string(MaxSearchRings) +
@@ -157,6 +159,7 @@ std::vector<SettingDescription> MakeTable() {
         },
         .Put = [](const SettingValue& v, RunSettings& s) { std::tie(s.World.Rows, s.World.Cols) = std::get<Size>(v); },
         .Applies = WithoutStartMap,
+        .Checked = true,
         .Help = "N x N cells, or R rows and C columns; each side from " + side + " [" + std::to_string(world.Rows) + "]",
         .ListHelp = "sizes, each N or RxC, sides from " + side + " [" + std::to_string(world.Rows) + "]",
     });
@@ -171,6 +174,7 @@ std::vector<SettingDescription> MakeTable() {
         .Alternative = true,
         .Applies = WithoutStartMap,
         .Column = true,
+        .Checked = true,
         .Help = "rows of the grid, as --size",
         .ListHelp = "rows, as --size; every one with every --cols",
     });
@@ -185,6 +189,7 @@ std::vector<SettingDescription> MakeTable() {
         .Alternative = true,
         .Applies = WithoutStartMap,
         .Column = true,
+        .Checked = true,
         .Help = "columns of the grid, as --size",
         .ListHelp = "columns, as --size",
     });
@@ -208,6 +213,8 @@ std::vector<SettingDescription> MakeTable() {
         .Put = [](const SettingValue& v, RunSettings& s) { s.World.Agents = std::get<int32_t>(v); },
         .Applies = WithoutStartMap,
         .Column = true,
+        .FollowsOthers = true,
+        .Checked = true,
         .Help = "agents, 1 to the cells less one [cells x 100 / 121, rounded half up]",
         .ListHelp = "agents, 1 to the cells less one [cells x 100 / 121, rounded half up]",
     });
@@ -225,6 +232,7 @@ std::vector<SettingDescription> MakeTable() {
         },
         .Alternative = true,
         .Applies = WithoutStartMap,
+        .Checked = true,
         .Help = "the agents as a share of the cells, a decimal between 0 and 1 (rounded half up); instead of --agents",
         .ListHelp = "the agents as shares of the cells, decimals between 0 and 1; instead of --agents",
     });
@@ -252,6 +260,8 @@ std::vector<SettingDescription> MakeTable() {
         },
         .Applies = WithoutStartMap,
         .Column = true,
+        .FollowsOthers = true,
+        .Checked = true,
         .Help = "percent of the agents in each group, " + RangeText(MinGroups, MaxGroups) +
                 " whole numbers with slashes summing to 100; their count is the number of groups [" + DefaultSharesText() +
                 "]",
@@ -267,6 +277,7 @@ std::vector<SettingDescription> MakeTable() {
         .Default = [](const RunSettings&) -> std::optional<SettingValue> { return Number(WorldSettings{}.Radius); },
         .Put = [](const SettingValue& v, RunSettings& s) { s.World.Radius = std::get<int32_t>(v); },
         .Column = true,
+        .Checked = true,
         .Help = "field radius: the impact sums the cells within this many steps, " + RangeText(MinRadius, MaxRadius) + " [" +
                 std::to_string(world.Radius) + "]",
         .ListHelp = "field radii, " + RangeText(MinRadius, MaxRadius) + " [" + std::to_string(world.Radius) + "]",
@@ -292,6 +303,7 @@ std::vector<SettingDescription> MakeTable() {
             s.World.Rows = map->Rows;
             s.World.Cols = map->Cols;
         },
+        .Checked = true,
         .Help = "start from the map in this file (the --grid-out format) instead of a drawn one; it fixes the size, the "
                 "agents and the groups",
         .ListHelp = "every run starts from the map in this file (the --grid-out format); it fixes the size, the agents "

@@ -74,6 +74,14 @@ struct SettingDescription {
     /// before the measures, the world's after them. Settings added later leave it false, so
     /// that the files of earlier sweeps keep their bytes.
     bool Column = false;
+    /// Whether its default follows other settings (the agents of the size, the shares of the
+    /// groups): a sweep keeps no list of it until one is given, so that every point takes the
+    /// default of its own world.
+    bool FollowsOthers = false;
+    /// Whether a run's checks read it together with the world's settings (the groups with the
+    /// shares, the search with the size): a sweep checks every combination of the lists of
+    /// these before it runs, and names their values where one fails.
+    bool Checked = false;
     /// What vantiro-run's --help says of its option, and vantiro-sweep's of its list.
     std::string Help{};
     std::string ListHelp{};

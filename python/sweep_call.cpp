@@ -9,6 +9,7 @@
 #include <sstream>
 #include <algorithm>
 #include <concepts>
+#include <functional>
 #include <set>
 #include <type_traits>
 #include <variant>
@@ -160,25 +161,32 @@ GroupShares SharesOf(py::handle item) {
     return *world.Shares;
 }
 
+/// The items of `list` as the table's values, each as `value` makes it.
+template <typename T, typename Value = std::identity>
+std::vector<SettingValue> Values(const std::vector<T>& list, Value value = {}) {
+    std::vector<SettingValue> values;
+    for (const T& item : list) values.emplace_back(value(item));
+    return values;
+}
+
 /// Reads the list of the setting `key` into the plan's list of it, or the world's.
 void ReadSettingList(SettingKey key, py::handle list, SweepPlan& plan, WorldListOptions& world) {
     using Run = const RunSettings&;
     using World = const WorldRequest&;
     switch (key) {
         case SettingKey::Groups:
-            plan.Groups = SettingList<uint8_t>(key, list, [](Run s, World) { return s.GroupCount; });
+            plan.Give(key, Values(SettingList<int32_t>(key, list, [](Run s, World) { return int32_t{s.GroupCount}; })));
             return;
-        case SettingKey::Discrimination: {
+        case SettingKey::Discrimination:
             // vector<bool> holds no references, so the items come through a plain vector first.
-            const auto read =
-                SettingList<char>(key, list, [](Run s, World) { return static_cast<char>(s.MinorityDiscrimination); });
-            plan.Discrimination.assign(read.begin(), read.end());
+            plan.Give(key, Values(SettingList<char>(key, list, [](Run s, World) {
+                          return static_cast<char>(s.MinorityDiscrimination);
+                      }), [](char exists) { return exists != 0; }));
             return;
-        }
-        case SettingKey::Rounds: plan.Rounds = SettingList<int32_t>(key, list, [](Run s, World) { return s.RoundLimit; }); return;
-        case SettingKey::Search: plan.Search = SettingList<SearchArea>(key, list, [](Run s, World) { return s.Search; }); return;
-        case SettingKey::Decay: plan.Decays = SettingList<Decay>(key, list, [](Run s, World) { return s.DecayOption; }); return;
-        case SettingKey::Shape: plan.Shapes = SettingList<ImpactShape>(key, list, [](Run s, World) { return s.Shape; }); return;
+        case SettingKey::Rounds: plan.Give(key, Values(SettingList<int32_t>(key, list, [](Run s, World) { return s.RoundLimit; }))); return;
+        case SettingKey::Search: plan.Give(key, Values(SettingList<SearchArea>(key, list, [](Run s, World) { return s.Search; }))); return;
+        case SettingKey::Decay: plan.Give(key, Values(SettingList<Decay>(key, list, [](Run s, World) { return s.DecayOption; }))); return;
+        case SettingKey::Shape: plan.Give(key, Values(SettingList<ImpactShape>(key, list, [](Run s, World) { return s.Shape; }))); return;
         case SettingKey::Size: world.Sizes = ReadList<std::pair<int32_t, int32_t>>(key, list, SizeOf); return;
         case SettingKey::Rows: world.Rows = SettingList<int32_t>(key, list, [](Run, World w) { return *w.Rows; }); return;
         case SettingKey::Cols: world.Cols = SettingList<int32_t>(key, list, [](Run, World w) { return *w.Cols; }); return;

@@ -280,8 +280,7 @@ ExitStatus SweepFolder::OpenLocked(SweepPlan& plan, bool seedGiven, std::ostream
     }
     // Lists given otherwise but making the same runs (the defaults given explicitly) are kept
     // as the sweep that began the folder recorded them, so that a resume writes its record.
-    plan.Agents = recorded->Plan.Agents;
-    plan.Shares = recorded->Plan.Shares;
+    plan.Lists = recorded->Plan.Lists;
     const int64_t runCount = *plan.RunCount();
 
     // The earliest folders, without a format, record no checksums: their results cannot be

@@ -38,11 +38,12 @@ std::optional<std::string> TakeStartMapBytes(const std::string& bytes, const std
     std::string error;
     const auto map = ParseStartMap(bytes, name, error);
     if (!map) return "--start: '" + name + "': " + error;
-    if (groupsGiven && (plan.Groups.size() != 1 || plan.Groups.front() != map->HighestGroup())) {
+    const std::vector<SettingValue> groups{SettingValue{int32_t{map->HighestGroup()}}};
+    if (groupsGiven && plan.Lists[static_cast<std::size_t>(SettingKey::Groups)] != groups) {
         return "--groups: the start map's highest group is " + std::to_string(map->HighestGroup()) +
                "; --groups must then be " + std::to_string(map->HighestGroup()) + " alone, or be left out";
     }
-    plan.Groups = {map->HighestGroup()};
+    plan.Give(SettingKey::Groups, groups);
     plan.Start = StartMapFile{name, Checksum::Of(bytes), map};
     if (const auto problem = plan.Problem()) return "--" + std::string(SettingName(problem->Key)) + ": " + problem->Reason;
     return std::nullopt;

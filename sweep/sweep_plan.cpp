@@ -1,5 +1,7 @@
 #include "sweep/sweep_plan.h"
 
+#include <algorithm>
+#include <array>
 #include <tuple>
 
 #include "model/setting_choices.h"
@@ -9,15 +11,24 @@
 namespace vantiro {
 namespace {
 
-/// The value that `rest` picks from `values`, the list varying fastest of those left; `rest`
-/// then names the point among the lists before it. A copy: a std::vector<bool> has no element
-/// to refer to.
-template <typename T>
-T Take(const std::vector<T>& values, int64_t& rest) {
-    const auto size = static_cast<int64_t>(values.size());
-    T value = values[static_cast<std::size_t>(rest % size)];
-    rest /= size;
-    return value;
+/// The setting that the alternative `key` stands for (the agents for the density); `key`
+/// itself for any other.
+SettingKey StandsFor(SettingKey key) {
+    auto index = static_cast<std::size_t>(key);
+    while (index > 0 && Describe(static_cast<SettingKey>(index)).Alternative) --index;
+    return static_cast<SettingKey>(index);
+}
+
+/// The kept setting whose list stands in the place of `key` (one that no alternative stands for):
+/// its alternative's where that is given, otherwise `key`.
+SettingKey InPlaceOf(const SweepPlan& plan, SettingKey key) {
+    for (const SettingDescription& setting : SettingTable()) {
+        if (setting.Alternative && SweepPlan::Keeps(setting.Key) && StandsFor(setting.Key) == key &&
+            !plan.Lists[static_cast<std::size_t>(setting.Key)].empty()) {
+            return setting.Key;
+        }
+    }
+    return key;
 }
 
 /// "--name a,b": the plan's list of `key` as a command line gives it, or `defaults` where the
@@ -31,39 +42,83 @@ std::string ListText(const SweepPlan& plan, SettingKey key, const char* defaults
     return text;
 }
 
-std::string AgentsText(const SweepPlan& plan) {
-    return ListText(plan, plan.Agents.front().Density ? SettingKey::Density : SettingKey::Agents, "the default agents");
-}
-
 std::string StartText(const std::optional<StartMapFile>& start) {
     return start ? "--start '" + start->Name + "'" : "no start map";
 }
 
-/// The agents that `amount` gives a world of `size`, as its runs take them.
-int32_t AgentsAt(const AgentAmount& amount, const std::pair<int32_t, int32_t>& size) {
-    RunSettings settings;
-    std::tie(settings.World.Rows, settings.World.Cols) = size;
-    settings.World.Agents = amount.Count;
-    if (amount.Density) {
-        settings.World.Agents = static_cast<int32_t>(AgentsOfDensity(*amount.Density, int64_t{size.first} * size.second).value_or(0));
+/// The value of the kept setting `key`, one whose default follows others, that each point of
+/// `plan` takes at its `index`th item, in every world of `plan`'s sizes and groups; the items of
+/// the list in its place (InPlaceOf) put into those worlds, or their defaults where none is
+/// given.
+std::vector<std::optional<SettingValue>> TakenValues(const SweepPlan& plan, const SweepPlan& worlds, SettingKey key) {
+    const SettingKey placed = InPlaceOf(plan, key);
+    const std::vector<SettingValue>& list = plan.Lists[static_cast<std::size_t>(placed)];
+    std::vector<std::optional<SettingValue>> taken;
+    for (std::size_t i = 0; i < std::max<std::size_t>(list.size(), 1); ++i) {
+        for (const SettingValue& size : worlds.Lists[static_cast<std::size_t>(SettingKey::Size)]) {
+            for (const SettingValue& groups : worlds.Lists[static_cast<std::size_t>(SettingKey::Groups)]) {
+                RunSettings settings;
+                Describe(SettingKey::Groups).Put(groups, settings);
+                Describe(SettingKey::Size).Put(size, settings);
+                if (!list.empty()) Describe(placed).Put(list[i], settings);
+                taken.push_back(Describe(key).Get(settings));
+            }
+        }
     }
-    return AgentsOf(settings);
+    return taken;
 }
 
-/// The shares that `shares` gives a run of `groups` groups.
-GroupShares SharesAt(const GroupShares& shares, uint8_t groups) {
-    RunSettings settings;
-    settings.GroupCount = groups;
-    settings.World.Shares = shares;
-    return SharesOf(settings);
+/// The keys whose lists vary in the points, in the order of the points (the last varying
+/// fastest) and the sizes of their lists; those given no list take their defaults.
+template <typename Keep>
+std::vector<SettingKey> Varying(const SweepPlan& plan, Keep keep) {
+    std::vector<SettingKey> keys;
+    for (const SettingDescription& setting : SettingTable()) {
+        if (SweepPlan::Keeps(setting.Key) && keep(setting) && !plan.Lists[static_cast<std::size_t>(setting.Key)].empty()) {
+            keys.push_back(setting.Key);
+        }
+    }
+    return keys;
 }
+
+/// Puts the values that point `point` of the lists of `keys` takes into `settings`, the last
+/// list varying fastest, in the table's order (a density after the size it is a share of);
+/// gives the values taken, by key.
+std::array<const SettingValue*, SettingCount> PutPoint(const SweepPlan& plan, const std::vector<SettingKey>& keys,
+                                                       int64_t point, RunSettings& settings) {
+    std::array<const SettingValue*, SettingCount> taken{};
+    int64_t rest = point;
+    for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
+        const std::vector<SettingValue>& list = plan.Lists[static_cast<std::size_t>(*key)];
+        const auto size = static_cast<int64_t>(list.size());
+        taken[static_cast<std::size_t>(*key)] = &list[static_cast<std::size_t>(rest % size)];
+        rest /= size;
+    }
+    for (const SettingKey key : keys) Describe(key).Put(*taken[static_cast<std::size_t>(key)], settings);
+    return taken;
+}
+
+bool Always(const SettingDescription&) { return true; }
 
 }  // namespace
 
+std::array<std::vector<SettingValue>, SettingCount> SweepPlan::DefaultLists() {
+    std::array<std::vector<SettingValue>, SettingCount> lists;
+    const RunSettings defaults;
+    for (const SettingDescription& setting : SettingTable()) {
+        if (!Keeps(setting.Key) || setting.FollowsOthers || setting.Alternative) continue;
+        lists[static_cast<std::size_t>(setting.Key)] = {*setting.Default(defaults)};
+    }
+    return lists;
+}
+
 std::optional<int64_t> SweepPlan::RunCount() const {
     int64_t runs = Replicates;
-    for (const std::size_t size : {Groups.size(), Discrimination.size(), Rounds.size(), Search.size(), Decays.size(),
-                                   Shapes.size(), Sizes.size(), Agents.size(), Shares.size(), Radii.size()}) {
+    for (const SettingDescription& setting : SettingTable()) {
+        if (!Keeps(setting.Key)) continue;
+        const std::size_t size = Lists[static_cast<std::size_t>(setting.Key)].size();
+        // Those that take their world's defaults hold no list.
+        if (size == 0 && (setting.FollowsOthers || setting.Alternative)) continue;
         // Lists long enough to overflow would be refused anyway: stop at the limit.
         if (size == 0 || static_cast<uint64_t>(size) > static_cast<uint64_t>(MaxSweepRuns) ||
             __builtin_mul_overflow(runs, static_cast<int64_t>(size), &runs) || runs > MaxSweepRuns) {
@@ -80,22 +135,8 @@ SweepPlan::Run SweepPlan::RunAt(int64_t id) const {
     run.Point = id / Replicates;
     run.Replicate = static_cast<int32_t>(id % Replicates);
     run.Seed = Seed + static_cast<uint32_t>(run.Replicate);  // wraps modulo 2^32
-    // The last list varies fastest.
-    int64_t rest = run.Point;
-    RunSettings& settings = run.Settings;
-    WorldSettings& world = settings.World;
-    world.Radius = Take(Radii, rest);
-    world.Shares = Take(Shares, rest);
-    const AgentAmount agents = Take(Agents, rest);
-    std::tie(world.Rows, world.Cols) = Take(Sizes, rest);
-    settings.Shape = Take(Shapes, rest);
-    settings.DecayOption = Take(Decays, rest);
-    settings.Search = Take(Search, rest);
-    settings.RoundLimit = Take(Rounds, rest);
-    settings.MinorityDiscrimination = Take(Discrimination, rest);
-    settings.GroupCount = Take(Groups, rest);
-    world.Agents = agents.Count;
-    if (agents.Density) world.Agents = static_cast<int32_t>(AgentsOfDensity(*agents.Density, int64_t{world.Rows} * world.Cols).value_or(0));
+    PutPoint(*this, Varying(*this, Always), run.Point, run.Settings);
+    WorldSettings& world = run.Settings.World;
     if (Start) {
         world.Start = Start->Map;
         if (world.Start) std::tie(world.Rows, world.Cols) = std::pair{world.Start->Rows, world.Start->Cols};
@@ -123,49 +164,21 @@ bool SweepPlan::Keeps(SettingKey key) {
 }
 
 std::optional<std::vector<SettingValue>> SweepPlan::ListOf(SettingKey key) const {
-    const auto values = [](const auto& list, auto value) {
-        std::vector<SettingValue> made;
-        for (const auto& item : list) made.emplace_back(value(item));
-        return made;
-    };
-    const auto same = [](const auto& item) { return item; };
-    switch (key) {
-        case SettingKey::Groups: return values(Groups, [](uint8_t groups) { return int32_t{groups}; });
-        case SettingKey::Discrimination: return values(Discrimination, [](bool exists) { return exists; });
-        case SettingKey::Rounds: return values(Rounds, same);
-        case SettingKey::Search: return values(Search, same);
-        case SettingKey::Decay: return values(Decays, same);
-        case SettingKey::Shape: return values(Shapes, same);
-        case SettingKey::Size: return values(Sizes, same);
-        case SettingKey::Agents:
-            if (Agents.front().Density || Agents.front().Count == 0) return std::nullopt;
-            return values(Agents, [](const AgentAmount& amount) { return amount.Count; });
-        case SettingKey::Density:
-            if (!Agents.front().Density) return std::nullopt;
-            return values(Agents, [](const AgentAmount& amount) { return *amount.Density; });
-        case SettingKey::Shares:
-            if (Shares.front() == GroupShares{}) return std::nullopt;
-            return values(Shares, same);
-        case SettingKey::Radius: return values(Radii, same);
-        default: return std::nullopt;
-    }
+    const std::vector<SettingValue>& list = Lists[static_cast<std::size_t>(key)];
+    if (!Keeps(key) || list.empty()) return std::nullopt;
+    return list;
 }
 
-void GiveList(SweepPlan& plan, SettingKey key, const std::vector<SettingValue>& values) {
-    const auto assign = [&values]<typename Stored, typename T>(std::vector<T>& list) {
-        list.clear();
-        for (const SettingValue& value : values) list.push_back(static_cast<T>(std::get<Stored>(value)));
-    };
-    switch (key) {
-        case SettingKey::Groups: assign.operator()<int32_t>(plan.Groups); break;
-        case SettingKey::Discrimination: assign.operator()<bool>(plan.Discrimination); break;
-        case SettingKey::Rounds: assign.operator()<int32_t>(plan.Rounds); break;
-        case SettingKey::Search: assign.operator()<SearchArea>(plan.Search); break;
-        case SettingKey::Decay: assign.operator()<Decay>(plan.Decays); break;
-        case SettingKey::Shape: assign.operator()<ImpactShape>(plan.Shapes); break;
-        default: break;
+void SweepPlan::Give(SettingKey key, std::vector<SettingValue> values) {
+    for (const SettingDescription& setting : SettingTable()) {
+        if (setting.Key != key && Keeps(setting.Key) && StandsFor(setting.Key) == StandsFor(key)) {
+            Lists[static_cast<std::size_t>(setting.Key)].clear();
+        }
     }
+    Lists[static_cast<std::size_t>(key)] = std::move(values);
 }
+
+void GiveList(SweepPlan& plan, SettingKey key, const std::vector<SettingValue>& values) { plan.Give(key, values); }
 
 std::string SettingColumnsHeader(bool world) {
     return Columns(world, [](const SettingDescription& setting) { return std::string(setting.Name); });
@@ -183,28 +196,17 @@ std::optional<PlanDifference> SweepPlan::DifferenceFrom(const SweepPlan& other) 
     const auto differ = [](std::string setting, std::string here, std::string there) {
         return std::optional<PlanDifference>(PlanDifference{std::move(setting), std::move(here), std::move(there)});
     };
-    const auto texts = [&](SettingKey key, const char* defaults) {
-        return differ(std::string(SettingName(key)), ListText(*this, key, defaults), ListText(other, key, defaults));
-    };
-    // In the order of the fields: the lists that a run takes as they are, and the agents and the
-    // shares as the runs of every size and number of groups take them.
+    // In the table's order: the lists that a run takes as they are, and those whose defaults
+    // follow other settings (the agents, the shares) as the runs of every size and number of
+    // groups take them.
     for (const SettingDescription& setting : SettingTable()) {
-        if (!Keeps(setting.Key)) continue;
-        if (setting.Key == SettingKey::Agents) {
-            bool same = Agents.size() == other.Agents.size();
-            for (std::size_t i = 0; same && i < Agents.size(); ++i) {
-                for (const auto& size : Sizes) same = same && AgentsAt(Agents[i], size) == AgentsAt(other.Agents[i], size);
-            }
-            if (!same) return differ("agents", AgentsText(*this), AgentsText(other));
-        } else if (setting.Key == SettingKey::Shares) {
-            bool same = Shares.size() == other.Shares.size();
-            for (std::size_t i = 0; same && i < Shares.size(); ++i) {
-                for (const uint8_t groups : Groups) same = same && SharesAt(Shares[i], groups) == SharesAt(other.Shares[i], groups);
-            }
-            if (!same) return texts(SettingKey::Shares, "the default shares");
-        } else if (setting.Key != SettingKey::Density && ListOf(setting.Key) != other.ListOf(setting.Key)) {
-            return texts(setting.Key, "");
-        }
+        if (!Keeps(setting.Key) || setting.Alternative) continue;
+        const bool same = setting.FollowsOthers ? TakenValues(*this, *this, setting.Key) == TakenValues(other, *this, setting.Key)
+                                                : ListOf(setting.Key) == other.ListOf(setting.Key);
+        if (same) continue;
+        const std::string defaults = setting.FollowsOthers ? "the default " + std::string(setting.Name) : "";
+        return differ(std::string(setting.Name), ListText(*this, InPlaceOf(*this, setting.Key), defaults.c_str()),
+                      ListText(other, InPlaceOf(other, setting.Key), defaults.c_str()));
     }
     if (Start != other.Start) return differ("start", StartText(Start), StartText(other.Start));
     if (Replicates != other.Replicates) {
@@ -217,30 +219,29 @@ std::optional<PlanDifference> SweepPlan::DifferenceFrom(const SweepPlan& other) 
 std::optional<SettingProblem> SweepPlan::Problem() const {
     // Every combination of the lists that a world's checks read, tried once each in the order
     // of the points (the last list varying fastest); no more of them than the plan's runs.
-    const int64_t combinations = static_cast<int64_t>(Groups.size() * Search.size() * Sizes.size() * Agents.size() *
-                                                      Shares.size() * Radii.size());
+    const auto keys = Varying(*this, [](const SettingDescription& setting) { return setting.Checked; });
+    int64_t combinations = 1;
+    for (const SettingKey key : keys) combinations *= static_cast<int64_t>(Lists[static_cast<std::size_t>(key)].size());
     for (int64_t combination = 0; combination < combinations; ++combination) {
-        int64_t rest = combination;
-        const int32_t radius = Take(Radii, rest);
-        const GroupShares shares = Take(Shares, rest);
-        const AgentAmount agents = Take(Agents, rest);
-        const std::pair<int32_t, int32_t> size = Take(Sizes, rest);
-        const SearchArea search = Take(Search, rest);
-        const uint8_t groups = Take(Groups, rest);
         RunSettings settings;
-        settings.GroupCount = groups;
-        settings.Search = search;
-        std::tie(settings.World.Rows, settings.World.Cols) = size;
-        settings.World.Shares = shares;
-        settings.World.Radius = radius;
-        settings.World.Agents = agents.Count;
+        const auto taken = PutPoint(*this, keys, combination, settings);
         if (Start) settings.World.Start = Start->Map;
+        // The density as given, which WorldProblem turns into agents itself.
+        AgentAmount agents{settings.World.Agents, std::nullopt};
+        if (const SettingValue* density = taken[static_cast<std::size_t>(SettingKey::Density)]) {
+            agents = {0, std::get<DecimalFraction>(*density)};
+        }
         auto problem = WorldProblem(settings, agents, Start ? SettingKey::Start : SettingKey::Size);
         if (!problem) continue;
-        // The values of the other lists it met, so that the message says which combination fails.
-        std::string with = "groups " + std::to_string(groups) + ", search " + SearchLabel(search);
-        if (!Start) with += ", size " + SizeText(size);
-        problem->Reason += " (with " + with + ", radius " + std::to_string(radius) + ")";
+        // The values of the other lists it met, so that the message says which combination
+        // fails; not those whose own reasons name their values (the agents, the shares).
+        std::string with;
+        for (const SettingKey key : keys) {
+            const SettingDescription& setting = Describe(key);
+            if (setting.FollowsOthers || setting.Alternative || (setting.Applies && !setting.Applies(settings))) continue;
+            with.append(with.empty() ? "" : ", ").append(setting.Name).append(" ").append(SettingText(key, settings));
+        }
+        problem->Reason += " (with " + with + ")";
         return problem;
     }
     return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -38,29 +39,24 @@ struct PlanDifference {
     std::string There;
 };
 
-/// A parameter sweep: every combination of the value lists (in the order of the fields, the
-/// last varying fastest) is a point, and every point is run Replicates times. Replicate k of
+/// A parameter sweep: every combination of the value lists (in the order of the table of
+/// settings, the last varying fastest) is a point, and every point is run Replicates times. Replicate k of
 /// every point uses the seed (Seed + k) mod 2^32. The world's lists come after the others, so
 /// that a sweep of one world numbers its points as before there were worlds.
 struct SweepPlan {
-    // One value each by default: the defaults of a run.
-    std::vector<uint8_t> Groups{RunSettings{}.GroupCount};
-    std::vector<bool> Discrimination{RunSettings{}.MinorityDiscrimination};
-    std::vector<int32_t> Rounds{RunSettings{}.RoundLimit};
-    std::vector<SearchArea> Search{RunSettings{}.Search};
-    std::vector<Decay> Decays{RunSettings{}.DecayOption};
-    std::vector<ImpactShape> Shapes{RunSettings{}.Shape};
-    /// Rows and columns.
-    std::vector<std::pair<int32_t, int32_t>> Sizes{{RunSettings{}.World.Rows, RunSettings{}.World.Cols}};
-    std::vector<AgentAmount> Agents{AgentAmount{}};
-    /// All zero for the defaults of the groups; otherwise every item names as many groups as
-    /// Groups' one value.
-    std::vector<GroupShares> Shares{GroupShares{}};
-    std::vector<int32_t> Radii{RunSettings{}.World.Radius};
+    /// The list of every setting it keeps (Keeps), indexed by key, as the table reads its
+    /// values: one value each by default, the defaults of a run. A list is empty where every
+    /// point takes the default that its world gives it (the agents of each size, the shares of
+    /// the groups: FollowsOthers) and for an alternative not given (the density, which stands
+    /// in the agents' place when given).
+    std::array<std::vector<SettingValue>, SettingCount> Lists = DefaultLists();
     /// When given, every run starts from it: it fixes the size, the agents and the groups.
     std::optional<StartMapFile> Start;
     int32_t Replicates = 10;
     uint32_t Seed = 0;
+
+    /// The lists of a plan of the defaults.
+    static std::array<std::vector<SettingValue>, SettingCount> DefaultLists();
 
     friend bool operator==(const SweepPlan&, const SweepPlan&) = default;
 
@@ -95,6 +91,10 @@ struct SweepPlan {
     /// nothing where the list is the defaults of its world (the agents of each size, the shares
     /// of the groups) or where the agents are given the other way (counts or densities).
     std::optional<std::vector<SettingValue>> ListOf(SettingKey key) const;
+    /// Puts `values` in place of the list of `key`, which it keeps; an alternative's list and
+    /// the list of the setting it stands for exclude each other (density and agents), so
+    /// giving one empties the other.
+    void Give(SettingKey key, std::vector<SettingValue> values);
 
     /// The first point whose settings do not fit together, as the option to change and why,
     /// naming the values of the other lists it met; for a plan whose RunCount() is within
@@ -102,8 +102,8 @@ struct SweepPlan {
     std::optional<SettingProblem> Problem() const;
 };
 
-/// Puts the list of the rule `key` (groups to shape), as the table's Read reads its values, into
-/// `plan` in place of its own.
+/// Puts the list of the setting `key`, as the table's Read reads its values, into `plan` in
+/// place of its own (SweepPlan::Give).
 void GiveList(SweepPlan& plan, SettingKey key, const std::vector<SettingValue>& values);
 
 /// The names of runs.csv's columns of the settings (model/setting_table.h), comma-separated: the

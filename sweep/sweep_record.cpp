@@ -129,29 +129,58 @@ std::optional<SweepRecord> SweepRecord::FromJson(const std::string& text) {
     if (!parsed.contains("values") || !parsed["values"].is_object()) return std::nullopt;
     const json& values = parsed["values"];
     SweepPlan& plan = record.Plan;
-    if (!ReadLabels(values, "groups", GroupChoices, plan.Groups) ||
-        !ReadLabels(values, "discrimination", DiscriminationChoices, plan.Discrimination) ||
-        !ReadRounds(values, plan.Rounds) || !ReadTexts(values, "search", false, plan.Search, ParseSearch) ||
-        !ReadLabels(values, "decay", DecayChoices, plan.Decays) || !ReadLabels(values, "shape", ShapeChoices, plan.Shapes)) {
+    std::vector<uint8_t> groups;
+    std::vector<bool> discrimination;
+    std::vector<int32_t> rounds;
+    std::vector<SearchArea> search;
+    std::vector<Decay> decays;
+    std::vector<ImpactShape> shapes;
+    if (!ReadLabels(values, "groups", GroupChoices, groups) ||
+        !ReadLabels(values, "discrimination", DiscriminationChoices, discrimination) ||
+        !ReadRounds(values, rounds) || !ReadTexts(values, "search", false, search, ParseSearch) ||
+        !ReadLabels(values, "decay", DecayChoices, decays) || !ReadLabels(values, "shape", ShapeChoices, shapes)) {
         return std::nullopt;
     }
+    const auto give = [&plan]<typename Stored = void, typename T>(SettingKey key, const std::vector<T>& list) {
+        if (list.empty()) return;
+        std::vector<SettingValue> given;
+        for (const T& item : list) {
+            if constexpr (std::is_void_v<Stored>) {
+                given.emplace_back(item);
+            } else {
+                given.emplace_back(static_cast<Stored>(item));
+            }
+        }
+        plan.Give(key, std::move(given));
+    };
+    give.operator()<int32_t>(SettingKey::Groups, groups);
+    give.operator()<bool>(SettingKey::Discrimination, discrimination);
+    give(SettingKey::Rounds, rounds);
+    give(SettingKey::Search, search);
+    give(SettingKey::Decay, decays);
+    give(SettingKey::Shape, shapes);
     // Before format 2 every sweep had the default world, and its record names none.
     const bool world = record.Format >= 2;
+    std::vector<std::pair<int32_t, int32_t>> sizes;
     std::vector<int32_t> counts;
     std::vector<DecimalFraction> densities;
+    std::vector<GroupShares> shares;
+    std::vector<int32_t> radii;
     int shareCount = 0;
     const auto readShares = [&shareCount](const std::string& item, std::string& error) {
         return ParseShares(item, shareCount, error);
     };
-    if (!ReadTexts(values, "size", !world, plan.Sizes, ParseSize) || !ReadTexts(values, "agents", true, counts, ParseAgents) ||
+    if (!ReadTexts(values, "size", !world, sizes, ParseSize) || !ReadTexts(values, "agents", true, counts, ParseAgents) ||
         !ReadTexts(values, "density", true, densities, ParseDensity) ||
-        !ReadTexts(values, "shares", true, plan.Shares, readShares) ||
-        !ReadTexts(values, "radius", !world, plan.Radii, ParseRadius) || (!counts.empty() && !densities.empty())) {
+        !ReadTexts(values, "shares", true, shares, readShares) ||
+        !ReadTexts(values, "radius", !world, radii, ParseRadius) || (!counts.empty() && !densities.empty())) {
         return std::nullopt;
     }
-    if (!counts.empty() || !densities.empty()) plan.Agents.clear();
-    for (const int32_t count : counts) plan.Agents.push_back({count, std::nullopt});
-    for (const DecimalFraction& density : densities) plan.Agents.push_back({0, density});
+    give(SettingKey::Size, sizes);
+    give(SettingKey::Agents, counts);
+    give(SettingKey::Density, densities);
+    give(SettingKey::Shares, shares);
+    give(SettingKey::Radius, radii);
     if (values.contains("start") && !values["start"].is_null()) {
         const json& start = values["start"];
         StartMapFile file;

@@ -10,8 +10,8 @@ namespace {
 
 SweepPlan TwoPointPlan() {
     SweepPlan plan;
-    plan.Groups = {2, 3};
-    plan.Rounds = {6};
+    plan.Give(SettingKey::Groups, {2, 3});
+    plan.Give(SettingKey::Rounds, {6});
     plan.Replicates = 2;
     plan.Seed = 4294967295u;
     return plan;

@@ -78,10 +78,10 @@ const std::vector<std::string> Small{"--groups", "2,3", "--search", "3", "--roun
 /// The plan that Small asks for.
 SweepPlan SmallPlan() {
     SweepPlan plan;
-    plan.Groups = {2, 3};
-    plan.Search = {SearchArea{3}};
-    plan.Rounds = {6};
-    plan.Decays = {Decay::Power0, Decay::Power4};
+    plan.Give(SettingKey::Groups, {2, 3});
+    plan.Give(SettingKey::Search, {SearchArea{3}});
+    plan.Give(SettingKey::Rounds, {6});
+    plan.Give(SettingKey::Decay, {Decay::Power0, Decay::Power4});
     plan.Replicates = 2;
     plan.Seed = 4294967295u;
     return plan;
@@ -795,48 +795,48 @@ TEST_P(PlansCompared, DifferOnlyInTheRunsTheyMake) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlansCompared,
     ::testing::Values(
-        PlanChange{"DefaultSharesGiven", {}, [](SweepPlan& p) { p.Shares = {GroupShares{0, 90, 10, 0, 0}}; }, std::nullopt},
-        PlanChange{"DefaultAgentsGiven", {}, [](SweepPlan& p) { p.Agents = {AgentAmount{2500, std::nullopt}}; }, std::nullopt},
+        PlanChange{"DefaultSharesGiven", {}, [](SweepPlan& p) { p.Give(SettingKey::Shares, {GroupShares{0, 90, 10, 0, 0}}); }, std::nullopt},
+        PlanChange{"DefaultAgentsGiven", {}, [](SweepPlan& p) { p.Give(SettingKey::Agents, {2500}); }, std::nullopt},
         PlanChange{"ADensityOfTheDefaultAgents", {},
-                   [](SweepPlan& p) { p.Agents = {AgentAmount{0, DecimalFraction{8264, 4}}}; }, std::nullopt},
-        PlanChange{"TheDefaultAgentsOfOneSizeOnly", [](SweepPlan& p) { p.Sizes = {{40, 40}, {55, 55}}; },
-                   [](SweepPlan& p) { p.Agents = {AgentAmount{2500, std::nullopt}}; },
+                   [](SweepPlan& p) { p.Give(SettingKey::Density, {DecimalFraction{8264, 4}}); }, std::nullopt},
+        PlanChange{"TheDefaultAgentsOfOneSizeOnly", [](SweepPlan& p) { p.Give(SettingKey::Size, {std::pair{40, 40}, std::pair{55, 55}}); },
+                   [](SweepPlan& p) { p.Give(SettingKey::Agents, {2500}); },
                    std::vector<std::string>{"agents", "the default agents", "--agents 2500"}},
-        PlanChange{"OtherShares", {}, [](SweepPlan& p) { p.Shares = {GroupShares{0, 60, 40, 0, 0}}; },
+        PlanChange{"OtherShares", {}, [](SweepPlan& p) { p.Give(SettingKey::Shares, {GroupShares{0, 60, 40, 0, 0}}); },
                    std::vector<std::string>{"shares", "the default shares", "--shares 60/40"}},
         PlanChange{"TheFirstOfTwoDifferences", {},
                    [](SweepPlan& p) {
-                       p.Radii = {5};
-                       p.Rounds = {8, 9};
+                       p.Give(SettingKey::Radius, {5});
+                       p.Give(SettingKey::Rounds, {8, 9});
                    },
                    std::vector<std::string>{"rounds", "--rounds 100", "--rounds 8,9"}},
-        PlanChange{"OtherSearch", {}, [](SweepPlan& p) { p.Search = {SearchArea{3}, GlobalSearch}; },
+        PlanChange{"OtherSearch", {}, [](SweepPlan& p) { p.Give(SettingKey::Search, {SearchArea{3}, GlobalSearch}); },
                    std::vector<std::string>{"search", "--search 9", "--search 3,global"}},
-        PlanChange{"OtherGroups", {}, [](SweepPlan& p) { p.Groups = {3, 2}; },
+        PlanChange{"OtherGroups", {}, [](SweepPlan& p) { p.Give(SettingKey::Groups, {3, 2}); },
                    std::vector<std::string>{"groups", "--groups 2", "--groups 3,2"}},
-        PlanChange{"OtherDiscrimination", {}, [](SweepPlan& p) { p.Discrimination = {true}; },
+        PlanChange{"OtherDiscrimination", {}, [](SweepPlan& p) { p.Give(SettingKey::Discrimination, {true}); },
                    std::vector<std::string>{"discrimination", "--discrimination none", "--discrimination exists"}},
         PlanChange{"OtherDecaysAndShapes", {},
                    [](SweepPlan& p) {
-                       p.Decays = {Decay::Nb, Decay::Power0};
-                       p.Shapes = {ImpactShape::FourthRoot};
+                       p.Give(SettingKey::Decay, {Decay::Nb, Decay::Power0});
+                       p.Give(SettingKey::Shape, {ImpactShape::FourthRoot});
                    },
                    std::vector<std::string>{"decay", "--decay 4", "--decay nb,0"}},
-        PlanChange{"OtherShapes", {}, [](SweepPlan& p) { p.Shapes = {ImpactShape::FourthRoot, ImpactShape::RiseAndFall}; },
+        PlanChange{"OtherShapes", {}, [](SweepPlan& p) { p.Give(SettingKey::Shape, {ImpactShape::FourthRoot, ImpactShape::RiseAndFall}); },
                    std::vector<std::string>{"shape", "--shape d", "--shape d^1/4,RU"}},
-        PlanChange{"OtherSizes", {}, [](SweepPlan& p) { p.Sizes = {{40, 60}, {40, 40}}; },
+        PlanChange{"OtherSizes", {}, [](SweepPlan& p) { p.Give(SettingKey::Size, {std::pair{40, 60}, std::pair{40, 40}}); },
                    std::vector<std::string>{"size", "--size 55", "--size 40x60,40"}},
-        PlanChange{"OtherDensities", [](SweepPlan& p) { p.Agents = {AgentAmount{0, DecimalFraction{5, 1}}}; },
-                   [](SweepPlan& p) { p.Agents = {AgentAmount{0, DecimalFraction{25, 2}}, AgentAmount{0, DecimalFraction{5, 1}}}; },
+        PlanChange{"OtherDensities", [](SweepPlan& p) { p.Give(SettingKey::Density, {DecimalFraction{5, 1}}); },
+                   [](SweepPlan& p) { p.Give(SettingKey::Density, {DecimalFraction{25, 2}, DecimalFraction{5, 1}}); },
                    std::vector<std::string>{"agents", "--density 0.5", "--density 0.25,0.5"}},
         PlanChange{"OtherSharesOfThreeGroups",
                    [](SweepPlan& p) {
-                       p.Groups = {3};
-                       p.Shares = {GroupShares{0, 50, 30, 20, 0}};
+                       p.Give(SettingKey::Groups, {3});
+                       p.Give(SettingKey::Shares, {GroupShares{0, 50, 30, 20, 0}});
                    },
-                   [](SweepPlan& p) { p.Shares = {GroupShares{0, 40, 30, 30, 0}}; },
+                   [](SweepPlan& p) { p.Give(SettingKey::Shares, {GroupShares{0, 40, 30, 30, 0}}); },
                    std::vector<std::string>{"shares", "--shares 50/30/20", "--shares 40/30/30"}},
-        PlanChange{"OtherRadii", {}, [](SweepPlan& p) { p.Radii = {3, 15}; },
+        PlanChange{"OtherRadii", {}, [](SweepPlan& p) { p.Give(SettingKey::Radius, {3, 15}); },
                    std::vector<std::string>{"radius", "--radius 15", "--radius 3,15"}},
         PlanChange{"OtherReplicates", {}, [](SweepPlan& p) { p.Replicates = 3; },
                    std::vector<std::string>{"replicates", "--replicates 10", "--replicates 3"}},
