@@ -331,6 +331,12 @@ std::optional<SettingKey> SettingNamed(std::string_view name) {
     return std::nullopt;
 }
 
+SettingKey StandsFor(SettingKey key) {
+    auto index = static_cast<std::size_t>(key);
+    while (index > 0 && Describe(static_cast<SettingKey>(index)).Alternative) --index;
+    return static_cast<SettingKey>(index);
+}
+
 bool AtDefault(SettingKey key, const RunSettings& settings) {
     const SettingDescription& setting = Describe(key);
     const auto value = setting.Get(settings);

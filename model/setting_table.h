@@ -100,6 +100,10 @@ std::string_view SettingName(SettingKey key);
 /// The key named `name`, if a setting is called that.
 std::optional<SettingKey> SettingNamed(std::string_view name);
 
+/// The setting that the alternative `key` is another form of (the size for the rows, the agents
+/// for the density): the row before it that is no alternative; `key` itself for any other.
+SettingKey StandsFor(SettingKey key);
+
 /// Whether `settings` hold the default of `key` (nothing given for it leaves it so): what files
 /// and commands that leave defaults out test.
 bool AtDefault(SettingKey key, const RunSettings& settings);

@@ -11,14 +11,6 @@
 namespace vantiro {
 namespace {
 
-/// The setting that the alternative `key` stands for (the agents for the density); `key`
-/// itself for any other.
-SettingKey StandsFor(SettingKey key) {
-    auto index = static_cast<std::size_t>(key);
-    while (index > 0 && Describe(static_cast<SettingKey>(index)).Alternative) --index;
-    return static_cast<SettingKey>(index);
-}
-
 /// The kept setting whose list stands in the place of `key` (one that no alternative stands for):
 /// its alternative's where that is given, otherwise `key`.
 SettingKey InPlaceOf(const SweepPlan& plan, SettingKey key) {

@@ -1,13 +1,13 @@
 #include "sweep/sweep_record.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <variant>
 
 #include <nlohmann/json.hpp>
 
 #include "model/random_source.h"
-#include "model/setting_choices.h"
 #include "model/setting_table.h"
 #include "io/setting_text.h"
 
@@ -24,45 +24,35 @@ bool ReadChecksum(const json& value, Checksum& sum) {
            Checksum::FromRecord(value["bytes"].get<uint64_t>(), value["crc32"].get<std::string>(), sum);
 }
 
-template <typename T, std::size_t N>
-bool ReadLabels(const json& values, const char* key, const std::array<Choice<T>, N>& table, std::vector<T>& list) {
-    if (!values.contains(key) || !values[key].is_array() || values[key].empty()) return false;
-    list.clear();
-    for (const json& item : values[key]) {
-        if (!item.is_string()) return false;
-        const auto value = ValueOfLabel(table, item.get<std::string>());
-        if (!value) return false;
-        list.push_back(*value);
+/// Reads one item of the list of `setting` as sweep.json holds it: a choice's label as text; a
+/// round limit as a number, as every record has written it; any other value as its text or, a
+/// whole number, as a number. The agents are a count that some world can hold, as every record
+/// has held them (a run's reader takes any count, refused once its world is known).
+std::optional<SettingValue> ReadItem(const SettingDescription& setting, const json& item) {
+    const bool text = item.is_string(), number = item.is_number_unsigned();
+    if (!setting.Choices.empty() ? !text : setting.Key == SettingKey::Rounds ? !number : !text && !number) return std::nullopt;
+    const std::string written = text ? item.get<std::string>() : std::to_string(item.get<uint64_t>());
+    std::string error;
+    if (setting.Key == SettingKey::Agents) {
+        const auto count = ParseAgents(written, error);
+        return count ? std::optional<SettingValue>(*count) : std::nullopt;
     }
-    return true;
+    return setting.Read(written, error);
 }
 
-/// A list of `key` whose items `parse` reads from their text (a whole number read as its
-/// digits); a missing or null list when `optional` leaves `list` as it is.
-template <typename T, typename Parse>
-bool ReadTexts(const json& values, const char* key, bool optional, std::vector<T>& list, Parse parse) {
+/// Reads the list of `setting` into `plan`; a missing or null list, where `optional`, leaves the
+/// plan's as it is.
+bool ReadList(const json& values, const SettingDescription& setting, bool optional, SweepPlan& plan) {
+    const std::string key(setting.Name);
     if (!values.contains(key) || values[key].is_null()) return optional;
     if (!values[key].is_array() || values[key].empty()) return false;
-    list.clear();
+    std::vector<SettingValue> list;
     for (const json& item : values[key]) {
-        if (!item.is_string() && !item.is_number_unsigned()) return false;
-        std::string error;
-        const auto value = parse(item.is_string() ? item.get<std::string>() : std::to_string(item.get<uint64_t>()), error);
+        auto value = ReadItem(setting, item);
         if (!value) return false;
-        list.push_back(*value);
+        list.push_back(std::move(*value));
     }
-    return true;
-}
-
-bool ReadRounds(const json& values, std::vector<int32_t>& rounds) {
-    if (!values.contains("rounds") || !values["rounds"].is_array() || values["rounds"].empty()) return false;
-    rounds.clear();
-    for (const json& item : values["rounds"]) {
-        if (!item.is_number_unsigned()) return false;
-        const auto value = item.get<uint64_t>();
-        if (value < 1 || value > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) return false;
-        rounds.push_back(static_cast<int32_t>(value));
-    }
+    plan.Give(setting.Key, std::move(list));
     return true;
 }
 
@@ -129,58 +119,23 @@ std::optional<SweepRecord> SweepRecord::FromJson(const std::string& text) {
     if (!parsed.contains("values") || !parsed["values"].is_object()) return std::nullopt;
     const json& values = parsed["values"];
     SweepPlan& plan = record.Plan;
-    std::vector<uint8_t> groups;
-    std::vector<bool> discrimination;
-    std::vector<int32_t> rounds;
-    std::vector<SearchArea> search;
-    std::vector<Decay> decays;
-    std::vector<ImpactShape> shapes;
-    if (!ReadLabels(values, "groups", GroupChoices, groups) ||
-        !ReadLabels(values, "discrimination", DiscriminationChoices, discrimination) ||
-        !ReadRounds(values, rounds) || !ReadTexts(values, "search", false, search, ParseSearch) ||
-        !ReadLabels(values, "decay", DecayChoices, decays) || !ReadLabels(values, "shape", ShapeChoices, shapes)) {
-        return std::nullopt;
-    }
-    const auto give = [&plan]<typename Stored = void, typename T>(SettingKey key, const std::vector<T>& list) {
-        if (list.empty()) return;
-        std::vector<SettingValue> given;
-        for (const T& item : list) {
-            if constexpr (std::is_void_v<Stored>) {
-                given.emplace_back(item);
-            } else {
-                given.emplace_back(static_cast<Stored>(item));
-            }
-        }
-        plan.Give(key, std::move(given));
-    };
-    give.operator()<int32_t>(SettingKey::Groups, groups);
-    give.operator()<bool>(SettingKey::Discrimination, discrimination);
-    give(SettingKey::Rounds, rounds);
-    give(SettingKey::Search, search);
-    give(SettingKey::Decay, decays);
-    give(SettingKey::Shape, shapes);
-    // Before format 2 every sweep had the default world, and its record names none.
+    // Before format 2 every sweep had the default world, and its record names none; lists whose
+    // defaults follow the world, and an alternative's, are named only where given.
     const bool world = record.Format >= 2;
-    std::vector<std::pair<int32_t, int32_t>> sizes;
-    std::vector<int32_t> counts;
-    std::vector<DecimalFraction> densities;
-    std::vector<GroupShares> shares;
-    std::vector<int32_t> radii;
-    int shareCount = 0;
-    const auto readShares = [&shareCount](const std::string& item, std::string& error) {
-        return ParseShares(item, shareCount, error);
-    };
-    if (!ReadTexts(values, "size", !world, sizes, ParseSize) || !ReadTexts(values, "agents", true, counts, ParseAgents) ||
-        !ReadTexts(values, "density", true, densities, ParseDensity) ||
-        !ReadTexts(values, "shares", true, shares, readShares) ||
-        !ReadTexts(values, "radius", !world, radii, ParseRadius) || (!counts.empty() && !densities.empty())) {
-        return std::nullopt;
+    for (const SettingDescription& setting : SettingTable()) {
+        if (!SweepPlan::Keeps(setting.Key)) continue;
+        const bool optional = setting.FollowsOthers || setting.Alternative || (setting.World && !world);
+        if (!ReadList(values, setting, optional, plan)) return std::nullopt;
     }
-    give(SettingKey::Size, sizes);
-    give(SettingKey::Agents, counts);
-    give(SettingKey::Density, densities);
-    give(SettingKey::Shares, shares);
-    give(SettingKey::Radius, radii);
+    // Given both ways (agents and density), a setting would be given twice.
+    std::array<int, SettingCount> given{};
+    for (const SettingDescription& setting : SettingTable()) {
+        const std::string key(setting.Name);
+        if (SweepPlan::Keeps(setting.Key) && values.contains(key) && !values[key].is_null() &&
+            ++given[static_cast<std::size_t>(StandsFor(setting.Key))] > 1) {
+            return std::nullopt;
+        }
+    }
     if (values.contains("start") && !values["start"].is_null()) {
         const json& start = values["start"];
         StartMapFile file;
