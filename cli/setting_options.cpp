@@ -98,8 +98,9 @@ void AddWorldListOptions(CLI::App& app, WorldListOptions& options) {
 std::optional<std::string> ApplyWorldOptions(WorldOptions& options, bool groupsGiven, RunSettings& settings) {
     if (options.StartFile) {
         std::string error;
-        options.Request.Start = ReadStartMap(*options.StartFile, error);
-        if (!options.Request.Start) return "--start: " + error;
+        auto map = ReadStartMap(*options.StartFile, error);
+        if (!map) return "--start: " + error;
+        Give(options.Request, SettingKey::Start, std::move(map));
     }
     if (const auto problem = ApplyWorld(options.Request, groupsGiven, settings)) {
         return ProblemText(*problem, OptionWord);

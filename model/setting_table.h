@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -20,6 +21,9 @@ namespace vantiro {
 /// shape, a size as rows and columns, a density as written, shares, a start map.
 using SettingValue = std::variant<int32_t, bool, SearchArea, Decay, ImpactShape, std::pair<int32_t, int32_t>,
                                   DecimalFraction, GroupShares, std::shared_ptr<const StartMap>>;
+
+/// A list of values of each setting, by key: a sweep's lists, the worlds a front end gives.
+using SettingLists = std::array<std::vector<SettingValue>, SettingCount>;
 
 /// Everything every front end needs to know of one setting: how it is named, captioned, read,
 /// written and checked, and where it belongs. The command line's options, the sweep's lists,

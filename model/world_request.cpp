@@ -1,6 +1,8 @@
 #include "model/world_request.h"
 
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <tuple>
 
 #include "model/setting_table.h"
@@ -19,31 +21,42 @@ std::string Plain(SettingKey key) { return std::string(SettingName(key)); }
 /// The first of the lists given that exclude one another, as the front end words it.
 std::optional<SettingProblem> Exclusion(const WorldListRequest& request, WorldUse use, const SettingWording& word) {
     const bool sweep = use == WorldUse::Sweep;
+    const auto given = [&request](SettingKey key) { return !request.Of(key).empty(); };
     // A run names the settings in its reason as they are named; a sweep as its front end does,
     // in a reason that stands alone.
     const SettingWording& name = sweep ? word : SettingWording(Plain);
-    if (!request.Sizes.empty() && (!request.Rows.empty() || !request.Cols.empty())) {
+    if (given(SettingKey::Size) && (given(SettingKey::Rows) || given(SettingKey::Cols))) {
         const std::string size = name(SettingKey::Size), rows = name(SettingKey::Rows), cols = name(SettingKey::Cols);
         return SettingProblem{SettingKey::Size,
                               size + " and " + rows + " or " + cols + " both give the " + (sweep ? "sizes" : "grid's size") +
                                   "; give " + size + ", or " + rows + " and " + cols,
                               sweep};
     }
-    if (!request.Agents.empty() && !request.Densities.empty()) {
+    if (given(SettingKey::Agents) && given(SettingKey::Density)) {
         return SettingProblem{SettingKey::Density,
                               name(SettingKey::Agents) + " and " + name(SettingKey::Density) +
                                   " both give the agents; give one of them",
                               sweep};
     }
     if (request.StartGiven) {
-        for (const auto& [given, key] :
-             {std::pair{!request.Sizes.empty(), SettingKey::Size}, {!request.Rows.empty(), SettingKey::Rows},
-              {!request.Cols.empty(), SettingKey::Cols}, {!request.Agents.empty(), SettingKey::Agents},
-              {!request.Densities.empty(), SettingKey::Density}, {!request.Shares.empty(), SettingKey::Shares}}) {
-            if (given) return SettingProblem{key, "the start map fixes the size, the agents and the shares; leave it out"};
+        // Every setting that does not apply beside a start map.
+        RunSettings mapped;
+        mapped.World.Start = std::make_shared<const StartMap>();
+        for (const SettingDescription& setting : SettingTable()) {
+            if (setting.World && setting.Applies && !setting.Applies(mapped) && given(setting.Key)) {
+                return SettingProblem{setting.Key, "the start map fixes the size, the agents and the shares; leave it out"};
+            }
         }
     }
     return std::nullopt;
+}
+
+/// The items of `list` as `T`.
+template <typename T>
+std::vector<T> Items(const std::vector<SettingValue>& list) {
+    std::vector<T> items;
+    for (const SettingValue& value : list) items.push_back(std::get<T>(value));
+    return items;
 }
 
 /// Why `shares` do not all give one number of groups, or not the number given.
@@ -76,39 +89,46 @@ std::optional<SettingProblem> SharesProblem(const std::vector<GroupShares>& shar
 std::variant<WorldLists, SettingProblem> ApplyWorldLists(const WorldListRequest& request, const std::vector<uint8_t>* groups,
                                                          WorldUse use, const SettingWording& word) {
     if (auto problem = Exclusion(request, use, word)) return *problem;
-    const WorldSettings defaults;
-    WorldLists lists{{{defaults.Rows, defaults.Cols}}, {AgentAmount{}}, {GroupShares{}}, {defaults.Radius}, std::nullopt};
-    if (!request.Sizes.empty()) lists.Sizes = request.Sizes;
-    if (!request.Rows.empty() || !request.Cols.empty()) {
-        const std::vector<int32_t> rows = request.Rows.empty() ? std::vector<int32_t>{defaults.Rows} : request.Rows;
-        const std::vector<int32_t> cols = request.Cols.empty() ? std::vector<int32_t>{defaults.Cols} : request.Cols;
-        lists.Sizes.clear();
+    using Size = std::pair<int32_t, int32_t>;
+    WorldLists lists;
+    const RunSettings defaults;
+    for (const SettingDescription& setting : SettingTable()) {
+        if (!setting.World || !setting.Swept || setting.Alternative || setting.FollowsOthers) continue;
+        lists.Lists[static_cast<std::size_t>(setting.Key)] = {*setting.Default(defaults)};
+    }
+    for (const SettingDescription& setting : SettingTable()) {
+        // The rows and the columns are given as the sizes they make.
+        const bool listed = setting.World && setting.Swept && !request.Of(setting.Key).empty();
+        if (listed && StandsFor(setting.Key) != SettingKey::Size) {
+            lists.Lists[static_cast<std::size_t>(setting.Key)] = request.Of(setting.Key);
+        }
+    }
+    const auto& rowsGiven = request.Of(SettingKey::Rows);
+    const auto& colsGiven = request.Of(SettingKey::Cols);
+    std::vector<SettingValue>& sizes = lists.Lists[static_cast<std::size_t>(SettingKey::Size)];
+    if (!request.Of(SettingKey::Size).empty()) sizes = request.Of(SettingKey::Size);
+    if (!rowsGiven.empty() || !colsGiven.empty()) {
+        const auto rows = rowsGiven.empty() ? std::vector<int32_t>{defaults.World.Rows} : Items<int32_t>(rowsGiven);
+        const auto cols = colsGiven.empty() ? std::vector<int32_t>{defaults.World.Cols} : Items<int32_t>(colsGiven);
+        sizes.clear();
         for (const int32_t r : rows) {
-            for (const int32_t c : cols) lists.Sizes.emplace_back(r, c);
+            for (const int32_t c : cols) sizes.emplace_back(Size{r, c});
         }
     }
-    if (!request.Agents.empty()) {
-        // In the lists 0 agents are the default of each size: a sweep refuses them given with
-        // the range of the first size, where it would begin (a run once its world is known).
-        if (use == WorldUse::Sweep && std::find(request.Agents.begin(), request.Agents.end(), 0) != request.Agents.end()) {
-            const auto [rows, cols] = lists.Sizes.front();
-            SettingProblem problem = *AgentCountProblem(0, int64_t{rows} * cols);
-            problem.Reason += " (with size " + SizeText(lists.Sizes.front()) + ")";
-            return problem;
-        }
-        lists.Agents.clear();
-        for (const int32_t count : request.Agents) lists.Agents.push_back({count, std::nullopt});
+    const auto counts = Items<int32_t>(request.Of(SettingKey::Agents));
+    // In the lists 0 agents are the default of each size: a sweep refuses them given with the
+    // range of the first size, where it would begin (a run once its world is known).
+    if (use == WorldUse::Sweep && std::find(counts.begin(), counts.end(), 0) != counts.end()) {
+        const auto [rows, cols] = std::get<Size>(sizes.front());
+        SettingProblem problem = *AgentCountProblem(0, int64_t{rows} * cols);
+        problem.Reason += " (with size " + SizeText(std::get<Size>(sizes.front())) + ")";
+        return problem;
     }
-    if (!request.Densities.empty()) {
-        lists.Agents.clear();
-        for (const DecimalFraction& density : request.Densities) lists.Agents.push_back({0, density});
+    if (!request.Of(SettingKey::Shares).empty()) {
+        const auto shares = Items<GroupShares>(request.Of(SettingKey::Shares));
+        if (auto problem = SharesProblem(shares, groups, use, word)) return *problem;
+        lists.Groups = static_cast<uint8_t>(GroupsOf(shares.front()));
     }
-    if (!request.Shares.empty()) {
-        if (auto problem = SharesProblem(request.Shares, groups, use, word)) return *problem;
-        lists.Groups = static_cast<uint8_t>(GroupsOf(request.Shares.front()));
-        lists.Shares = request.Shares;
-    }
-    if (!request.Radii.empty()) lists.Radii = request.Radii;
     return lists;
 }
 
@@ -133,54 +153,20 @@ std::optional<SettingProblem> WorldProblem(RunSettings& settings, const AgentAmo
 }
 
 void Give(WorldRequest& request, SettingKey key, const SettingValue& value) {
-    using Size = std::pair<int32_t, int32_t>;
-    switch (key) {
-        case SettingKey::Size: request.Size = std::get<Size>(value); break;
-        case SettingKey::Rows: request.Rows = std::get<int32_t>(value); break;
-        case SettingKey::Cols: request.Cols = std::get<int32_t>(value); break;
-        case SettingKey::Agents: request.Agents = std::get<int32_t>(value); break;
-        case SettingKey::Density: request.Density = std::get<DecimalFraction>(value); break;
-        case SettingKey::Shares:
-            request.Shares = std::get<GroupShares>(value);
-            request.ShareCount = GroupsOf(*request.Shares);
-            break;
-        case SettingKey::Radius: request.Radius = std::get<int32_t>(value); break;
-        case SettingKey::Start: request.Start = std::get<std::shared_ptr<const StartMap>>(value); break;
-        default: break;
-    }
+    request.Values[static_cast<std::size_t>(key)] = value;
 }
 
 void Give(WorldListRequest& request, SettingKey key, const std::vector<SettingValue>& values) {
-    const auto assign = [&values]<typename T>(std::vector<T>& list) {
-        list.clear();
-        for (const SettingValue& value : values) list.push_back(std::get<T>(value));
-    };
-    switch (key) {
-        case SettingKey::Size: assign(request.Sizes); break;
-        case SettingKey::Rows: assign(request.Rows); break;
-        case SettingKey::Cols: assign(request.Cols); break;
-        case SettingKey::Agents: assign(request.Agents); break;
-        case SettingKey::Density: assign(request.Densities); break;
-        case SettingKey::Shares: assign(request.Shares); break;
-        case SettingKey::Radius: assign(request.Radii); break;
-        default: break;
-    }
+    request.Lists[static_cast<std::size_t>(key)] = values;
 }
 
 WorldListRequest ListsOf(const WorldRequest& request) {
-    const auto one = [](const auto& value) {
-        using T = typename std::decay_t<decltype(value)>::value_type;
-        return value ? std::vector<T>{*value} : std::vector<T>{};
-    };
     WorldListRequest lists;
-    lists.Sizes = one(request.Size);
-    lists.Rows = one(request.Rows);
-    lists.Cols = one(request.Cols);
-    lists.Agents = one(request.Agents);
-    lists.Densities = one(request.Density);
-    lists.Shares = one(request.Shares);
-    lists.Radii = one(request.Radius);
-    lists.StartGiven = request.Start != nullptr;
+    for (const SettingDescription& setting : SettingTable()) {
+        const auto& value = request.Values[static_cast<std::size_t>(setting.Key)];
+        if (value && setting.Swept) lists.Lists[static_cast<std::size_t>(setting.Key)] = {*value};
+    }
+    lists.StartGiven = request.Given<std::shared_ptr<const StartMap>>(SettingKey::Start).value_or(nullptr) != nullptr;
     return lists;
 }
 
@@ -189,9 +175,9 @@ std::optional<SettingProblem> ApplyWorld(const WorldRequest& request, bool group
     const auto applied = ApplyWorldLists(ListsOf(request), groupsGiven ? &groups : nullptr, WorldUse::Run, Plain);
     if (const auto* problem = std::get_if<SettingProblem>(&applied)) return *problem;
     const WorldLists& lists = std::get<WorldLists>(applied);
-    WorldSettings& world = settings.World;
-    if (request.Start) {
-        const StartMap& map = *request.Start;
+    const auto start = request.Given<std::shared_ptr<const StartMap>>(SettingKey::Start).value_or(nullptr);
+    if (start) {
+        const StartMap& map = *start;
         if (groupsGiven && map.HighestGroup() != settings.GroupCount) {
             const auto cell = FirstCellAbove(map, settings.GroupCount, map.Source.empty() ? "row" : "line");
             return SettingProblem{SettingKey::Start,
@@ -199,20 +185,32 @@ std::optional<SettingProblem> ApplyWorld(const WorldRequest& request, bool group
                                         : "the map's highest group is " + std::to_string(map.HighestGroup()) + ", not") +
                                       " groups " + std::to_string(settings.GroupCount)};
         }
-        Describe(SettingKey::Start).Put(request.Start, settings);
+        Describe(SettingKey::Start).Put(start, settings);
     }
-    if (request.Size || request.Rows || request.Cols) std::tie(world.Rows, world.Cols) = lists.Sizes.front();
-    if (request.Radius) world.Radius = lists.Radii.front();
-    if (lists.Groups) {
-        settings.GroupCount = *lists.Groups;
-        world.Shares = lists.Shares.front();
+    // Each setting given, in any of its forms (rows for the size), takes its one value, in the
+    // table's order (a density after the size it is a share of, the shares' groups).
+    std::array<bool, SettingCount> given{};
+    for (const SettingDescription& setting : SettingTable()) {
+        if (request.Values[static_cast<std::size_t>(setting.Key)]) {
+            given[static_cast<std::size_t>(StandsFor(setting.Key))] = true;
+        }
     }
-    if (request.Agents) world.Agents = lists.Agents.front().Count;
-    const std::optional<SettingKey> side =
-        request.Size ? std::optional(SettingKey::Size) : request.Start ? std::optional(SettingKey::Start) : std::nullopt;
-    if (auto problem = WorldProblem(settings, lists.Agents.front(), side)) return problem;
+    for (const SettingDescription& setting : SettingTable()) {
+        const auto& list = lists.Of(setting.Key);
+        const bool inSomeForm = given[static_cast<std::size_t>(StandsFor(setting.Key))];
+        if (setting.Key != SettingKey::Start && inSomeForm && !list.empty()) setting.Put(list.front(), settings);
+    }
+    AgentAmount agents;
+    if (const auto density = request.Given<DecimalFraction>(SettingKey::Density)) agents.Density = density;
+    const std::optional<SettingKey> side = request.Values[static_cast<std::size_t>(SettingKey::Size)]
+                                               ? std::optional(SettingKey::Size)
+                                           : start ? std::optional(SettingKey::Start)
+                                                   : std::nullopt;
+    if (auto problem = WorldProblem(settings, agents, side)) return problem;
     // In the settings 0 agents are the default: given, they are refused with this world's range.
-    if (request.Agents == 0) return AgentCountProblem(0, int64_t{world.Rows} * world.Cols);
+    if (request.Given<int32_t>(SettingKey::Agents) == 0) {
+        return AgentCountProblem(0, int64_t{settings.World.Rows} * settings.World.Cols);
+    }
     return std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,32 +25,26 @@ struct AgentAmount {
 };
 
 /// The worlds as a front end was given them: a list of values for each of the world's
-/// settings, each value read (setting_text.h) but not yet checked against the others. A run
-/// gives lists of one; an empty list is a setting not given.
+/// settings, by key, each value read (setting_text.h) but not yet checked against the others. A
+/// run gives lists of one; an empty list is a setting not given.
 struct WorldListRequest {
-    std::vector<std::pair<int32_t, int32_t>> Sizes;
-    std::vector<int32_t> Rows;
-    std::vector<int32_t> Cols;
-    std::vector<int32_t> Agents;
-    std::vector<DecimalFraction> Densities;
-    std::vector<GroupShares> Shares;
-    std::vector<int32_t> Radii;
+    SettingLists Lists;
     /// Whether a start map is given (read by the caller, before or after): it fixes the size,
     /// the agents and the groups.
     bool StartGiven = false;
+    /// The list given of `key`.
+    const std::vector<SettingValue>& Of(SettingKey key) const { return Lists[static_cast<std::size_t>(key)]; }
 };
 
-/// The world's lists of a request as a sweep combines them; a run takes the one value of each.
+/// The world's lists of a request as a sweep combines them, by key; a run takes the one value of
+/// each. The size is the sizes given, every rows with every cols (which keep no list), or the
+/// default size; the radius the radii given or the default. The agents, the density and the
+/// shares are as given: empty where each world takes its own default.
 struct WorldLists {
-    /// Rows and columns: the sizes given, every rows with every cols, or the default size.
-    std::vector<std::pair<int32_t, int32_t>> Sizes;
-    /// One default amount when neither agents nor densities are given.
-    std::vector<AgentAmount> Agents;
-    /// All zero (the defaults of the groups) when no shares are given.
-    std::vector<GroupShares> Shares;
-    std::vector<int32_t> Radii;
+    SettingLists Lists;
     /// The number of groups that the shares fix, when they are given.
     std::optional<uint8_t> Groups;
+    const std::vector<SettingValue>& Of(SettingKey key) const { return Lists[static_cast<std::size_t>(key)]; }
 };
 
 /// Whose lists they are: their messages differ where a sweep's lists differ from one run's.
@@ -72,17 +67,17 @@ std::variant<WorldLists, SettingProblem> ApplyWorldLists(const WorldListRequest&
 std::optional<SettingProblem> WorldProblem(RunSettings& settings, const AgentAmount& agents,
                                            std::optional<SettingKey> side);
 
-/// One world as a front end was given it, each value read but not yet checked.
+/// One world as a front end was given it, each value read but not yet checked: the value of
+/// each of the world's settings by key (a start map read from its file), nothing where not given.
 struct WorldRequest {
-    std::optional<std::pair<int32_t, int32_t>> Size;
-    std::optional<int32_t> Rows;
-    std::optional<int32_t> Cols;
-    std::optional<int32_t> Agents;
-    std::optional<DecimalFraction> Density;
-    std::optional<GroupShares> Shares;
-    int ShareCount = 0;
-    std::optional<int32_t> Radius;
-    std::shared_ptr<const StartMap> Start;
+    std::array<std::optional<SettingValue>, SettingCount> Values;
+    /// The value given of `key`, as its type `T`; nothing where it was not given.
+    template <typename T>
+    std::optional<T> Given(SettingKey key) const {
+        const auto& value = Values[static_cast<std::size_t>(key)];
+        if (!value) return std::nullopt;
+        return std::get<T>(*value);
+    }
 };
 
 /// Gives `request` the value of the world's setting `key`, as its Read reads it; a start map

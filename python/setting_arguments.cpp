@@ -154,14 +154,14 @@ std::string DefaultLiteral(SettingKey key) {
 }
 
 /// A whole-number keyword of the world, or None for the default.
-KeywordRule WorldNumber(SettingKey key, std::optional<int32_t> WorldRequest::*field, long long least, long long most,
+KeywordRule WorldNumber(SettingKey key, long long least, long long most,
                         std::string defaultText, std::string meaning) {
     return {key,
             {std::string(SettingName(key)), RangeText(least, most) + ", or None", std::move(defaultText),
              std::move(meaning)},
-            [field, least, most](const std::string& keyword, py::handle value, Reading& reading) {
+            [key, least, most](const std::string& keyword, py::handle value, Reading& reading) {
                 if (value.is_none()) return;
-                reading.World.*field = static_cast<int32_t>(WholeNumberIn(keyword, value, least, most));
+                Give(reading.World, key, static_cast<int32_t>(WholeNumberIn(keyword, value, least, most)));
             },
             [least, most] { return RangeOf(least, most); }};
 }
@@ -251,7 +251,7 @@ void ReadDensity(const std::string& keyword, py::handle value, Reading& reading)
     // The decimal that the float's repr writes, read exactly: 0.8 is 0.8.
     const std::string text = PyFloat_Check(value.ptr()) ? std::string(py::repr(value))
                                                         : TextOf(keyword, value, "a float or str such as 0.8");
-    reading.World.Density = std::get<DecimalFraction>(Parsed(SettingKey::Density, keyword, text));
+    Give(reading.World, SettingKey::Density, Parsed(SettingKey::Density, keyword, text));
 }
 
 void ReadShares(const std::string& keyword, py::handle value, Reading& reading) {
@@ -266,8 +266,10 @@ void ReadShares(const std::string& keyword, py::handle value, Reading& reading) 
         text += number ? std::to_string(*number) : std::string("?");
     }
     std::string error;
-    reading.World.Shares = ParseShares(text, reading.World.ShareCount, error);
-    if (!reading.World.Shares) throw py::value_error(keyword + ": " + error);
+    int count = 0;
+    const auto shares = ParseShares(text, count, error);
+    if (!shares) throw py::value_error(keyword + ": " + error);
+    Give(reading.World, SettingKey::Shares, *shares);
 }
 
 void ReadStart(const std::string& keyword, py::handle value, Reading& reading) {
@@ -284,9 +286,9 @@ void ReadStart(const std::string& keyword, py::handle value, Reading& reading) {
     }
     std::vector<uint8_t> groups(map.data(), map.data() + map.size());
     std::string error;
-    reading.World.Start =
-        MakeStartMap(static_cast<int32_t>(rows), static_cast<int32_t>(cols), std::move(groups), error);
-    if (!reading.World.Start) throw py::value_error(keyword + ": " + error);
+    auto made = MakeStartMap(static_cast<int32_t>(rows), static_cast<int32_t>(cols), std::move(groups), error);
+    if (!made) throw py::value_error(keyword + ": " + error);
+    Give(reading.World, SettingKey::Start, std::move(made));
 }
 
 /// The rule of the keyword that gives `key`; none for the size, which a run takes as its rows
@@ -331,15 +333,15 @@ std::optional<KeywordRule> RuleOf(SettingKey key) {
         case SettingKey::Size: return std::nullopt;
         case SettingKey::Rows:
             // None, so that a start map can give the size.
-            return WorldNumber(key, &WorldRequest::Rows, minSide, MaxSide, "None",
+            return WorldNumber(key, minSide, MaxSide, "None",
                                "rows of the grid, at least 2 x radius + 1; None: " + std::to_string(world.Rows) +
                                    ", or the start map's");
         case SettingKey::Cols:
-            return WorldNumber(key, &WorldRequest::Cols, minSide, MaxSide, "None",
+            return WorldNumber(key, minSide, MaxSide, "None",
                                "columns of the grid, at least 2 x radius + 1; None: " + std::to_string(world.Cols) +
                                    ", or the start map's");
         case SettingKey::Agents: {
-            KeywordRule agents = WorldNumber(key, &WorldRequest::Agents, 1, int64_t{MaxSide} * MaxSide - 1, "None",
+            KeywordRule agents = WorldNumber(key, 1, int64_t{MaxSide} * MaxSide - 1, "None",
                                              "agents, fewer than the cells; None: cells x 100 / 121, rounded half up");
             // As the command lines read it: any count that fits, 0 too, so that one the world
             // cannot hold is refused once the world is known (ApplyWorld), naming that world's range.
@@ -347,7 +349,7 @@ std::optional<KeywordRule> RuleOf(SettingKey key) {
                 if (!value.is_none()) {
                     const auto count = WholeNumber(keyword, value, "an int from 1 to the cells less one");
                     if (count && *count >= 0 && *count <= std::numeric_limits<int32_t>::max()) {
-                        reading.World.Agents = static_cast<int32_t>(*count);
+                        Give(reading.World, SettingKey::Agents, static_cast<int32_t>(*count));
                         return;
                     }
                 }
@@ -366,7 +368,7 @@ std::optional<KeywordRule> RuleOf(SettingKey key) {
                                 "None", "percent of the agents in each group; their count is the number of groups"},
                                ReadShares, nullptr};
         case SettingKey::Radius:
-            return WorldNumber(key, &WorldRequest::Radius, MinRadius, MaxRadius, DefaultLiteral(key),
+            return WorldNumber(key, MinRadius, MaxRadius, DefaultLiteral(key),
                                "field radius: the impact sums the cells within this many steps");
         case SettingKey::Start:
             return KeywordRule{key,

@@ -136,7 +136,7 @@ std::pair<int32_t, int32_t> SizeOf(py::handle item) {
         } catch (const py::value_error& e) {
             throw py::value_error(shown + e.what());
         }
-        return {*world.Rows, *world.Cols};
+        return {*world.Given<int32_t>(SettingKey::Rows), *world.Given<int32_t>(SettingKey::Cols)};
     }
     try {
         ReadSettingValue(SettingKey::Rows, item, settings, world, size);
@@ -144,7 +144,8 @@ std::pair<int32_t, int32_t> SizeOf(py::handle item) {
         throw py::type_error(size + ": " + std::string(py::repr(item)) + " is of type " + Py_TYPE(item.ptr())->tp_name +
                              "; give an int N (N x N), a tuple (rows, cols) or a str 'RxC'");
     }
-    return {*world.Rows, *world.Rows};
+    const int32_t side = *world.Given<int32_t>(SettingKey::Rows);
+    return {side, side};
 }
 
 /// Shares as Simulation() takes them, or the command line's "60/40".
@@ -158,15 +159,24 @@ GroupShares SharesOf(py::handle item) {
     RunSettings settings;
     WorldRequest world;
     ReadSettingValue(SettingKey::Shares, item, settings, world);
-    return *world.Shares;
+    return *world.Given<GroupShares>(SettingKey::Shares);
 }
 
 /// The items of `list` as the table's values, each as `value` makes it.
 template <typename T, typename Value = std::identity>
 std::vector<SettingValue> Values(const std::vector<T>& list, Value value = {}) {
     std::vector<SettingValue> values;
-    for (const T& item : list) values.emplace_back(value(item));
+    for (const auto& item : list) values.emplace_back(value(T{item}));
     return values;
+}
+
+/// The list of the rule `key`, each item read as Simulation() reads it, as the table's values
+/// (of type `T`).
+template <typename T>
+std::vector<SettingValue> RuleList(SettingKey key, py::handle list) {
+    return Values(SettingList<T>(key, list, [key](const RunSettings& settings, const WorldRequest&) {
+        return std::get<T>(*Describe(key).Get(settings));
+    }));
 }
 
 /// Reads the list of the setting `key` into the plan's list of it, or the world's.
@@ -174,28 +184,28 @@ void ReadSettingList(SettingKey key, py::handle list, SweepPlan& plan, WorldList
     using Run = const RunSettings&;
     using World = const WorldRequest&;
     switch (key) {
-        case SettingKey::Groups:
-            plan.Give(key, Values(SettingList<int32_t>(key, list, [](Run s, World) { return int32_t{s.GroupCount}; })));
+        case SettingKey::Groups: plan.Give(key, RuleList<int32_t>(key, list)); return;
+        case SettingKey::Discrimination: plan.Give(key, RuleList<bool>(key, list)); return;
+        case SettingKey::Rounds: plan.Give(key, RuleList<int32_t>(key, list)); return;
+        case SettingKey::Search: plan.Give(key, RuleList<SearchArea>(key, list)); return;
+        case SettingKey::Decay: plan.Give(key, RuleList<Decay>(key, list)); return;
+        case SettingKey::Shape: plan.Give(key, RuleList<ImpactShape>(key, list)); return;
+        case SettingKey::Size:
+            Give(world, key, Values(ReadList<std::pair<int32_t, int32_t>>(key, list, SizeOf)));
             return;
-        case SettingKey::Discrimination:
-            // vector<bool> holds no references, so the items come through a plain vector first.
-            plan.Give(key, Values(SettingList<char>(key, list, [](Run s, World) {
-                          return static_cast<char>(s.MinorityDiscrimination);
-                      }), [](char exists) { return exists != 0; }));
+        case SettingKey::Shares: Give(world, key, Values(ReadList<GroupShares>(key, list, SharesOf))); return;
+        case SettingKey::Rows:
+        case SettingKey::Cols:
+        case SettingKey::Agents:
+        case SettingKey::Radius:
+            Give(world, key,
+                 Values(SettingList<int32_t>(key, list, [key](Run, World w) { return *w.Given<int32_t>(key); })));
             return;
-        case SettingKey::Rounds: plan.Give(key, Values(SettingList<int32_t>(key, list, [](Run s, World) { return s.RoundLimit; }))); return;
-        case SettingKey::Search: plan.Give(key, Values(SettingList<SearchArea>(key, list, [](Run s, World) { return s.Search; }))); return;
-        case SettingKey::Decay: plan.Give(key, Values(SettingList<Decay>(key, list, [](Run s, World) { return s.DecayOption; }))); return;
-        case SettingKey::Shape: plan.Give(key, Values(SettingList<ImpactShape>(key, list, [](Run s, World) { return s.Shape; }))); return;
-        case SettingKey::Size: world.Sizes = ReadList<std::pair<int32_t, int32_t>>(key, list, SizeOf); return;
-        case SettingKey::Rows: world.Rows = SettingList<int32_t>(key, list, [](Run, World w) { return *w.Rows; }); return;
-        case SettingKey::Cols: world.Cols = SettingList<int32_t>(key, list, [](Run, World w) { return *w.Cols; }); return;
-        case SettingKey::Agents: world.Agents = SettingList<int32_t>(key, list, [](Run, World w) { return *w.Agents; }); return;
         case SettingKey::Density:
-            world.Densities = SettingList<DecimalFraction>(key, list, [](Run, World w) { return *w.Density; });
+            Give(world, key, Values(SettingList<DecimalFraction>(key, list, [key](Run, World w) {
+                     return *w.Given<DecimalFraction>(key);
+                 })));
             return;
-        case SettingKey::Shares: world.Shares = ReadList<GroupShares>(key, list, SharesOf); return;
-        case SettingKey::Radius: world.Radii = SettingList<int32_t>(key, list, [](Run, World w) { return *w.Radius; }); return;
         // One file for every run: the sweep's start argument, which no list gives.
         case SettingKey::Start: return;
     }

@@ -94,8 +94,8 @@ bool Always(const SettingDescription&) { return true; }
 
 }  // namespace
 
-std::array<std::vector<SettingValue>, SettingCount> SweepPlan::DefaultLists() {
-    std::array<std::vector<SettingValue>, SettingCount> lists;
+SettingLists SweepPlan::DefaultLists() {
+    SettingLists lists;
     const RunSettings defaults;
     for (const SettingDescription& setting : SettingTable()) {
         if (!Keeps(setting.Key) || setting.FollowsOthers || setting.Alternative) continue;
@@ -193,8 +193,9 @@ std::optional<PlanDifference> SweepPlan::DifferenceFrom(const SweepPlan& other) 
     // groups take them.
     for (const SettingDescription& setting : SettingTable()) {
         if (!Keeps(setting.Key) || setting.Alternative) continue;
-        const bool same = setting.FollowsOthers ? TakenValues(*this, *this, setting.Key) == TakenValues(other, *this, setting.Key)
-                                                : ListOf(setting.Key) == other.ListOf(setting.Key);
+        const bool same = setting.FollowsOthers
+                              ? TakenValues(*this, *this, setting.Key) == TakenValues(other, *this, setting.Key)
+                              : ListOf(setting.Key) == other.ListOf(setting.Key);
         if (same) continue;
         const std::string defaults = setting.FollowsOthers ? "the default " + std::string(setting.Name) : "";
         return differ(std::string(setting.Name), ListText(*this, InPlaceOf(*this, setting.Key), defaults.c_str()),

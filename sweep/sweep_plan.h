@@ -49,14 +49,14 @@ struct SweepPlan {
     /// point takes the default that its world gives it (the agents of each size, the shares of
     /// the groups: FollowsOthers) and for an alternative not given (the density, which stands
     /// in the agents' place when given).
-    std::array<std::vector<SettingValue>, SettingCount> Lists = DefaultLists();
+    SettingLists Lists = DefaultLists();
     /// When given, every run starts from it: it fixes the size, the agents and the groups.
     std::optional<StartMapFile> Start;
     int32_t Replicates = 10;
     uint32_t Seed = 0;
 
     /// The lists of a plan of the defaults.
-    static std::array<std::vector<SettingValue>, SettingCount> DefaultLists();
+    static SettingLists DefaultLists();
 
     friend bool operator==(const SweepPlan&, const SweepPlan&) = default;
 

@@ -30,7 +30,8 @@ bool ReadChecksum(const json& value, Checksum& sum) {
 /// has held them (a run's reader takes any count, refused once its world is known).
 std::optional<SettingValue> ReadItem(const SettingDescription& setting, const json& item) {
     const bool text = item.is_string(), number = item.is_number_unsigned();
-    if (!setting.Choices.empty() ? !text : setting.Key == SettingKey::Rounds ? !number : !text && !number) return std::nullopt;
+    const bool taken = !setting.Choices.empty() ? text : setting.Key == SettingKey::Rounds ? number : text || number;
+    if (!taken) return std::nullopt;
     const std::string written = text ? item.get<std::string>() : std::to_string(item.get<uint64_t>());
     std::string error;
     if (setting.Key == SettingKey::Agents) {

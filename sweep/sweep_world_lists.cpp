@@ -3,17 +3,6 @@
 #include "model/setting_table.h"
 
 namespace vantiro {
-namespace {
-
-/// The table's values of `list`, as `value` makes each.
-template <typename T, typename Value>
-std::vector<SettingValue> Values(const std::vector<T>& list, Value value) {
-    std::vector<SettingValue> values;
-    for (const T& item : list) values.emplace_back(value(item));
-    return values;
-}
-
-}  // namespace
 
 std::optional<std::string> ApplyWorldListOptions(const WorldListOptions& options, bool groupsGiven, SweepPlan& plan,
                                                  const SettingWording& word) {
@@ -26,18 +15,14 @@ std::optional<std::string> ApplyWorldListOptions(const WorldListOptions& options
     const auto applied = ApplyWorldLists(request, groupsGiven ? &groups : nullptr, WorldUse::Sweep, word);
     if (const auto* problem = std::get_if<SettingProblem>(&applied)) return ProblemText(*problem, word);
     const WorldLists& lists = std::get<WorldLists>(applied);
-    const auto same = [](const auto& item) { return SettingValue{item}; };
-    // Lists not given keep the plan's, which hold the defaults.
-    if (!options.Sizes.empty() || !options.Rows.empty() || !options.Cols.empty()) {
-        plan.Give(SettingKey::Size, Values(lists.Sizes, same));
+    // The lists not given are the defaults, as the plan's are; those whose defaults follow the
+    // world stay empty, and the plan keeps its own.
+    for (const SettingDescription& setting : SettingTable()) {
+        if (setting.World && SweepPlan::Keeps(setting.Key) && !lists.Of(setting.Key).empty()) {
+            plan.Give(setting.Key, lists.Of(setting.Key));
+        }
     }
-    if (!options.Agents.empty()) plan.Give(SettingKey::Agents, Values(options.Agents, same));
-    if (!options.Densities.empty()) plan.Give(SettingKey::Density, Values(options.Densities, same));
-    if (lists.Groups) {
-        plan.Give(SettingKey::Groups, {SettingValue{int32_t{*lists.Groups}}});
-        plan.Give(SettingKey::Shares, Values(lists.Shares, same));
-    }
-    if (!options.Radii.empty()) plan.Give(SettingKey::Radius, Values(lists.Radii, same));
+    if (lists.Groups) plan.Give(SettingKey::Groups, {SettingValue{int32_t{*lists.Groups}}});
     return std::nullopt;
 }
 

@@ -192,13 +192,17 @@ void WorldDialog::accept() {
     // Each field is read as the command line reads its option; an empty one is not given.
     WorldRequest request;
     std::string error;
-    const auto read = [this, &error](SettingKey key, auto parse, auto& into) {
+    const auto read = [this, &error, &request](SettingKey key, auto parse) {
         const QLineEdit* field = FieldOf(key);
         if (!field->isEnabled() || field->text().isEmpty()) return true;
         const std::string number = NumberOf(field);
-        into = parse(number, error);
-        if (!into) error = QuotingTyped(error, number, field->text());
-        return into.has_value();
+        const auto value = parse(number, error);
+        if (!value) {
+            error = QuotingTyped(error, number, field->text());
+            return false;
+        }
+        Give(request, key, *value);
+        return true;
     };
     // Any count that fits, 0 too, as the command lines read it: one that the world cannot hold
     // is refused with that world's range once the world is known.
@@ -206,18 +210,19 @@ void WorldDialog::accept() {
         if (const auto count = ParseDecimal(text, 0, std::numeric_limits<int32_t>::max())) return static_cast<int32_t>(*count);
         return TableReader<int32_t>(SettingKey::Agents)(text, why);
     };
-    const auto shares = [&request](const std::string& text, std::string& why) {
-        return ParseShares(text, request.ShareCount, why);
+    const auto shares = [](const std::string& text, std::string& why) {
+        int count = 0;
+        return ParseShares(text, count, why);
     };
     // The first field that does not read is the one named.
     const std::optional<SettingKey> unread =
-        !read(SettingKey::Rows, TableReader<int32_t>(SettingKey::Rows), request.Rows)                  ? SettingKey::Rows
-        : !read(SettingKey::Cols, TableReader<int32_t>(SettingKey::Cols), request.Cols)                ? SettingKey::Cols
-        : !read(SettingKey::Agents, agents, request.Agents)                                            ? SettingKey::Agents
-        : !read(SettingKey::Density, TableReader<DecimalFraction>(SettingKey::Density), request.Density) ? SettingKey::Density
-        : !read(SettingKey::Shares, shares, request.Shares)                                            ? SettingKey::Shares
-        : !read(SettingKey::Radius, TableReader<int32_t>(SettingKey::Radius), request.Radius)          ? SettingKey::Radius
-                                                                                                       : std::optional<SettingKey>();
+        !read(SettingKey::Rows, TableReader<int32_t>(SettingKey::Rows))                  ? SettingKey::Rows
+        : !read(SettingKey::Cols, TableReader<int32_t>(SettingKey::Cols))                ? SettingKey::Cols
+        : !read(SettingKey::Agents, agents)                                              ? SettingKey::Agents
+        : !read(SettingKey::Density, TableReader<DecimalFraction>(SettingKey::Density)) ? SettingKey::Density
+        : !read(SettingKey::Shares, shares)                                              ? SettingKey::Shares
+        : !read(SettingKey::Radius, TableReader<int32_t>(SettingKey::Radius))            ? SettingKey::Radius
+                                                                                         : std::optional<SettingKey>();
     if (unread == SettingKey::Agents) {
         // Not a number at all: the range named is the world's, where the rows and columns give one.
         RunSettings sized = next_;
@@ -229,8 +234,9 @@ void WorldDialog::accept() {
     }
     if (unread) return Refuse(FieldOf(*unread), *unread, error);
     if (!StartField->text().isEmpty()) {
-        request.Start = ReadStartMap(TextOf(StartField), error, nullptr, MapFiles::Regular);
-        if (!request.Start) return Refuse(StartField, SettingKey::Start, error);
+        auto map = ReadStartMap(TextOf(StartField), error, nullptr, MapFiles::Regular);
+        if (!map) return Refuse(StartField, SettingKey::Start, error);
+        Give(request, SettingKey::Start, std::move(map));
     }
 
     // The whole world, checked with the form's options, as the runner checks its options.
@@ -239,7 +245,8 @@ void WorldDialog::accept() {
     if (const auto problem = ApplyWorld(request, false, settings)) {
         if (problem->Key == SettingKey::Search) {
             // The form's option, which the world's smaller side limits.
-            QLineEdit* side = request.Start ? StartField : ColsOf(settings) < RowsOf(settings) ? ColsField : RowsField;
+            const bool mapped = request.Values[static_cast<std::size_t>(SettingKey::Start)].has_value();
+            QLineEdit* side = mapped ? StartField : ColsOf(settings) < RowsOf(settings) ? ColsField : RowsField;
             return Refuse(side, SettingKey::Search,
                           problem->Reason + "; choose a smaller SearchDist on the form first, or a larger world");
         }
