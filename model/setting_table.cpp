@@ -70,6 +70,7 @@ std::vector<SettingDescription> MakeTable() {
         .Put = [](const SettingValue& v, RunSettings& s) { s.GroupCount = static_cast<uint8_t>(std::get<int32_t>(v)); },
         .Column = true,
         .Checked = true,
+        .StemLetter = "g",
         .Help = "number of groups",
         .ListHelp = "numbers of groups",
     });
@@ -118,6 +119,7 @@ std::vector<SettingDescription> MakeTable() {
         .Put = [](const SettingValue& v, RunSettings& s) { s.Search = std::get<SearchArea>(v); },
         .Column = true,
         .Checked = true,
+        .StemLetter = "s",
         .Help = "rings searched round the agent, 1 to " + std::to_string(MaxSearchRings) +
                 " and at most (the smaller side - 1) / 2, or global for the whole grid",
         .ListHelp = "search distances, each a number of rings from 1 to " + std::to_string(MaxSearchRings) +

@@ -86,6 +86,10 @@ struct SettingDescription {
     /// shares, the search with the size): a sweep checks every combination of the lists of
     /// these before it runs, and names their values where one fails.
     bool Checked = false;
+    /// The letter that names it in the name a save proposes (-g3, -s9; a value that is a word,
+    /// such as global, stands alone); empty for a rule that names leave out, so that they keep
+    /// their bytes when settings are added. The world is named by its size and agents.
+    std::string_view StemLetter{};
     /// What vantiro-run's --help says of its option, and vantiro-sweep's of its list.
     std::string Help{};
     std::string ListHelp{};
