@@ -70,6 +70,7 @@ std::vector<SettingDescription> MakeTable() {
         .Put = [](const SettingValue& v, RunSettings& s) { s.GroupCount = static_cast<uint8_t>(std::get<int32_t>(v)); },
         .Column = true,
         .Checked = true,
+        .AlwaysRecorded = true,
         .StemLetter = "g",
         .Help = "number of groups",
         .ListHelp = "numbers of groups",
@@ -87,6 +88,7 @@ std::vector<SettingDescription> MakeTable() {
         },
         .Put = [](const SettingValue& v, RunSettings& s) { s.MinorityDiscrimination = std::get<bool>(v); },
         .Column = true,
+        .AlwaysRecorded = true,
         .Help = "minority discrimination",
         .ListHelp = "minority discrimination",
     });
@@ -104,6 +106,7 @@ std::vector<SettingDescription> MakeTable() {
         .Default = [](const RunSettings&) -> std::optional<SettingValue> { return Number(RunSettings{}.RoundLimit); },
         .Put = [](const SettingValue& v, RunSettings& s) { s.RoundLimit = std::get<int32_t>(v); },
         .Column = true,
+        .AlwaysRecorded = true,
         .Help = "round limit",
         .ListHelp = "round limits",
         .Least = 1,
@@ -119,6 +122,7 @@ std::vector<SettingDescription> MakeTable() {
         .Put = [](const SettingValue& v, RunSettings& s) { s.Search = std::get<SearchArea>(v); },
         .Column = true,
         .Checked = true,
+        .AlwaysRecorded = true,
         .StemLetter = "s",
         .Help = "rings searched round the agent, 1 to " + std::to_string(MaxSearchRings) +
                 " and at most (the smaller side - 1) / 2, or global for the whole grid",
@@ -134,6 +138,7 @@ std::vector<SettingDescription> MakeTable() {
         .Default = [](const RunSettings&) -> std::optional<SettingValue> { return SettingValue{RunSettings{}.DecayOption}; },
         .Put = [](const SettingValue& v, RunSettings& s) { s.DecayOption = std::get<Decay>(v); },
         .Column = true,
+        .AlwaysRecorded = true,
         .Help = "distance decay: nb or 0 for none, k to divide by r^k",
         .ListHelp = "distance decays",
     });
@@ -146,6 +151,7 @@ std::vector<SettingDescription> MakeTable() {
         .Default = [](const RunSettings&) -> std::optional<SettingValue> { return SettingValue{RunSettings{}.Shape}; },
         .Put = [](const SettingValue& v, RunSettings& s) { s.Shape = std::get<ImpactShape>(v); },
         .Column = true,
+        .AlwaysRecorded = true,
         .Help = "impact shape",
         .ListHelp = "impact shapes",
     });
@@ -162,6 +168,7 @@ std::vector<SettingDescription> MakeTable() {
         .Put = [](const SettingValue& v, RunSettings& s) { std::tie(s.World.Rows, s.World.Cols) = std::get<Size>(v); },
         .Applies = WithoutStartMap,
         .Checked = true,
+        .AlwaysRecorded = true,
         .Help = "N x N cells, or R rows and C columns; each side from " + side + " [" + std::to_string(world.Rows) + "]",
         .ListHelp = "sizes, each N or RxC, sides from " + side + " [" + std::to_string(world.Rows) + "]",
     });
@@ -217,6 +224,7 @@ std::vector<SettingDescription> MakeTable() {
         .Column = true,
         .FollowsOthers = true,
         .Checked = true,
+        .AlwaysRecorded = true,
         .Help = "agents, 1 to the cells less one [cells x 100 / 121, rounded half up]",
         .ListHelp = "agents, 1 to the cells less one [cells x 100 / 121, rounded half up]",
     });
@@ -235,6 +243,7 @@ std::vector<SettingDescription> MakeTable() {
         .Alternative = true,
         .Applies = WithoutStartMap,
         .Checked = true,
+        .AlwaysRecorded = true,
         .Help = "the agents as a share of the cells, a decimal between 0 and 1 (rounded half up); instead of --agents",
         .ListHelp = "the agents as shares of the cells, decimals between 0 and 1; instead of --agents",
     });
@@ -264,6 +273,7 @@ std::vector<SettingDescription> MakeTable() {
         .Column = true,
         .FollowsOthers = true,
         .Checked = true,
+        .AlwaysRecorded = true,
         .Help = "percent of the agents in each group, " + RangeText(MinGroups, MaxGroups) +
                 " whole numbers with slashes summing to 100; their count is the number of groups [" + DefaultSharesText() +
                 "]",
@@ -280,6 +290,7 @@ std::vector<SettingDescription> MakeTable() {
         .Put = [](const SettingValue& v, RunSettings& s) { s.World.Radius = std::get<int32_t>(v); },
         .Column = true,
         .Checked = true,
+        .AlwaysRecorded = true,
         .Help = "field radius: the impact sums the cells within this many steps, " + RangeText(MinRadius, MaxRadius) + " [" +
                 std::to_string(world.Radius) + "]",
         .ListHelp = "field radii, " + RangeText(MinRadius, MaxRadius) + " [" + std::to_string(world.Radius) + "]",

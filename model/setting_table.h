@@ -86,6 +86,11 @@ struct SettingDescription {
     /// shares, the search with the size): a sweep checks every combination of the lists of
     /// these before it runs, and names their values where one fails.
     bool Checked = false;
+    /// Whether sweep.json names its list even where it holds the default (null where the
+    /// default follows the world), as every record has. Settings added later leave it false:
+    /// records leave their lists out at the default and read a missing one as the default, so
+    /// that sweep.json keeps its bytes and earlier records stay readable.
+    bool AlwaysRecorded = false;
     /// The letter that names it in the name a save proposes (-g3, -s9; a value that is a word,
     /// such as global, stands alone); empty for a rule that names leave out, so that they keep
     /// their bytes when settings are added. The world is named by its size and agents.

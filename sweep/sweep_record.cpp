@@ -79,8 +79,10 @@ std::string SweepRecord::ToJson() const {
     json values = json::object();
     for (const SettingDescription& setting : SettingTable()) {
         if (!SweepPlan::Keeps(setting.Key)) continue;
-        json& list = values[std::string(setting.Name)] = nullptr;
         const auto items = Plan.ListOf(setting.Key);
+        const auto& defaults = SweepPlan::DefaultLists()[static_cast<std::size_t>(setting.Key)];
+        if (!setting.AlwaysRecorded && (!items || *items == defaults)) continue;
+        json& list = values[std::string(setting.Name)] = nullptr;
         if (!items) continue;
         list = json::array();
         for (const SettingValue& item : *items) list.push_back(ItemJson(setting, item));
@@ -125,7 +127,8 @@ std::optional<SweepRecord> SweepRecord::FromJson(const std::string& text) {
     const bool world = record.Format >= 2;
     for (const SettingDescription& setting : SettingTable()) {
         if (!SweepPlan::Keeps(setting.Key)) continue;
-        const bool optional = setting.FollowsOthers || setting.Alternative || (setting.World && !world);
+        const bool optional =
+            setting.FollowsOthers || setting.Alternative || (setting.World && !world) || !setting.AlwaysRecorded;
         if (!ReadList(values, setting, optional, plan)) return std::nullopt;
     }
     // Given both ways (agents and density), a setting would be given twice.
