@@ -1,6 +1,6 @@
 // Every setting of the table as every front end takes it: vantiro-run's and vantiro-sweep's help
-// and options, the command that repeats a run, sweep.json and runs.csv, and the README's table of
-// options. A setting added to the
+// and options, the command that repeats a run, sweep.json written and read back, runs.csv, and the
+// README's table of options. A setting added to the
 // table and forgotten by a front end fails here; so does one whose example is missing below.
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include "model/run_command_line.h"
 #include "model/setting_table.h"
 #include "sweep/sweep_cluster.h"
+#include "sweep/sweep_record.h"
 #include "sweep/sweep_run.h"
 #include "tests/support/command_line.h"
 #include "tests/support/scratch_folder.h"
@@ -114,6 +115,16 @@ TEST_P(EverySetting, ReachesTheRunsAndTheSweepsFilesAsTheRunnerTakesIt) {
     const std::string name = GetParam().Key == SettingKey::Rows || GetParam().Key == SettingKey::Cols ? "size" : std::string(GetParam().Name);
     EXPECT_NE(record.find("\"" + name + "\": "), std::string::npos) << record;
     EXPECT_EQ(record.find("\"" + name + "\": null"), std::string::npos) << record;
+    // Read back by the table's readers, the record makes the run that the runner took. A record
+    // names the start map's file and checksum only; the map is read again on resuming.
+    const auto recorded = SweepRecord::FromJson(record);
+    ASSERT_TRUE(recorded) << record;
+    if (GetParam().Key != SettingKey::Start) {
+        const RunSettings again = recorded->Plan.RunAt(0).Settings;
+        for (const SettingDescription& setting : SettingTable()) {
+            EXPECT_EQ(SettingText(setting.Key, again), SettingText(setting.Key, settings)) << setting.Name;
+        }
+    }
 
     // runs.csv's columns hold the run's settings as vantiro-run takes them.
     std::istringstream runs(*testing::ReadWholeFile(scratch / "out" / "runs.csv"));
