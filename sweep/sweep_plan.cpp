@@ -4,9 +4,7 @@
 #include <array>
 #include <tuple>
 
-#include "model/setting_choices.h"
 #include "model/setting_table.h"
-#include "io/setting_text.h"
 
 namespace vantiro {
 namespace {
@@ -38,10 +36,10 @@ std::string StartText(const std::optional<StartMapFile>& start) {
     return start ? "--start '" + start->Name + "'" : "no start map";
 }
 
-/// The value of the kept setting `key`, one whose default follows others, that each point of
-/// `plan` takes at its `index`th item, in every world of `plan`'s sizes and groups; the items of
-/// the list in its place (InPlaceOf) put into those worlds, or their defaults where none is
-/// given.
+/// The values of `key`, a setting whose default follows others (the agents, the shares), that
+/// the runs of `plan` take: for each item of the list in its place (InPlaceOf), or its default
+/// where none is given, in every world of the sizes and the groups of `worlds`, which those
+/// defaults follow. Two plans whose values are equal make the same runs.
 std::vector<std::optional<SettingValue>> TakenValues(const SweepPlan& plan, const SweepPlan& worlds, SettingKey key) {
     const SettingKey placed = InPlaceOf(plan, key);
     const std::vector<SettingValue>& list = plan.Lists[static_cast<std::size_t>(placed)];
@@ -60,8 +58,8 @@ std::vector<std::optional<SettingValue>> TakenValues(const SweepPlan& plan, cons
     return taken;
 }
 
-/// The keys whose lists vary in the points, in the order of the points (the last varying
-/// fastest) and the sizes of their lists; those given no list take their defaults.
+/// The kept keys that `keep` keeps and whose lists vary in the points, in the order of the
+/// points (the last varying fastest); those given no list take their defaults.
 template <typename Keep>
 std::vector<SettingKey> Varying(const SweepPlan& plan, Keep keep) {
     std::vector<SettingKey> keys;

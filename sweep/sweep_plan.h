@@ -40,8 +40,8 @@ struct PlanDifference {
 };
 
 /// A parameter sweep: every combination of the value lists (in the order of the table of
-/// settings, the last varying fastest) is a point, and every point is run Replicates times. Replicate k of
-/// every point uses the seed (Seed + k) mod 2^32. The world's lists come after the others, so
+/// settings, the last varying fastest) is a point, and every point is run Replicates times.
+/// Replicate k of every point uses the seed (Seed + k) mod 2^32. The world's lists come after the others, so
 /// that a sweep of one world numbers its points as before there were worlds.
 struct SweepPlan {
     /// The list of every setting it keeps (Keeps), indexed by key, as the table reads its
@@ -79,7 +79,7 @@ struct SweepPlan {
     };
     Run RunAt(int64_t id) const;
 
-    /// The first option, in the order of the fields, by which `other` makes other runs than this
+    /// The first option, in the table's order, by which `other` makes other runs than this
     /// plan; nothing when both make the same runs with the same seeds. Agents or shares given
     /// as the defaults of their world make the runs that the defaults make.
     std::optional<PlanDifference> DifferenceFrom(const SweepPlan& other) const;
