@@ -592,6 +592,15 @@ TEST_F(SweepTest, AFolderOfAnotherVersionIsOnlyVerified) {
     EXPECT_EQ(Snapshot(finished), done);
 }
 
+TEST_F(SweepTest, AStartMapThatDoesNotFitARadiusIsNamedWithTheOtherListsButNoSize) {
+    const fs::path map = scratch / "map.txt";
+    WriteFile(map, "1200\n0112\n1010\n2100\n1000\n");
+    EXPECT_EQ(Sweep({"--start", map.string(), "--radius", "1,2", "--search", "1"}, scratch / "out"), 2);
+    EXPECT_EQ(messages, "vantiro-sweep: --start: the map's 4 columns are outside 5 to 2048 (at least 2 x radius + 1, so "
+                        "that a field of radius 2 never wraps onto itself) (with groups 2, search 1, radius 2)\n");
+    EXPECT_FALSE(fs::exists(scratch / "out"));
+}
+
 TEST_F(SweepTest, EachRunOfAWorldSweepIsTheRunThatVantiroRunMakesOfItsSettings) {
     const fs::path map = scratch / "map.txt";
     WriteFile(map, "0120\n1000\n0021\n");
@@ -1053,6 +1062,12 @@ INSTANTIATE_TEST_SUITE_P(
                       BadSweep{{"--size", "40,100", "--search", "9,20"},
                                "--search: 20 rings is outside 1 to 19 (at most (the smaller side - 1) / 2 and 30) "
                                "(with groups 2, search 20, size 40, radius 15)"},
+                      // The density of each size, and the groups that the shares fix, in the combination named.
+                      BadSweep{{"--size", "55,11", "--radius", "2", "--search", "3", "--density", "0.001"},
+                               "--density: 0.001 gives 0 agents on 121 cells; a run needs 1 to 120 "
+                               "(with groups 2, search 3, size 11, radius 2)"},
+                      BadSweep{{"--size", "11", "--radius", "2,6", "--search", "3", "--shares", "50/30/20"},
+                               "(with groups 3, search 3, size 11, radius 6)"},
                       BadSweep{{"--shares", "90/10,70/15/15"}, "all of a sweep's shares give the same number of groups"},
                       BadSweep{{"--shares", "60/40", "--groups", "2,3"}, "--groups must then be 2 alone"},
                       BadSweep{{"--agents", "10", "--density", "0.5"}, "--agents and --density both give the agents"},
