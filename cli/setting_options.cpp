@@ -1,6 +1,7 @@
 #include "cli/setting_options.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/command_options.h"
@@ -40,7 +41,7 @@ void AddRuleOptions(CLI::App& app, RunSettings& settings) {
 void AddRuleListOptions(CLI::App& app, SweepPlan& plan) {
     for (const SettingDescription& setting : SettingTable()) {
         if (setting.World) continue;
-        const auto take = [&setting, &plan](std::vector<SettingValue> values) { GiveList(plan, setting.Key, values); };
+        const auto take = [&setting, &plan](std::vector<SettingValue> values) { plan.Give(setting.Key, std::move(values)); };
         // Choices and plain numbers are checked as lists, with their own messages; the rest item
         // by item, as the table reads them.
         const auto readList = [&setting, take](const std::string& list) {

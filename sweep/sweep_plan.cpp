@@ -168,8 +168,6 @@ void SweepPlan::Give(SettingKey key, std::vector<SettingValue> values) {
     Lists[static_cast<std::size_t>(key)] = std::move(values);
 }
 
-void GiveList(SweepPlan& plan, SettingKey key, const std::vector<SettingValue>& values) { plan.Give(key, values); }
-
 std::string SettingColumnsHeader(bool world) {
     return Columns(world, [](const SettingDescription& setting) { return std::string(setting.Name); });
 }

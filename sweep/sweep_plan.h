@@ -102,10 +102,6 @@ struct SweepPlan {
     std::optional<SettingProblem> Problem() const;
 };
 
-/// Puts the list of the setting `key`, as the table's Read reads its values, into `plan` in
-/// place of its own (SweepPlan::Give).
-void GiveList(SweepPlan& plan, SettingKey key, const std::vector<SettingValue>& values);
-
 /// The names of runs.csv's columns of the settings (model/setting_table.h), comma-separated: the
 /// world's ("rows,cols,agents,shares,radius") or the rules' ("groups,...,shape").
 std::string SettingColumnsHeader(bool world);
