@@ -59,6 +59,7 @@ std::string DefaultSharesText() {
 std::vector<SettingDescription> MakeTable() {
     const WorldSettings world;
     const std::string side = "2 x radius + 1 to " + std::to_string(MaxSide);
+    const int64_t leastSide = 2 * MinRadius + 1;
     std::vector<SettingDescription> table;
     table.push_back({
         .Key = SettingKey::Groups, .Name = "groups", .Caption = "N Groups", .Unit = "groups", .TypeName = "CHOICE",
@@ -74,6 +75,8 @@ std::vector<SettingDescription> MakeTable() {
         .StemLetter = "g",
         .Help = "number of groups",
         .ListHelp = "numbers of groups",
+        .KeywordHelp = "number of groups, group 1 the majority; None: " + std::to_string(RunSettings{}.GroupCount) +
+                       ", or as many as shares or start give",
     });
     table.push_back({
         .Key = SettingKey::Discrimination, .Name = "discrimination", .Caption = "Minority Discr", .TypeName = "CHOICE",
@@ -91,6 +94,7 @@ std::vector<SettingDescription> MakeTable() {
         .AlwaysRecorded = true,
         .Help = "minority discrimination",
         .ListHelp = "minority discrimination",
+        .KeywordHelp = "True ('exists'): minorities see group 1 at distance 4 instead of 2",
     });
     table.push_back({
         .Key = SettingKey::Rounds, .Name = "rounds", .Caption = "Rounds", .Unit = "rounds", .TypeName = "NUMBER",
@@ -109,6 +113,7 @@ std::vector<SettingDescription> MakeTable() {
         .AlwaysRecorded = true,
         .Help = "round limit",
         .ListHelp = "round limits",
+        .KeywordHelp = "rounds after which the run ends at the latest",
         .Least = 1,
         .Most = std::numeric_limits<int32_t>::max(),
     });
@@ -128,6 +133,7 @@ std::vector<SettingDescription> MakeTable() {
                 " and at most (the smaller side - 1) / 2, or global for the whole grid",
         .ListHelp = "search distances, each a number of rings from 1 to " + std::to_string(MaxSearchRings) +
                     " (at most (the smaller side - 1) / 2) or global",
+        .KeywordHelp = "rings searched round the agent (at most (the smaller side - 1) / 2), or the whole grid",
     });
     table.push_back({
         .Key = SettingKey::Decay, .Name = "decay", .Caption = "Distance Par", .TypeName = "CHOICE",
@@ -141,6 +147,7 @@ std::vector<SettingDescription> MakeTable() {
         .AlwaysRecorded = true,
         .Help = "distance decay: nb or 0 for none, k to divide by r^k",
         .ListHelp = "distance decays",
+        .KeywordHelp = "'nb' and 0: no decay; k: a neighbour at distance r weighs 1/r^k",
     });
     table.push_back({
         .Key = SettingKey::Shape, .Name = "shape", .Caption = "impact(dist)", .TypeName = "CHOICE",
@@ -154,6 +161,7 @@ std::vector<SettingDescription> MakeTable() {
         .AlwaysRecorded = true,
         .Help = "impact shape",
         .ListHelp = "impact shapes",
+        .KeywordHelp = "how a social distance d turns into a weight",
     });
     using Size = std::pair<int32_t, int32_t>;
     table.push_back({
@@ -186,6 +194,10 @@ std::vector<SettingDescription> MakeTable() {
         .Checked = true,
         .Help = "rows of the grid, as --size",
         .ListHelp = "rows, as --size; every one with every --cols",
+        .KeywordHelp = "rows of the grid, at least 2 x radius + 1; None: " + std::to_string(world.Rows) +
+                       ", or the start map's",
+        .Least = leastSide,
+        .Most = MaxSide,
     });
     table.push_back({
         .Key = SettingKey::Cols, .Name = "cols", .Caption = "Columns", .Unit = "cells", .TypeName = "NUMBER", .Range = side,
@@ -201,6 +213,10 @@ std::vector<SettingDescription> MakeTable() {
         .Checked = true,
         .Help = "columns of the grid, as --size",
         .ListHelp = "columns, as --size",
+        .KeywordHelp = "columns of the grid, at least 2 x radius + 1; None: " + std::to_string(world.Cols) +
+                       ", or the start map's",
+        .Least = leastSide,
+        .Most = MaxSide,
     });
     table.push_back({
         .Key = SettingKey::Agents, .Name = "agents", .Caption = "Agents", .Unit = "agents", .TypeName = "NUMBER",
@@ -227,6 +243,7 @@ std::vector<SettingDescription> MakeTable() {
         .AlwaysRecorded = true,
         .Help = "agents, 1 to the cells less one [cells x 100 / 121, rounded half up]",
         .ListHelp = "agents, 1 to the cells less one [cells x 100 / 121, rounded half up]",
+        .KeywordHelp = "agents, fewer than the cells; None: cells x 100 / 121, rounded half up",
     });
     table.push_back({
         .Key = SettingKey::Density, .Name = "density", .Caption = "Density", .TypeName = "DECIMAL",
@@ -246,6 +263,7 @@ std::vector<SettingDescription> MakeTable() {
         .AlwaysRecorded = true,
         .Help = "the agents as a share of the cells, a decimal between 0 and 1 (rounded half up); instead of --agents",
         .ListHelp = "the agents as shares of the cells, decimals between 0 and 1; instead of --agents",
+        .KeywordHelp = "the agents as a share of the cells, rounded half up; instead of agents",
     });
     table.push_back({
         .Key = SettingKey::Shares, .Name = "shares", .Caption = "Shares", .Unit = "percent", .TypeName = "P/P...",
@@ -279,6 +297,7 @@ std::vector<SettingDescription> MakeTable() {
                 "]",
         .ListHelp = "group shares, each " + RangeText(MinGroups, MaxGroups) +
                     " percentages with slashes summing to 100 (90/10,80/20), all for the same number of groups",
+        .KeywordHelp = "percent of the agents in each group; their count is the number of groups",
     });
     table.push_back({
         .Key = SettingKey::Radius, .Name = "radius", .Caption = "Field radius", .Unit = "steps", .TypeName = "NUMBER",
@@ -294,6 +313,9 @@ std::vector<SettingDescription> MakeTable() {
         .Help = "field radius: the impact sums the cells within this many steps, " + RangeText(MinRadius, MaxRadius) + " [" +
                 std::to_string(world.Radius) + "]",
         .ListHelp = "field radii, " + RangeText(MinRadius, MaxRadius) + " [" + std::to_string(world.Radius) + "]",
+        .KeywordHelp = "field radius: the impact sums the cells within this many steps",
+        .Least = MinRadius,
+        .Most = MaxRadius,
     });
     table.push_back({
         .Key = SettingKey::Start, .Name = "start", .Caption = "Start map", .TypeName = "FILE",
@@ -321,6 +343,8 @@ std::vector<SettingDescription> MakeTable() {
                 "agents and the groups",
         .ListHelp = "every run starts from the map in this file (the --grid-out format); it fixes the size, the agents "
                     "and the groups",
+        .KeywordHelp = "the start configuration, [row - 1, col - 1] the group of a cell, 0 empty; it fixes the size, "
+                       "the agents and the groups",
     });
     return table;
 }

@@ -98,8 +98,12 @@ struct SettingDescription {
     /// What vantiro-run's --help says of its option, and vantiro-sweep's of its list.
     std::string Help{};
     std::string ListHelp{};
-    /// The bounds of a whole number that a command line reads from its digits alone (the
-    /// rounds), which a rule's option shows with its type; both 0 for every other setting.
+    /// What Python's help() says of its keyword; empty for a setting no keyword gives (the size,
+    /// which a run takes as rows and cols).
+    std::string KeywordHelp{};
+    /// The bounds of a whole number that is read from its digits alone, before other settings
+    /// narrow it (the rounds, the sides, the radius): a rule's option shows them with its type,
+    /// and a Python keyword takes an int between them. Both 0 for every other setting.
     int64_t Least = 0;
     int64_t Most = 0;
 };

@@ -21,7 +21,6 @@ namespace py = pybind11;
 namespace vantiro::python {
 namespace {
 
-constexpr long long MostRounds = std::numeric_limits<int32_t>::max();
 constexpr long long MostSeed = std::numeric_limits<uint32_t>::max();
 
 /// A value as a message shows it: its repr, cut short when long.
@@ -116,9 +115,6 @@ SettingValue Parsed(SettingKey key, const std::string& keyword, const std::strin
     return *value;
 }
 
-/// The powers of the decay, 0 to this, follow "nb" in its table.
-constexpr long long HighestDecayPower = static_cast<long long>(DecayChoices.size()) - 2;
-
 /// What the arguments have given so far.
 struct Reading {
     RunSettings Settings;
@@ -127,7 +123,15 @@ struct Reading {
     WorldRequest World;
 };
 
-void Put(SettingKey key, const SettingValue& value, Reading& reading) { Describe(key).Put(value, reading.Settings); }
+/// Gives the run the value of `key`: a world's setting to the world, which is checked once it is
+/// whole (ApplyWorld), any other to the settings.
+void Put(SettingKey key, const SettingValue& value, Reading& reading) {
+    if (Describe(key).World) {
+        Give(reading.World, key, value);
+    } else {
+        Describe(key).Put(value, reading.Settings);
+    }
+}
 
 /// A keyword as help() shows it, how its value is read, and what CHOICES lists for it.
 struct KeywordRule {
@@ -144,30 +148,133 @@ py::object RangeOf(long long least, long long most) {
     return py::module_::import("builtins").attr("range")(least, most + 1);
 }
 
-/// The default of `key` as a Python literal: the table's text, a number unquoted.
+/// The default of `key` as a Python literal: the table's text, a number unquoted; None where the
+/// setting has none or may not apply (a start map fixes it).
 std::string DefaultLiteral(SettingKey key) {
     const SettingDescription& setting = Describe(key);
-    const SettingValue value = *setting.Default(RunSettings{});
-    if (const bool* truth = std::get_if<bool>(&value)) return *truth ? "True" : "False";
-    const std::string text = setting.Write(value);
+    const auto value = setting.Default(RunSettings{});
+    if (!value || setting.Applies != nullptr) return "None";
+    if (const bool* truth = std::get_if<bool>(&*value)) return *truth ? "True" : "False";
+    const std::string text = setting.Write(*value);
     return IsDigits(text) ? text : "'" + text + "'";
 }
 
-/// A whole-number keyword of the world, or None for the default.
-KeywordRule WorldNumber(SettingKey key, long long least, long long most,
-                        std::string defaultText, std::string meaning) {
-    return {key,
-            {std::string(SettingName(key)), RangeText(least, most) + ", or None", std::move(defaultText),
-             std::move(meaning)},
+/// The keyword of `setting` with these values: a world's takes None too, for its default.
+SettingKeyword KeywordOfRow(const SettingDescription& setting, const std::string& values) {
+    return {std::string(setting.Name), values + (setting.World ? ", or None" : ""), DefaultLiteral(setting.Key),
+            setting.KeywordHelp};
+}
+
+/// A whole-number keyword: an int from `least` to `most`.
+KeywordRule WholeNumberRule(const SettingDescription& setting, long long least, long long most) {
+    const SettingKey key = setting.Key;
+    return {key, KeywordOfRow(setting, RangeText(least, most)),
             [key, least, most](const std::string& keyword, py::handle value, Reading& reading) {
-                if (value.is_none()) return;
-                Give(reading.World, key, static_cast<int32_t>(WholeNumberIn(keyword, value, least, most)));
+                if (value.is_none() && Describe(key).World) return;
+                Put(key, static_cast<int32_t>(WholeNumberIn(keyword, value, least, most)), reading);
             },
             [least, most] { return RangeOf(least, most); }};
 }
 
-// How each keyword reads its value and what CHOICES lists for it, in the table's order.
+/// A choice whose labels are truth values' words: a bool, or one of the labels.
+KeywordRule TruthRule(const SettingDescription& setting) {
+    const SettingKey key = setting.Key;
+    return {key, KeywordOfRow(setting, "False, True, or " + LabelList(key, true)),
+            [key](const std::string& keyword, py::handle value, Reading& reading) {
+                if (value.is_none() && Describe(key).World) return;
+                const bool truth = IsTruthValue(value) ? PyObject_IsTrue(value.ptr()) == 1
+                                                       : std::get<bool>(ChoiceOf(key, keyword, value, "a bool or "));
+                Put(key, truth, reading);
+            },
+            [key] {
+                py::list truths;
+                for (const std::string& label : Describe(key).Choices) {
+                    truths.append(py::bool_(std::get<bool>(*ValueOfText(key, label))));
+                }
+                return py::tuple(truths);
+            }};
+}
 
+/// A choice: a str of its labels, or, where labels are whole numbers ('0' to '4'), an int
+/// between the least and the most of them.
+KeywordRule ChoiceRule(const SettingDescription& setting) {
+    const SettingKey key = setting.Key;
+    std::vector<long long> numbers;
+    std::string words;
+    for (const std::string& label : setting.Choices) {
+        if (IsDigits(label)) {
+            numbers.push_back(std::stoll(label));
+        } else {
+            words.append(words.empty() ? "" : ", ").append("'" + label + "'");
+        }
+    }
+    std::sort(numbers.begin(), numbers.end());
+    if (numbers.empty()) {
+        return {key, KeywordOfRow(setting, LabelList(key, true)),
+                [key](const std::string& keyword, py::handle value, Reading& reading) {
+                    if (value.is_none() && Describe(key).World) return;
+                    Put(key, ChoiceOf(key, keyword, value), reading);
+                },
+                [key] {
+                    py::list labels;
+                    for (const std::string& label : Describe(key).Choices) labels.append(py::str(label));
+                    return py::tuple(labels);
+                }};
+    }
+    const long long least = numbers.front(), most = numbers.back();
+    const std::string alternative = words.empty() ? "" : ", or " + words;
+    return {key, KeywordOfRow(setting, RangeText(least, most) + alternative),
+            [key, least, most, alternative](const std::string& keyword, py::handle value, Reading& reading) {
+                if (value.is_none() && Describe(key).World) return;
+                if (PyUnicode_Check(value.ptr())) {
+                    Put(key, ChoiceOf(key, keyword, value), reading);
+                    return;
+                }
+                const long long number = WholeNumberIn(keyword, value, least, most, alternative);
+                const auto chosen = ValueOfText(key, std::to_string(number));
+                if (!chosen) {
+                    throw py::value_error(keyword + ": " + Shown(value) + " is not one of " + LabelList(key, false));
+                }
+                Put(key, *chosen, reading);
+            },
+            [key, numbers] {
+                py::list values;
+                for (const long long number : numbers) values.append(py::int_(number));
+                for (const std::string& label : Describe(key).Choices) {
+                    if (!IsDigits(label)) values.append(py::str(label));
+                }
+                return py::tuple(values);
+            }};
+}
+
+/// Any other setting: a str that its table reads.
+KeywordRule TextRule(const SettingDescription& setting) {
+    const SettingKey key = setting.Key;
+    if (setting.Read == nullptr) {
+        throw std::logic_error("the setting " + std::string(setting.Name) + " is read from no text: give it a keyword");
+    }
+    return {key, KeywordOfRow(setting, "a str: " + setting.Range),
+            [key](const std::string& keyword, py::handle value, Reading& reading) {
+                if (value.is_none() && Describe(key).World) return;
+                Put(key, Parsed(key, keyword, TextOf(keyword, value, "a str")), reading);
+            },
+            nullptr};
+}
+
+/// The keyword that the row of `key` makes: a choice, a whole number in its bounds, or a text.
+KeywordRule TableRule(SettingKey key) {
+    const SettingDescription& setting = Describe(key);
+    const auto initial = setting.Default(RunSettings{});
+    if (!setting.Choices.empty()) {
+        return initial && std::holds_alternative<bool>(*initial) ? TruthRule(setting) : ChoiceRule(setting);
+    }
+    if (setting.Most != 0) return WholeNumberRule(setting, setting.Least, setting.Most);
+    return TextRule(setting);
+}
+
+// How the keywords that the table's rows do not tell read their values.
+
+/// A number in {2, 3, 4}, or None, so that shares or a start map can give the groups.
 void ReadGroups(const std::string& keyword, py::handle value, Reading& reading) {
     if (value.is_none()) return;
     const std::string values = "{" + LabelList(SettingKey::Groups, false) + "}";
@@ -182,25 +289,6 @@ py::object GroupValues() {
     py::list groups;
     for (const std::string& label : Describe(SettingKey::Groups).Choices) groups.append(py::int_(std::stoi(label)));
     return py::tuple(groups);
-}
-
-void ReadDiscrimination(const std::string& keyword, py::handle value, Reading& reading) {
-    const SettingKey key = SettingKey::Discrimination;
-    const bool truth = IsTruthValue(value) ? PyObject_IsTrue(value.ptr()) == 1
-                                           : std::get<bool>(ChoiceOf(key, keyword, value, "a bool or "));
-    Put(key, truth, reading);
-}
-
-py::object DiscriminationValues() {
-    py::list truths;
-    for (const std::string& label : Describe(SettingKey::Discrimination).Choices) {
-        truths.append(py::bool_(std::get<bool>(*ValueOfText(SettingKey::Discrimination, label))));
-    }
-    return py::tuple(truths);
-}
-
-void ReadRounds(const std::string& keyword, py::handle value, Reading& reading) {
-    Put(SettingKey::Rounds, static_cast<int32_t>(WholeNumberIn(keyword, value, 1, MostRounds)), reading);
 }
 
 /// Rings as an int, or the command line's words: "global", and the text of a number ('9').
@@ -220,30 +308,21 @@ py::object SearchValues() {
     return py::tuple(rings);
 }
 
-void ReadDecay(const std::string& keyword, py::handle value, Reading& reading) {
-    if (PyUnicode_Check(value.ptr())) {
-        Put(SettingKey::Decay, ChoiceOf(SettingKey::Decay, keyword, value), reading);
-        return;
-    }
-    const long long power = WholeNumberIn(keyword, value, 0, HighestDecayPower, ", or 'nb'");
-    Put(SettingKey::Decay, *ValueOfText(SettingKey::Decay, std::to_string(power)), reading);
-}
-
-py::object DecayValues() {
-    py::list powers;
-    for (long long power = 0; power <= HighestDecayPower; ++power) powers.append(py::int_(power));
-    powers.append(py::str(std::string(LabelOf(DecayChoices, Decay::Nb))));
-    return py::tuple(powers);
-}
-
-void ReadShape(const std::string& keyword, py::handle value, Reading& reading) {
-    Put(SettingKey::Shape, ChoiceOf(SettingKey::Shape, keyword, value), reading);
-}
-
-py::object ShapeValues() {
-    py::list shapes;
-    for (const std::string& label : Describe(SettingKey::Shape).Choices) shapes.append(py::str(label));
-    return py::tuple(shapes);
+/// As the command lines read it: any count that fits, 0 too, so that one the world cannot hold
+/// is refused once the world is known (ApplyWorld), naming that world's range.
+KeywordRule AgentsRule() {
+    KeywordRule agents = WholeNumberRule(Describe(SettingKey::Agents), 1, int64_t{MaxSide} * MaxSide - 1);
+    agents.Read = [inRange = agents.Read](const std::string& keyword, py::handle value, Reading& reading) {
+        if (!value.is_none()) {
+            const auto count = WholeNumber(keyword, value, "an int from 1 to the cells less one");
+            if (count && *count >= 0 && *count <= std::numeric_limits<int32_t>::max()) {
+                Give(reading.World, SettingKey::Agents, static_cast<int32_t>(*count));
+                return;
+            }
+        }
+        inRange(keyword, value, reading);
+    };
+    return agents;
 }
 
 void ReadDensity(const std::string& keyword, py::handle value, Reading& reading) {
@@ -291,93 +370,30 @@ void ReadStart(const std::string& keyword, py::handle value, Reading& reading) {
     Give(reading.World, SettingKey::Start, std::move(made));
 }
 
-/// The rule of the keyword that gives `key`; none for the size, which a run takes as its rows
-/// and cols (a sweep's list takes sizes: sweep_call.cpp).
+/// The rule of the keyword that gives `key`: the one its row makes (TableRule), but for the
+/// settings whose keywords take more than a row tells; none for the size, which a run takes as
+/// its rows and cols (a sweep's list takes sizes: sweep_call.cpp).
 std::optional<KeywordRule> RuleOf(SettingKey key) {
-    const std::string name(SettingName(key));
-    const WorldSettings world;
-    const long long minSide = 2 * MinRadius + 1;
+    const SettingDescription& setting = Describe(key);
     switch (key) {
         case SettingKey::Groups:
-            // None, so that shares or a start map can give the groups.
-            return KeywordRule{key,
-                               {name, LabelList(key, false) + ", or None", "None",
-                                "number of groups, group 1 the majority; None: " + SettingText(key, RunSettings{}) +
-                                    ", or as many as shares or start give"},
+            return KeywordRule{key, {std::string(setting.Name), LabelList(key, false) + ", or None", "None", setting.KeywordHelp},
                                ReadGroups, GroupValues};
-        case SettingKey::Discrimination:
-            return KeywordRule{key,
-                               {name, "False, True, or " + LabelList(key, true), DefaultLiteral(key),
-                                "True ('exists'): minorities see group 1 at distance 4 instead of 2"},
-                               ReadDiscrimination, DiscriminationValues};
-        case SettingKey::Rounds:
-            return KeywordRule{key,
-                               {name, RangeText(1, MostRounds), DefaultLiteral(key),
-                                "rounds after which the run ends at the latest"},
-                               ReadRounds, [] { return RangeOf(1, MostRounds); }};
         case SettingKey::Search:
-            return KeywordRule{key,
-                               {name, RangeText(1, MaxSearchRings) + ", or 'global'", DefaultLiteral(key),
-                                "rings searched round the agent (at most (the smaller side - 1) / 2), or the whole grid"},
-                               ReadSearch, SearchValues};
-        case SettingKey::Decay:
-            return KeywordRule{key,
-                               {name, RangeText(0, HighestDecayPower) + ", or 'nb'", DefaultLiteral(key),
-                                "'nb' and 0: no decay; k: a neighbour at distance r weighs 1/r^k"},
-                               ReadDecay, DecayValues};
-        case SettingKey::Shape:
-            return KeywordRule{key,
-                               {name, LabelList(key, true), DefaultLiteral(key),
-                                "how a social distance d turns into a weight"},
-                               ReadShape, ShapeValues};
+            return KeywordRule{key, KeywordOfRow(setting, RangeText(1, MaxSearchRings) + ", or 'global'"), ReadSearch,
+                               SearchValues};
         case SettingKey::Size: return std::nullopt;
-        case SettingKey::Rows:
-            // None, so that a start map can give the size.
-            return WorldNumber(key, minSide, MaxSide, "None",
-                               "rows of the grid, at least 2 x radius + 1; None: " + std::to_string(world.Rows) +
-                                   ", or the start map's");
-        case SettingKey::Cols:
-            return WorldNumber(key, minSide, MaxSide, "None",
-                               "columns of the grid, at least 2 x radius + 1; None: " + std::to_string(world.Cols) +
-                                   ", or the start map's");
-        case SettingKey::Agents: {
-            KeywordRule agents = WorldNumber(key, 1, int64_t{MaxSide} * MaxSide - 1, "None",
-                                             "agents, fewer than the cells; None: cells x 100 / 121, rounded half up");
-            // As the command lines read it: any count that fits, 0 too, so that one the world
-            // cannot hold is refused once the world is known (ApplyWorld), naming that world's range.
-            agents.Read = [parserRange = agents.Read](const std::string& keyword, py::handle value, Reading& reading) {
-                if (!value.is_none()) {
-                    const auto count = WholeNumber(keyword, value, "an int from 1 to the cells less one");
-                    if (count && *count >= 0 && *count <= std::numeric_limits<int32_t>::max()) {
-                        Give(reading.World, SettingKey::Agents, static_cast<int32_t>(*count));
-                        return;
-                    }
-                }
-                parserRange(keyword, value, reading);
-            };
-            return agents;
-        }
+        case SettingKey::Agents: return AgentsRule();
         case SettingKey::Density:
-            return KeywordRule{key,
-                               {name, "a float or str between 0 and 1, or None", "None",
-                                "the agents as a share of the cells, rounded half up; instead of agents"},
-                               ReadDensity, nullptr};
+            return KeywordRule{key, KeywordOfRow(setting, "a float or str between 0 and 1"), ReadDensity, nullptr};
         case SettingKey::Shares:
-            return KeywordRule{key,
-                               {name, "a sequence of " + RangeText(MinGroups, MaxGroups) + " ints summing to 100, or None",
-                                "None", "percent of the agents in each group; their count is the number of groups"},
-                               ReadShares, nullptr};
-        case SettingKey::Radius:
-            return WorldNumber(key, MinRadius, MaxRadius, DefaultLiteral(key),
-                               "field radius: the impact sums the cells within this many steps");
+            return KeywordRule{
+                key, KeywordOfRow(setting, "a sequence of " + RangeText(MinGroups, MaxGroups) + " ints summing to 100"),
+                ReadShares, nullptr};
         case SettingKey::Start:
-            return KeywordRule{key,
-                               {name, "a 2-D numpy uint8 array, or None", "None",
-                                "the start configuration, [row - 1, col - 1] the group of a cell, 0 empty; it fixes "
-                                "the size, the agents and the groups"},
-                               ReadStart, nullptr};
+            return KeywordRule{key, KeywordOfRow(setting, "a 2-D numpy uint8 array"), ReadStart, nullptr};
+        default: return TableRule(key);
     }
-    return std::nullopt;
 }
 
 KeywordRule SeedRule() {

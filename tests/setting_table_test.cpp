@@ -38,6 +38,32 @@ TEST(SettingTable, TheWorldsSettingsComeAfterTheRunsRules) {
     EXPECT_FALSE(Describe(SettingKey::Start).Swept);
 }
 
+TEST(SettingTable, EveryKeywordHasItsHelpButTheSizes) {
+    for (const SettingDescription& setting : SettingTable()) {
+        // The size is no keyword: a run takes it as rows and cols.
+        EXPECT_EQ(setting.KeywordHelp.empty(), setting.Key == SettingKey::Size) << setting.Name;
+    }
+}
+
+// A whole number's bounds are what its reader takes, and hold its default: Python's keywords
+// take an int between them without reading its text.
+TEST(SettingTable, AWholeNumbersBoundsAreWhatItsReaderTakes) {
+    std::size_t bounded = 0;
+    for (const SettingDescription& setting : SettingTable()) {
+        if (setting.Most == 0) continue;
+        ++bounded;
+        std::string error;
+        EXPECT_TRUE(setting.Read(std::to_string(setting.Least), error)) << setting.Name << ": " << error;
+        EXPECT_TRUE(setting.Read(std::to_string(setting.Most), error)) << setting.Name << ": " << error;
+        EXPECT_FALSE(setting.Read(std::to_string(setting.Most + 1), error)) << setting.Name;
+        const auto initial = setting.Default(RunSettings{});
+        ASSERT_TRUE(initial && std::holds_alternative<int32_t>(*initial)) << setting.Name;
+        EXPECT_GE(std::get<int32_t>(*initial), setting.Least) << setting.Name;
+        EXPECT_LE(std::get<int32_t>(*initial), setting.Most) << setting.Name;
+    }
+    EXPECT_EQ(bounded, 4U);  // the rounds, the rows, the cols and the radius
+}
+
 struct TextCase {
     SettingKey key;
     const char* text;
