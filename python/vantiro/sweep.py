@@ -2,6 +2,7 @@
 vantiro-sweep, so that its tables are that program's files and its folder is that program's
 folder."""
 import collections
+import inspect
 import operator
 import os
 import sys
@@ -17,6 +18,9 @@ _LISTS = tuple(setting["name"] for setting in _vantiro.SETTINGS if setting["swep
 _WORDS = {"stop"} | {setting["name"] for setting in _vantiro.SETTINGS if not setting["whole"]}
 _WHOLE = {"run", "point", "replicate", "seed", "rounds_played", "round", "moves"} | {
     setting["name"] for setting in _vantiro.SETTINGS if setting["whole"]}
+
+# Every setting is a keyword of sweep(), in the table's order: a list, or the start map's file.
+_SETTING_NAMES = tuple(setting["name"] for setting in _vantiro.SETTINGS)
 
 Tables = collections.namedtuple("Tables", ["runs", "rounds"])
 Tables.__doc__ = "What vantiro.sweep returns: the table of runs.csv and that of rounds.csv."
@@ -159,9 +163,7 @@ def _table(path):
     return table
 
 
-def sweep(*, groups=None, discrimination=None, rounds=None, search=None, decay=None, shape=None, size=None,
-          rows=None, cols=None, agents=None, density=None, shares=None, radius=None, start=None, replicates=10,
-          seed=None, jobs=None, out=None, progress=True, as_frame=False):
+def sweep(*, replicates=10, seed=None, jobs=None, out=None, progress=True, as_frame=False, **settings):
     """sweep(*, groups=None, ..., replicates=10, seed=None, jobs=None, out=None, progress=True, as_frame=False) -> Tables
 
 Runs every combination of the listed values, each replicated with its own seed,
@@ -186,8 +188,11 @@ the same call resumes it. progress: True shows how far the sweep is on one
 line (tqdm's bar when tqdm is installed), False nothing, a callable is called
 with (done, total) as runs end. For sweeps over several machines, use
 mpirun vantiro-sweep."""
-    given = locals()
-    lists = {name: _as_list(name, given[name]) for name in _LISTS if given[name] is not None}
+    for name in settings:
+        if name not in _SETTING_NAMES:
+            raise TypeError(f"sweep() got an unexpected keyword argument '{name}'")
+    lists = {name: _as_list(name, settings[name]) for name in _LISTS if settings.get(name) is not None}
+    start = settings.get("start")
     replicates = _whole("replicates", replicates)
     seed = _whole("seed", seed, allow_none=True)
     jobs = _whole("jobs", jobs, allow_none=True)
@@ -214,3 +219,10 @@ def _carry_out(lists, replicates, seed, jobs, folder, start, display):
     if notes:
         sys.stderr.write(notes)
     return Tables(_table(os.path.join(folder, "runs.csv")), _table(os.path.join(folder, "rounds.csv")))
+
+
+# The keywords as help() and editors show them: the settings, each None by default, then the rest.
+sweep.__signature__ = inspect.Signature(
+    [inspect.Parameter(name, inspect.Parameter.KEYWORD_ONLY, default=None) for name in _SETTING_NAMES] +
+    [parameter for parameter in inspect.signature(sweep).parameters.values()
+     if parameter.kind == inspect.Parameter.KEYWORD_ONLY])
