@@ -93,12 +93,15 @@ py::tuple TurnTuple(const TurnPlayed& turn) {
 }
 
 std::string SettingsText(const RunSettings& settings, uint32_t seed) {
-    // The run's settings as sim.settings holds them, up to the world's.
+    // The run's settings as sim.settings holds them, up to the world's; one that files and
+    // commands leave out at its default is left out there too, so that a setting added later
+    // keeps the reprs of earlier runs.
     std::string text;
     for (const auto& [name, value] : SettingsDict(settings, seed)) {
         const std::string keyword = py::str(name);
         const auto key = SettingNamed(keyword);
         if (key && Describe(*key).World) break;
+        if (key && Describe(*key).LeftOutAtDefault && AtDefault(*key, settings)) continue;
         text += (text.empty() ? "" : ", ") + keyword + "=" + std::string(py::repr(value));
     }
     // The world where it is not the default one.
