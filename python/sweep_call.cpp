@@ -75,12 +75,13 @@ std::vector<T> ReadList(SettingKey key, py::handle list, Read read) {
     // Repeats found in n log n where the values are ordered: a list may be a range of a
     // million rounds. Settings without an order have a few values only, so any long list of
     // them meets a repeat soon.
-    std::conditional_t<std::totally_ordered<T>, std::set<T>, std::monostate> seen;
+    constexpr bool ordered = !std::is_same_v<T, SettingValue> && std::totally_ordered<T>;
+    std::conditional_t<ordered, std::set<T>, std::monostate> seen;
     for (const py::handle item : list) {
         if (item.is_none()) throw py::type_error(keyword + ": None in a list; give only values");
         T value = read(item);
         bool repeated = false;
-        if constexpr (std::totally_ordered<T>) {
+        if constexpr (ordered) {
             repeated = !seen.insert(value).second;
         } else {
             repeated = std::find(values.begin(), values.end(), value) != values.end();
@@ -184,12 +185,9 @@ void ReadSettingList(SettingKey key, py::handle list, SweepPlan& plan, WorldList
     using Run = const RunSettings&;
     using World = const WorldRequest&;
     switch (key) {
+        // Lists that may be long (a range of a million rounds) find their repeats in order.
         case SettingKey::Groups: plan.Give(key, RuleList<int32_t>(key, list)); return;
-        case SettingKey::Discrimination: plan.Give(key, RuleList<bool>(key, list)); return;
         case SettingKey::Rounds: plan.Give(key, RuleList<int32_t>(key, list)); return;
-        case SettingKey::Search: plan.Give(key, RuleList<SearchArea>(key, list)); return;
-        case SettingKey::Decay: plan.Give(key, RuleList<Decay>(key, list)); return;
-        case SettingKey::Shape: plan.Give(key, RuleList<ImpactShape>(key, list)); return;
         case SettingKey::Size:
             Give(world, key, Values(ReadList<std::pair<int32_t, int32_t>>(key, list, SizeOf)));
             return;
@@ -208,6 +206,16 @@ void ReadSettingList(SettingKey key, py::handle list, SweepPlan& plan, WorldList
             return;
         // One file for every run: the sweep's start argument, which no list gives.
         case SettingKey::Start: return;
+        // Every other setting, those added later too: each item read as Simulation() reads it.
+        default:
+            if (Describe(key).World) {
+                Give(world, key, SettingList<SettingValue>(key, list, [key](Run, World w) {
+                         return *w.Values[static_cast<std::size_t>(key)];
+                     }));
+            } else {
+                plan.Give(key, SettingList<SettingValue>(key, list, [key](Run s, World) { return *Describe(key).Get(s); }));
+            }
+            return;
     }
 }
 
