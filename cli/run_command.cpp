@@ -25,7 +25,7 @@
 #include "io/output_file.h"
 #include "model/random_source.h"
 #include "model/recorded_run.h"
-#include "model/round_metrics.h"
+#include "model/round_measures.h"
 #include "model/setting_choices.h"
 #include "io/setting_text.h"
 #include "cli/setting_options.h"
@@ -278,8 +278,8 @@ int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
         RunRecords records;
         records.Line = [&out](const std::string& line) { out << line << '\n'; };
         if (metrics.Path) {
-            metrics.File.Write(MetricsHeader() + "\n");
-            records.Measures = [&metrics](const RoundMetrics& round) { metrics.File.Write(MetricsRow(round) + "\n"); };
+            metrics.File.Write(MeasuresHeader() + "\n");
+            records.Measures = [&metrics](const RoundMeasures& round) { metrics.File.Write(MeasuresRow(round) + "\n"); };
         }
         RecordedRun run(request.Settings, *request.Seed, std::move(records));
         const WorldState& world = run.World();

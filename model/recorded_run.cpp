@@ -9,7 +9,7 @@ RecordedRun::RecordedRun(const RunSettings& settings, uint32_t seed, RunRecords 
       world_(std::make_unique<WorldState>()),
       random_(seed),
       lines_(records.Line ? std::optional<RunLogLines>(std::in_place, std::move(records.Line)) : std::nullopt),
-      recorder_(records.Measures ? std::optional<MetricsRecorder>(std::in_place, std::move(records.Measures))
+      recorder_(records.Measures ? std::optional<MeasuresRecorder>(std::in_place, std::move(records.Measures))
                                  : std::nullopt),
       driver_(settings, *world_, random_, lines_ ? static_cast<RunDisplay&>(*lines_) : unseen_, method,
               recorder_ ? &*recorder_ : nullptr) {}

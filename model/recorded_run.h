@@ -7,7 +7,7 @@
 #include <string>
 
 #include "model/random_source.h"
-#include "model/round_metrics.h"
+#include "model/round_measures.h"
 #include "model/run_display.h"
 #include "model/run_driver.h"
 #include "model/run_log.h"
@@ -22,7 +22,7 @@ struct RunRecords {
     /// Each log line, as vantiro-run prints it.
     std::function<void(const std::string& line)> Line;
     /// The measures of round 0 (the prepared start) and of every round after its recount.
-    std::function<void(const RoundMetrics& row)> Measures;
+    std::function<void(const RoundMeasures& row)> Measures;
 };
 
 /// One run with all it plays on: its settings, its generator, its world and its driver, its
@@ -85,7 +85,7 @@ private:
     /// What the driver shows when no display is given: nothing, or the log lines alone.
     RunDisplay unseen_;
     std::optional<RunLogLines> lines_;
-    std::optional<MetricsRecorder> recorder_;
+    std::optional<MeasuresRecorder> recorder_;
     RunDriver driver_;
 };
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "model/round_metrics.h"
+#include "model/round_measures.h"
 #include "model/run_settings.h"
 
 namespace vantiro {
@@ -22,7 +22,7 @@ public:
         RunSettings Settings;
     };
 
-    RunSession() : recorder_([this](const RoundMetrics& round) { measures_.push_back(round); }) {}
+    RunSession() : recorder_([this](const RoundMeasures& round) { measures_.push_back(round); }) {}
     // The recorder reports to this session.
     RunSession(const RunSession&) = delete;
     RunSession& operator=(const RunSession&) = delete;
@@ -31,7 +31,7 @@ public:
     /// last run's measures and lines are forgotten, and nothing of the new one is saved.
     void Begin(uint32_t seed, bool seedFromClock, const RunSettings& settings, int logLines);
     /// Hears the rounds of the run begun and keeps their measures.
-    MetricsRecorder& Recorder() { return recorder_; }
+    MeasuresRecorder& Recorder() { return recorder_; }
     /// The end of `round`, the log holding `logLines` lines: played anew after a look back, a
     /// round takes the place of the one it repeats.
     void RoundEnded(int32_t round, int logLines);
@@ -47,7 +47,7 @@ public:
     /// The vantiro-run command that repeats the current or last run; empty before the first.
     std::string Command() const;
     /// The measures of the current or last run so far, round 0 first.
-    const std::vector<RoundMetrics>& Measures() const { return measures_; }
+    const std::vector<RoundMeasures>& Measures() const { return measures_; }
     /// The log's length at the end of round `round`, round 0 the run's start; the latest for a
     /// round not ended yet.
     int LogLinesAtEndOf(int32_t round) const;
@@ -59,9 +59,9 @@ public:
     bool WouldBeLost(bool runGoing) const { return runGoing || (last_ && !logSavedSinceRunEnded_); }
 
 private:
-    MetricsRecorder recorder_;
+    MeasuresRecorder recorder_;
     std::optional<Begun> last_;
-    std::vector<RoundMetrics> measures_;
+    std::vector<RoundMeasures> measures_;
     /// Lines in the log at the end of each round of the run, round 0 its start.
     std::vector<int> logLines_;
     bool logSavedSinceRunEnded_ = false;

@@ -272,7 +272,7 @@ bool MeasureInRange(double value) {
     return std::isfinite(value) && value >= -Slack && value <= 1.0 + Slack;
 }
 
-Fault RowProblem(const RunSnapshot& s, const RoundMetrics& row, int32_t round) {
+Fault RowProblem(const RunSnapshot& s, const RoundMeasures& row, int32_t round) {
     const auto agents = static_cast<int32_t>(s.Agents.size());
     const std::string which = "row " + Text(round);
     if (row.Round != round) return Wrong(SnapshotField::Metrics, which + " is of round " + Text(row.Round));
@@ -325,7 +325,7 @@ std::optional<SnapshotFault> SnapshotProblem(const RunSnapshot& s, const RunSett
 }
 
 std::optional<SnapshotFault> RecordsProblem(const RunSnapshot& s, const std::vector<std::string>& log,
-                                            const std::vector<RoundMetrics>& metrics) {
+                                            const std::vector<RoundMeasures>& metrics) {
     const int32_t roundsEnded = RoundsEnded(s);
     if (static_cast<int64_t>(metrics.size()) != int64_t{roundsEnded} + 1) {
         return Wrong(SnapshotField::Metrics, "holds " + Text(static_cast<int64_t>(metrics.size())) +
@@ -376,7 +376,7 @@ const char* SnapshotFieldName(SnapshotField field) {
     return named;
 }
 
-bool SameMetricsRow(const RoundMetrics& a, const RoundMetrics& b) {
+bool SameMeasuresRow(const RoundMeasures& a, const RoundMeasures& b) {
     return a.Round == b.Round && a.Moves == b.Moves && a.GroupCount == b.GroupCount && a.Counts == b.Counts &&
            SameMeasures(a.Measures, b.Measures);
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "model/mersenne_twister.h"
-#include "model/round_metrics.h"
+#include "model/round_measures.h"
 #include "model/run_settings.h"
 #include "model/world_state.h"
 
@@ -116,14 +116,14 @@ struct SnapshotFault {
 std::optional<SnapshotFault> SnapshotProblem(const RunSnapshot& snapshot, const RunSettings& settings);
 
 /// What makes `log` and `metrics` not the log lines (as RunLogLines writes them with a ".")
-/// and the metrics rows (as MetricsRecorder hands them over) that the run of `snapshot` made
+/// and the metrics rows (as MeasuresRecorder hands them over) that the run of `snapshot` made
 /// up to it; `snapshot` is one that SnapshotProblem finds nothing wrong with. Measures of past
 /// rounds, whose worlds are gone, are checked only to be numbers from 0 to 1.
 std::optional<SnapshotFault> RecordsProblem(const RunSnapshot& snapshot, const std::vector<std::string>& log,
-                                            const std::vector<RoundMetrics>& metrics);
+                                            const std::vector<RoundMeasures>& metrics);
 
 /// Whether two metrics rows hold the same values bit for bit: a round's row follows from the
 /// run's seed and settings, so a row of a run taken up can be held against one made again.
-bool SameMetricsRow(const RoundMetrics& a, const RoundMetrics& b);
+bool SameMeasuresRow(const RoundMeasures& a, const RoundMeasures& b);
 
 }  // namespace vantiro

@@ -60,10 +60,10 @@ py::array_t<double> ImpactArray(const ImpactGrid& field) {
     return impacts;
 }
 
-py::array MetricsArray(std::span<const RoundMetrics> rows, uint8_t groupCount) {
+py::array MeasuresArray(std::span<const RoundMeasures> rows, uint8_t groupCount) {
     py::list fields;
     std::size_t count = 0;
-    ForEachMetricField(MetricFields::All, [&](const MetricField& field) {
+    ForEachMeasureField(MeasureFields::All, [&](const MeasureField& field) {
         if (!field.In(groupCount)) return;
         fields.append(py::make_tuple(field.Name(), field.Column->Whole ? "<i8" : "<f8"));
         ++count;
@@ -72,8 +72,8 @@ py::array MetricsArray(std::span<const RoundMetrics> rows, uint8_t groupCount) {
     py::array table(py::dtype::from_args(fields), std::vector<py::ssize_t>{static_cast<py::ssize_t>(rows.size())});
     assert(static_cast<std::size_t>(table.itemsize()) == count * sizeof(double));
     auto* bytes = static_cast<char*>(table.mutable_data());
-    for (const RoundMetrics& round : rows) {
-        ForEachMetricField(MetricFields::All, [&](const MetricField& field) {
+    for (const RoundMeasures& round : rows) {
+        ForEachMeasureField(MeasureFields::All, [&](const MeasureField& field) {
             if (!field.In(groupCount)) return;
             const double value = field.Column->Value(round, field.Group);
             if (field.Column->Whole) {
@@ -88,9 +88,9 @@ py::array MetricsArray(std::span<const RoundMetrics> rows, uint8_t groupCount) {
     return table;
 }
 
-py::dict MeasuresDict(const RoundMetrics& metrics) {
+py::dict MeasuresDict(const RoundMeasures& metrics) {
     py::dict named;
-    ForEachMetricField(MetricFields::MeasuresOnly, [&](const MetricField& field) {
+    ForEachMeasureField(MeasureFields::MeasuresOnly, [&](const MeasureField& field) {
         if (field.In(metrics.GroupCount)) named[py::str(field.Name())] = field.Column->Value(metrics, field.Group);
     });
     return named;

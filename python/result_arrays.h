@@ -8,7 +8,7 @@
 #include <pybind11/pybind11.h>
 
 #include "model/impact_field.h"
-#include "model/round_metrics.h"
+#include "model/round_measures.h"
 #include "model/segregation_measures.h"
 #include "model/world_state.h"
 
@@ -32,9 +32,9 @@ pybind11::array_t<double> ImpactArray(const ImpactGrid& field);
 /// The --metrics rows as a structured array with the CSV's column names, the columns of the
 /// run's `groupCount` groups alone: "round", "moves" and the counts int64, the measures
 /// float64, the very doubles the CSV writes with %.17g, so they read back bit for bit.
-pybind11::array MetricsArray(std::span<const RoundMetrics> rows, uint8_t groupCount);
+pybind11::array MeasuresArray(std::span<const RoundMeasures> rows, uint8_t groupCount);
 
 /// The measures of `metrics` under their column names, "similar" to "isolation_<groups>".
-pybind11::dict MeasuresDict(const RoundMetrics& metrics);
+pybind11::dict MeasuresDict(const RoundMeasures& metrics);
 
 }  // namespace vantiro::python

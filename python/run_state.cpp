@@ -159,17 +159,17 @@ RunSnapshot ReadSnapshot(const py::dict& run) {
     return s;
 }
 
-py::tuple MetricsRowOf(const RoundMetrics& m) {
+py::tuple MeasuresRowOf(const RoundMeasures& m) {
     return py::make_tuple(m.Round, m.Moves, int{m.GroupCount}, BytesOf(m.Counts.data(), m.Counts.size()),
                           m.Measures.Similar, m.Measures.Dissimilarity, m.Measures.Information,
                           BytesOf(m.Measures.Isolation.data(), m.Measures.Isolation.size()));
 }
 
-RoundMetrics ReadMetricsRow(py::handle row, std::size_t index) {
+RoundMeasures ReadMeasuresRow(py::handle row, std::size_t index) {
     const std::string name = "metrics row " + std::to_string(index);
     if (!PyTuple_Check(row.ptr()) || PyTuple_GET_SIZE(row.ptr()) != 8) Damaged(name + " is no tuple of 8 fields");
     const auto field = [&row](Py_ssize_t i) { return py::handle(PyTuple_GET_ITEM(row.ptr(), i)); };
-    RoundMetrics m;
+    RoundMeasures m;
     m.Round = WholeOf<int32_t>(field(0), name);
     m.Moves = WholeOf<int32_t>(field(1), name);
     m.GroupCount = WholeOf<uint8_t>(field(2), name);
@@ -181,13 +181,13 @@ RoundMetrics ReadMetricsRow(py::handle row, std::size_t index) {
     return m;
 }
 
-std::vector<RoundMetrics> ReadMetrics(const py::dict& state) {
+std::vector<RoundMeasures> ReadMetrics(const py::dict& state) {
     const py::handle rows = Field(state, SnapshotFieldName(F::Metrics));
     if (!PyList_Check(rows.ptr())) Damaged(std::string(SnapshotFieldName(F::Metrics)) + " is no list");
-    std::vector<RoundMetrics> metrics;
+    std::vector<RoundMeasures> metrics;
     // Read by index, whatever the rows are: the list is the state's, and nothing else holds it.
     for (Py_ssize_t i = 0; i < PyList_GET_SIZE(rows.ptr()); ++i) {
-        metrics.push_back(ReadMetricsRow(PyList_GET_ITEM(rows.ptr(), i), static_cast<std::size_t>(i)));
+        metrics.push_back(ReadMeasuresRow(PyList_GET_ITEM(rows.ptr(), i), static_cast<std::size_t>(i)));
     }
     return metrics;
 }
@@ -265,7 +265,7 @@ std::optional<SnapshotFault> NoSimulationsState(const RunSnapshot& s) {
 
 py::dict RunStateOf(const Simulation& run) {
     py::list metrics;
-    for (const RoundMetrics& row : run.Metrics()) metrics.append(MetricsRowOf(row));
+    for (const RoundMeasures& row : run.Metrics()) metrics.append(MeasuresRowOf(row));
     py::dict state;
     state["format"] = RunStateFormat;
     state["settings"] = SettingsDict(run.Settings(), run.Seed());
@@ -303,7 +303,7 @@ void CheckStart(const Simulation& start, const LoadedRunState& loaded) {
     // measures the state's own world, so the world itself is what tells.
     const bool beforeFirstTurn = s.RoundNo == made.RoundNo && s.TurnNo == made.TurnNo;
     const bool same = beforeFirstTurn ? s.Agents == made.Agents
-                                      : SameMetricsRow(loaded.Metrics.front(), start.Metrics().front());
+                                      : SameMeasuresRow(loaded.Metrics.front(), start.Metrics().front());
     if (!same) {
         Damaged("seed: the state's start is not the start of seed " + std::to_string(start.Seed()) +
                 " with these settings");

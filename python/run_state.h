@@ -5,7 +5,7 @@
 
 #include <pybind11/pybind11.h>
 
-#include "model/round_metrics.h"
+#include "model/round_measures.h"
 #include "model/run_snapshot.h"
 #include "python/setting_arguments.h"
 #include "python/simulation.h"
@@ -28,7 +28,7 @@ struct LoadedRunState {
     RunArguments Arguments;
     RunSnapshot Snapshot;
     std::vector<std::string> Log;
-    std::vector<RoundMetrics> Metrics;
+    std::vector<RoundMeasures> Metrics;
 };
 
 /// Reads `state`, checking every field before anything is made of it. A state of another form,

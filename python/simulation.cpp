@@ -6,9 +6,9 @@
 namespace vantiro::python {
 namespace {
 
-RunRecords KeptIn(std::vector<std::string>& log, std::vector<RoundMetrics>& metrics) {
+RunRecords KeptIn(std::vector<std::string>& log, std::vector<RoundMeasures>& metrics) {
     return {[&log](const std::string& line) { log.push_back(line); },
-            [&metrics](const RoundMetrics& row) { metrics.push_back(row); }};
+            [&metrics](const RoundMeasures& row) { metrics.push_back(row); }};
 }
 
 }  // namespace
@@ -29,7 +29,7 @@ int32_t Simulation::PlayTurns(int32_t most, PlayLimit limit, std::vector<TurnPla
     return played;
 }
 
-void Simulation::TakeUp(const RunSnapshot& snapshot, std::vector<std::string> log, std::vector<RoundMetrics> metrics) {
+void Simulation::TakeUp(const RunSnapshot& snapshot, std::vector<std::string> log, std::vector<RoundMeasures> metrics) {
     assert(!SnapshotProblem(snapshot, run_.Settings()));
     run_.Restore(snapshot);
     log_ = std::move(log);

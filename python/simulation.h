@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "model/recorded_run.h"
-#include "model/round_metrics.h"
+#include "model/round_measures.h"
 #include "model/run_driver.h"
 #include "model/run_settings.h"
 #include "model/run_snapshot.h"
@@ -41,7 +41,7 @@ public:
     RunSnapshot Snapshot() const { return run_.Snapshot(); }
     /// Takes the run on to `snapshot` of a run of the same settings, which SnapshotProblem
     /// finds nothing wrong with, with the log lines and metrics rows that run had then.
-    void TakeUp(const RunSnapshot& snapshot, std::vector<std::string> log, std::vector<RoundMetrics> metrics);
+    void TakeUp(const RunSnapshot& snapshot, std::vector<std::string> log, std::vector<RoundMeasures> metrics);
 
     const RunDriver& Driver() const { return run_.Driver(); }
     const WorldState& World() const { return run_.World(); }
@@ -50,11 +50,11 @@ public:
     /// The log lines so far, as vantiro-run prints them.
     const std::vector<std::string>& Log() const { return log_; }
     /// The metrics of round 0 and of every round played to its end.
-    const std::vector<RoundMetrics>& Metrics() const { return metrics_; }
+    const std::vector<RoundMeasures>& Metrics() const { return metrics_; }
 
 private:
     std::vector<std::string> log_;
-    std::vector<RoundMetrics> metrics_;
+    std::vector<RoundMeasures> metrics_;
     RecordedRun run_;
 };
 

@@ -389,7 +389,7 @@ the social-distance matrix, one row per line.)");
         [](py::handle object) {
             BoundSimulation& self = Built(object);
             const ExclusiveUse use(self.InUse);
-            return MetricsArray(self.Run.Metrics(), self.Run.Settings().GroupCount);
+            return MeasuresArray(self.Run.Metrics(), self.Run.Settings().GroupCount);
         },
         R"(The rows of vantiro-run --metrics so far, as a numpy structured array with
 the CSV's column names, those of the run's N groups alone: round 0 the start,
@@ -401,8 +401,8 @@ then every round played to its end. 'round', 'moves' and 'count_1' ..
         [](py::handle object) {
             BoundSimulation& self = Built(object);
             const ExclusiveUse use(self.InUse);
-            const std::vector<RoundMetrics>& rows = self.Run.Metrics();
-            return py::object(MetricsArray(std::span(rows).last(1), self.Run.Settings().GroupCount)[py::int_(0)]);
+            const std::vector<RoundMeasures>& rows = self.Run.Metrics();
+            return py::object(MeasuresArray(std::span(rows).last(1), self.Run.Settings().GroupCount)[py::int_(0)]);
         },
         "The metrics row of the round that ended last (of the start before the first), as a row of metrics.");
     simulation.def(
@@ -410,7 +410,7 @@ then every round played to its end. 'round', 'moves' and 'count_1' ..
         [](py::handle object) {
             BoundSimulation& self = Built(object);
             const ExclusiveUse use(self.InUse);
-            return MeasuresDict(MetricsOf(self.Run.World(), self.Run.Driver().Round(), 0));
+            return MeasuresDict(MeasuresOf(self.Run.World(), self.Run.Driver().Round(), 0));
         },
         R"(measures() -> dict
 

@@ -17,7 +17,7 @@
 #include "model/decimal_number.h"
 #include "model/error_text.h"
 #include "io/file_descriptor.h"
-#include "model/round_metrics.h"
+#include "model/round_measures.h"
 #include "sweep/sweep_run.h"
 
 namespace vantiro {
@@ -463,7 +463,7 @@ SweepFolder::JoinEnd SweepFolder::Join(const SweepPlan& plan, const std::functio
         return JoinEnd::Failed;
     }
     runs.Write(RunsHeader() + "\n");
-    rounds.Write("run," + MetricsHeader() + "\n");
+    rounds.Write("run," + MeasuresHeader() + "\n");
     const int64_t runCount = *plan.RunCount();
     int64_t damaged = 0;
     std::string bytes;

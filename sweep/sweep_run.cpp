@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "model/round_metrics.h"
+#include "model/round_measures.h"
 #include "sweep/sweep_plan.h"
 #include "model/recorded_run.h"
 #include "model/run_driver.h"
@@ -11,7 +11,7 @@ namespace vantiro {
 
 std::string RunsHeader() {
     return "run,point,replicate,seed," + SettingColumnsHeader(false) + ",rounds_played,stop," +
-           MetricsHeader(MetricFields::MeasuresOnly) + "," + SettingColumnsHeader(true);
+           MeasuresHeader(MeasureFields::MeasuresOnly) + "," + SettingColumnsHeader(true);
 }
 
 std::optional<SweepRunRows> ExecuteSweepRun(const SweepPlan& plan, int64_t id,
@@ -20,10 +20,10 @@ std::optional<SweepRunRows> ExecuteSweepRun(const SweepPlan& plan, int64_t id,
     const std::string runColumn = std::to_string(id) + ",";
 
     SweepRunRows rows;
-    RoundMetrics last;
+    RoundMeasures last;
     RunRecords records;
-    records.Measures = [&](const RoundMetrics& metrics) {
-        rows.Rounds.append(runColumn).append(MetricsRow(metrics)).push_back('\n');
+    records.Measures = [&](const RoundMeasures& metrics) {
+        rows.Rounds.append(runColumn).append(MeasuresRow(metrics)).push_back('\n');
         last = metrics;
     };
     RecordedRun played(run.Settings, run.Seed, std::move(records));
@@ -40,7 +40,7 @@ std::optional<SweepRunRows> ExecuteSweepRun(const SweepPlan& plan, int64_t id,
                                       std::string(StopReasonText(outcome.Reason))}) {
         rows.Run.append(column).push_back(',');
     }
-    rows.Run.append(MetricsRow(last, MetricFields::MeasuresOnly)).append(",").append(run.WorldColumns()).push_back('\n');
+    rows.Run.append(MeasuresRow(last, MeasureFields::MeasuresOnly)).append(",").append(run.WorldColumns()).push_back('\n');
     return rows;
 }
 

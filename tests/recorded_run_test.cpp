@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "model/recorded_run.h"
-#include "model/round_metrics.h"
+#include "model/round_measures.h"
 #include "model/run_driver.h"
 #include "model/run_log.h"
 #include "model/run_snapshot.h"
@@ -30,7 +30,7 @@ RunSettings Small(int32_t rounds, int32_t rings) {
 /// used to gather them.
 struct Records {
     std::vector<std::string> Lines;
-    std::vector<RoundMetrics> Rows;
+    std::vector<RoundMeasures> Rows;
 };
 
 Records RecordedByHand(const RunSettings& settings, uint32_t seed) {
@@ -38,7 +38,7 @@ Records RecordedByHand(const RunSettings& settings, uint32_t seed) {
     auto world = std::make_unique<WorldState>();
     MersenneSource random(seed);
     RunLogLines lines([&records](const std::string& line) { records.Lines.push_back(line); });
-    MetricsRecorder rows([&records](const RoundMetrics& row) { records.Rows.push_back(row); });
+    MeasuresRecorder rows([&records](const RoundMeasures& row) { records.Rows.push_back(row); });
     ExecuteRun(settings, lines, *world, random, ChoiceMethod::Fast, &rows);
     return records;
 }
@@ -52,14 +52,14 @@ TEST_P(RecordedRunRecords, AreEveryLineAndRowOfTheRunInOrder) {
     Records records;
     RecordedRun run(settings, seed,
                     {[&records](const std::string& line) { records.Lines.push_back(line); },
-                     [&records](const RoundMetrics& row) { records.Rows.push_back(row); }});
+                     [&records](const RoundMeasures& row) { records.Rows.push_back(row); }});
     run.Start();
     while (!run.Driver().Finished()) byTurn ? static_cast<void>(run.PlayTurn()) : run.PlayRound();
     const Records expected = RecordedByHand(settings, seed);
     EXPECT_EQ(records.Lines, expected.Lines);
     ASSERT_EQ(records.Rows.size(), expected.Rows.size());
     for (std::size_t i = 0; i < records.Rows.size(); ++i) {
-        EXPECT_TRUE(SameMetricsRow(records.Rows[i], expected.Rows[i])) << "row " << i;
+        EXPECT_TRUE(SameMeasuresRow(records.Rows[i], expected.Rows[i])) << "row " << i;
     }
 }
 

@@ -19,7 +19,7 @@
 #include "tests/support/command_line.h"
 #include "tests/support/forked_child.h"
 #include "model/impact_field.h"
-#include "model/round_metrics.h"
+#include "model/round_measures.h"
 #include "cli/run_command.h"
 #include "model/run_setup.h"
 #include "tests/support/scratch_folder.h"

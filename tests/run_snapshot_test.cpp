@@ -9,7 +9,7 @@
 
 #include "model/recorded_run.h"
 #include "model/run_driver.h"
-#include "model/round_metrics.h"
+#include "model/round_measures.h"
 #include "model/run_log.h"
 #include "model/run_snapshot.h"
 #include "model/snapshot_links.h"
@@ -336,17 +336,17 @@ struct KeptRun {
     explicit KeptRun(const RunSettings& settings)
         : run(settings, 5,
               {[this](const std::string& line) { lines.push_back(line); },
-               [this](const RoundMetrics& row) { metrics.push_back(row); }}) {
+               [this](const RoundMeasures& row) { metrics.push_back(row); }}) {
         run.Start();
     }
     std::vector<std::string> lines;
-    std::vector<RoundMetrics> metrics;
+    std::vector<RoundMeasures> metrics;
     RecordedRun run;
 };
 
 struct RecordsSpoil {
     const char* name;
-    std::function<void(std::vector<std::string>&, std::vector<RoundMetrics>&)> spoil;
+    std::function<void(std::vector<std::string>&, std::vector<RoundMeasures>&)> spoil;
     SnapshotField field;
     const char* words;
 };
@@ -363,7 +363,7 @@ TEST_P(SpoiledRecords, AreRefusedNamingThem) {
     ASSERT_FALSE(RecordsProblem(snapshot, made.lines, made.metrics)) << RecordsProblem(snapshot, made.lines, made.metrics)->Reason;
     for (const RecordsSpoil& spoil : spoils) {
         std::vector<std::string> log = made.lines;
-        std::vector<RoundMetrics> metrics = made.metrics;
+        std::vector<RoundMeasures> metrics = made.metrics;
         spoil.spoil(log, metrics);
         const auto problem = RecordsProblem(snapshot, log, metrics);
         ASSERT_TRUE(problem) << spoil.name;
@@ -373,7 +373,7 @@ TEST_P(SpoiledRecords, AreRefusedNamingThem) {
 }
 
 using Log = std::vector<std::string>;
-using Rows = std::vector<RoundMetrics>;
+using Rows = std::vector<RoundMeasures>;
 const std::vector<RecordsSpoil> AnyMoment{
     {"RowMissing", [](Log&, Rows& m) { m.pop_back(); }, SnapshotField::Metrics, "rows; rounds 0 to"},
     {"RowOfAnotherRound", [](Log&, Rows& m) { m.back().Round += 1; }, SnapshotField::Metrics, "is of round"},

@@ -34,8 +34,8 @@ void FollowingViews::Refresh() {
         measures_.SetTitle(last ? RunCaption(last->Settings, last->Seed) : QString());
         if (player_.LookingBack()) {
             const auto ended = static_cast<std::ptrdiff_t>(navigation_.RoundsEnded(player_.MomentShown())) + 1;
-            const std::vector<RoundMetrics>& measures = session_.Measures();
-            measures_.Show(std::vector<RoundMetrics>(measures.begin(), measures.begin() + ended), player_.LatestMoment().Round);
+            const std::vector<RoundMeasures>& measures = session_.Measures();
+            measures_.Show(std::vector<RoundMeasures>(measures.begin(), measures.begin() + ended), player_.LatestMoment().Round);
         } else {
             measures_.Show(session_.Measures());
         }

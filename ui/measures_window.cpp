@@ -18,7 +18,7 @@ namespace vantiro {
 namespace {
 
 /// The value a line shows for a round.
-double LineValue(const RoundMetrics& row, std::size_t line) {
+double LineValue(const RoundMeasures& row, std::size_t line) {
     switch (line) {
         case 0: return row.Measures.Similar;
         case 1: return row.Measures.Dissimilarity;
@@ -110,7 +110,7 @@ void MeasuresWindow::ShowRounds(int32_t last) {
     roundAxis_->setTickInterval(step);
 }
 
-void MeasuresWindow::Show(const std::vector<RoundMetrics>& rows, int32_t lastRound) {
+void MeasuresWindow::Show(const std::vector<RoundMeasures>& rows, int32_t lastRound) {
     if (rows.size() < shown_ || (!rows.empty() && rows.front().GroupCount != groupCount_) ||
         (shown_ > 0 && rows.empty())) {
         StartOver(rows.empty() ? groupCount_ : rows.front().GroupCount);

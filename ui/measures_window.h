@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "model/round_metrics.h"
+#include "model/round_measures.h"
 
 class QChart;
 class QChartView;
@@ -31,7 +31,7 @@ public:
     /// Shows `rows`: the points not shown yet are added in one batch; a new run starts over.
     /// The round axis reaches `lastRound` at least: looking back at a round, the run's rounds
     /// after it stay on the axis, to be clicked.
-    void Show(const std::vector<RoundMetrics>& rows, int32_t lastRound = 0);
+    void Show(const std::vector<RoundMeasures>& rows, int32_t lastRound = 0);
     /// Told of the round clicked in the chart's plot area: the nearest on the axis.
     std::function<void(int32_t round)> RoundClicked;
     /// Where the chart draws `value` at `round`, in its view's viewport; what a click there

@@ -80,9 +80,9 @@ std::string LogFile(const QString& shownLog) {
     return text;
 }
 
-std::string MeasuresFile(const std::vector<RoundMetrics>& measures) {
-    std::string text = MetricsHeader() + "\n";
-    for (const RoundMetrics& round : measures) text.append(MetricsRow(round)).push_back('\n');
+std::string MeasuresFile(const std::vector<RoundMeasures>& measures) {
+    std::string text = MeasuresHeader() + "\n";
+    for (const RoundMeasures& round : measures) text.append(MeasuresRow(round)).push_back('\n');
     return text;
 }
 

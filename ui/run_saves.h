@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "model/round_metrics.h"
+#include "model/round_measures.h"
 
 class QScrollArea;
 class QWidget;
@@ -44,7 +44,7 @@ QImage NaturalFormPicture(MainForm& form, QScrollArea& area, double zoomShown);
 /// repeats it.
 std::string LogFile(const QString& shownLog);
 /// The measures file: what vantiro-run's --metrics writes.
-std::string MeasuresFile(const std::vector<RoundMetrics>& measures);
+std::string MeasuresFile(const std::vector<RoundMeasures>& measures);
 
 /// Writes `content` to the file `path`, whole or not at all; the reason when it fails.
 std::optional<std::string> WriteWholeFile(const QString& path, const std::string& content);

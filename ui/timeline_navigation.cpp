@@ -59,7 +59,7 @@ QString TimelineNavigation::GoToText() const {
 
 void TimelineNavigation::ShowChartAndLogOfMoment() {
     const RunMoment shown = player_.MomentShown();
-    const std::vector<RoundMetrics>& measures = session_.Measures();
+    const std::vector<RoundMeasures>& measures = session_.Measures();
     const auto ended = std::min(static_cast<std::size_t>(RoundsEnded(shown)), measures.size() - 1);
     // The chart drawn again column by column as the rounds drew it, from the counts they left:
     // the same picture.

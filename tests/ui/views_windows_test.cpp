@@ -44,7 +44,7 @@ using testing::MemoLines;
 using testing::WindowTest;
 
 /// The value of a measures line at row `row` of the CSV's columns, the way the window names them.
-double ValueOf(const RoundMetrics& row, const QString& line) {
+double ValueOf(const RoundMeasures& row, const QString& line) {
     if (line == "similar") return row.Measures.Similar;
     if (line == "dissimilarity") return row.Measures.Dissimilarity;
     if (line == "information") return row.Measures.Information;
@@ -60,7 +60,7 @@ TEST_F(WindowTest, TheMeasuresWindowDrawsTheRunnersMetrics) {
     EXPECT_EQ(window.Measures().windowTitle(), "Vantiro 2021: Measures");
     EXPECT_EQ(window.Measures().Lines()[0]->count(), 2);
     PlayToTheEnd();
-    const std::vector<RoundMetrics>& rows = window.Session().Measures();
+    const std::vector<RoundMeasures>& rows = window.Session().Measures();
     ASSERT_GT(rows.size(), 2u);
     const auto lines = window.Measures().Lines();
     QStringList names;

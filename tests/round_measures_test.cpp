@@ -7,24 +7,24 @@
 #include <string>
 #include <vector>
 
-#include "model/round_metrics.h"
+#include "model/round_measures.h"
 #include "model/run_driver.h"
 #include "tests/support/started_run.h"
 
 namespace vantiro {
 namespace {
 
-TEST(MetricsHeader, NamesEveryFieldOrTheMeasuresAloneInColumnOrder) {
-    EXPECT_EQ(MetricsHeader(), "round,moves,count_1,count_2,count_3,count_4,similar,dissimilarity,information,"
+TEST(MeasuresHeader, NamesEveryFieldOrTheMeasuresAloneInColumnOrder) {
+    EXPECT_EQ(MeasuresHeader(), "round,moves,count_1,count_2,count_3,count_4,similar,dissimilarity,information,"
                                "isolation_1,isolation_2,isolation_3,isolation_4");
-    EXPECT_EQ(MetricsHeader(MetricFields::MeasuresOnly),
+    EXPECT_EQ(MeasuresHeader(MeasureFields::MeasuresOnly),
               "similar,dissimilarity,information,isolation_1,isolation_2,isolation_3,isolation_4");
 }
 
 /// A round's metrics with a value of its own in every field, also in those of groups above the
 /// run's.
-RoundMetrics EveryFieldSet(uint8_t groupCount) {
-    RoundMetrics metrics;
+RoundMeasures EveryFieldSet(uint8_t groupCount) {
+    RoundMeasures metrics;
     metrics.Round = 4;
     metrics.Moves = 17;
     metrics.GroupCount = groupCount;
@@ -38,27 +38,27 @@ RoundMetrics EveryFieldSet(uint8_t groupCount) {
 
 struct RowCase {
     uint8_t groups;
-    MetricFields fields;
+    MeasureFields fields;
     std::string row;
 };
 
 void PrintTo(const RowCase& c, std::ostream* os) { *os << int{c.groups} << " groups: " << c.row; }
 
-class MetricsRows : public ::testing::TestWithParam<RowCase> {};
+class MeasuresRows : public ::testing::TestWithParam<RowCase> {};
 
-TEST_P(MetricsRows, LeaveTheFieldsOfGroupsAboveTheRunsEmpty) {
-    EXPECT_EQ(MetricsRow(EveryFieldSet(GetParam().groups), GetParam().fields), GetParam().row);
+TEST_P(MeasuresRows, LeaveTheFieldsOfGroupsAboveTheRunsEmpty) {
+    EXPECT_EQ(MeasuresRow(EveryFieldSet(GetParam().groups), GetParam().fields), GetParam().row);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, MetricsRows,
-    ::testing::Values(RowCase{2, MetricFields::All, "4,17,1200,1000,,,0.5,0.25,0.125,0.75,0.5,,"},
-                      RowCase{3, MetricFields::All, "4,17,1200,1000,300,,0.5,0.25,0.125,0.75,0.5,0.25,"},
-                      RowCase{4, MetricFields::All, "4,17,1200,1000,300,200,0.5,0.25,0.125,0.75,0.5,0.25,0.10000000000000001"},
-                      RowCase{2, MetricFields::MeasuresOnly, "0.5,0.25,0.125,0.75,0.5,,"},
-                      RowCase{4, MetricFields::MeasuresOnly, "0.5,0.25,0.125,0.75,0.5,0.25,0.10000000000000001"}),
+    Cases, MeasuresRows,
+    ::testing::Values(RowCase{2, MeasureFields::All, "4,17,1200,1000,,,0.5,0.25,0.125,0.75,0.5,,"},
+                      RowCase{3, MeasureFields::All, "4,17,1200,1000,300,,0.5,0.25,0.125,0.75,0.5,0.25,"},
+                      RowCase{4, MeasureFields::All, "4,17,1200,1000,300,200,0.5,0.25,0.125,0.75,0.5,0.25,0.10000000000000001"},
+                      RowCase{2, MeasureFields::MeasuresOnly, "0.5,0.25,0.125,0.75,0.5,,"},
+                      RowCase{4, MeasureFields::MeasuresOnly, "0.5,0.25,0.125,0.75,0.5,0.25,0.10000000000000001"}),
     [](const auto& test) {
-        return std::to_string(test.param.groups) + (test.param.fields == MetricFields::All ? "GroupsAll" : "GroupsMeasures");
+        return std::to_string(test.param.groups) + (test.param.fields == MeasureFields::All ? "GroupsAll" : "GroupsMeasures");
     });
 
 struct RealCase {
@@ -81,13 +81,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, RealTexts,
                                            RealCase{1e-7, "9.9999999999999995e-08"}, RealCase{1e21, "1e+21"},
                                            RealCase{-0.25, "-0.25"}));
 
-TEST(MetricsOf, TakesTheRoundItsMovesTheGroupsAndTheirCountsAndTheMeasures) {
+TEST(MeasuresOf, TakesTheRoundItsMovesTheGroupsAndTheirCountsAndTheMeasures) {
     RunSettings settings;
     settings.GroupCount = 3;
     // Started, so that the groups are counted.
     const testing::StartedRun started(settings, 5);
     const WorldState& world = started.world;
-    const RoundMetrics metrics = MetricsOf(world, 6, 41);
+    const RoundMeasures metrics = MeasuresOf(world, 6, 41);
     EXPECT_EQ(metrics.Round, 6);
     EXPECT_EQ(metrics.Moves, 41);
     EXPECT_EQ(metrics.GroupCount, 3);
@@ -100,13 +100,13 @@ TEST(MetricsOf, TakesTheRoundItsMovesTheGroupsAndTheirCountsAndTheMeasures) {
     EXPECT_EQ(metrics.Measures.Isolation, measures.Isolation);
 }
 
-TEST(MetricsRecorder, HandsOnThePreparedStartAndEveryRoundWithTheLogsMoves) {
+TEST(MeasuresRecorder, HandsOnThePreparedStartAndEveryRoundWithTheLogsMoves) {
     struct LoggedMoves : RunDisplay {
         std::vector<int32_t> moves{0};  // the prepared start moves no one
         void LogRound(int32_t, int32_t roundMoves) override { moves.push_back(roundMoves); }
     } display;
-    std::vector<RoundMetrics> rows;
-    MetricsRecorder recorder([&rows](const RoundMetrics& metrics) { rows.push_back(metrics); });
+    std::vector<RoundMeasures> rows;
+    MeasuresRecorder recorder([&rows](const RoundMeasures& metrics) { rows.push_back(metrics); });
     RunSettings settings;
     settings.RoundLimit = 4;
     settings.Search = SearchArea{3};
@@ -122,8 +122,8 @@ TEST(MetricsRecorder, HandsOnThePreparedStartAndEveryRoundWithTheLogsMoves) {
         EXPECT_EQ(rows[round].Moves, display.moves[round]) << round;
     }
     // The last row is the world as the run left it.
-    const RoundMetrics last = MetricsOf(world, 4, display.moves.back());
-    EXPECT_EQ(MetricsRow(rows.back()), MetricsRow(last));
+    const RoundMeasures last = MeasuresOf(world, 4, display.moves.back());
+    EXPECT_EQ(MeasuresRow(rows.back()), MeasuresRow(last));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "model/round_metrics.h"
+#include "model/round_measures.h"
 
 #include <charconv>
 
@@ -10,24 +10,24 @@ std::string RealText(double value) {
     return {buffer, end};
 }
 
-std::string MetricField::Name() const {
+std::string MeasureField::Name() const {
     std::string name(Column->Name);
     if (Column->PerGroup) name.append("_").append(std::to_string(Group));
     return name;
 }
 
-std::string MetricsHeader(MetricFields which) {
+std::string MeasuresHeader(MeasureFields which) {
     std::string header;
-    ForEachMetricField(which, [&header](const MetricField& field) {
+    ForEachMeasureField(which, [&header](const MeasureField& field) {
         header.append(header.empty() ? "" : ",").append(field.Name());
     });
     return header;
 }
 
-std::string MetricsRow(const RoundMetrics& metrics, MetricFields which) {
+std::string MeasuresRow(const RoundMeasures& metrics, MeasureFields which) {
     std::string row;
     bool first = true;
-    ForEachMetricField(which, [&](const MetricField& field) {
+    ForEachMeasureField(which, [&](const MeasureField& field) {
         if (!first) row += ',';
         first = false;
         if (!field.In(metrics.GroupCount)) return;
@@ -37,8 +37,8 @@ std::string MetricsRow(const RoundMetrics& metrics, MetricFields which) {
     return row;
 }
 
-RoundMetrics MetricsOf(const WorldState& world, int32_t round, int32_t moves) {
-    RoundMetrics metrics;
+RoundMeasures MeasuresOf(const WorldState& world, int32_t round, int32_t moves) {
+    RoundMeasures metrics;
     metrics.Round = round;
     metrics.Moves = moves;
     metrics.GroupCount = world.GroupCount;
