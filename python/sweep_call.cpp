@@ -20,6 +20,7 @@
 
 #include <pybind11/stl.h>
 
+#include "python/python_values.h"
 #include "python/setting_arguments.h"
 #include "sweep/sweep_job.h"
 #include "sweep/sweep_world_lists.h"
@@ -106,22 +107,12 @@ std::vector<T> SettingList(SettingKey key, py::handle list, Take take) {
     });
 }
 
-std::string TextOf(py::handle item) {
-    Py_ssize_t size = 0;
-    const char* text = PyUnicode_AsUTF8AndSize(item.ptr(), &size);
-    if (text == nullptr) {
-        PyErr_Clear();
-        return "\xff";
-    }
-    return std::string(text, static_cast<std::size_t>(size));
-}
-
 /// A size: N for N x N, (rows, cols), or the command line's "RxC"; each side read as rows are.
 std::pair<int32_t, int32_t> SizeOf(py::handle item) {
     const std::string size(SettingName(SettingKey::Size));
     if (PyUnicode_Check(item.ptr())) {
         std::string error;
-        const auto read = Describe(SettingKey::Size).Read(TextOf(item), error);
+        const auto read = Describe(SettingKey::Size).Read(TextOf(size, item, "a str"), error);
         if (!read) throw py::value_error(size + ": " + error);
         return std::get<std::pair<int32_t, int32_t>>(*read);
     }
@@ -153,7 +144,7 @@ std::pair<int32_t, int32_t> SizeOf(py::handle item) {
 GroupShares SharesOf(py::handle item) {
     if (PyUnicode_Check(item.ptr())) {
         std::string error;
-        const auto shares = Describe(SettingKey::Shares).Read(TextOf(item), error);
+        const auto shares = Describe(SettingKey::Shares).Read(TextOf(std::string(SettingName(SettingKey::Shares)), item, "a str"), error);
         if (!shares) throw py::value_error(std::string(SettingName(SettingKey::Shares)) + ": " + error);
         return std::get<GroupShares>(*shares);
     }
