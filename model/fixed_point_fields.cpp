@@ -105,7 +105,7 @@ FixedPointFields::FixedPointFields(const RunSettings& settings)
 
 void FixedPointFields::Prepare(const WorldState& world, const RunSettings& settings) {
     groupCount_ = world.GroupCount;
-    assert(world.Rows == rows_ && world.Cols == cols_ && settings.World.Radius == radius_);
+    assert(world.Rows() == rows_ && world.Cols() == cols_ && settings.World.Radius == radius_);
     assert(groupCount_ == viewers_);
 
     long double largestTerm = 0;

@@ -91,7 +91,7 @@ void StrategyMap(Canvas& canvas, int formWidth, int formHeight) {
 }
 
 void RepaintCell(Canvas& canvas, const MapScale& scale, const WorldState& world, int32_t row, int32_t col, int32_t group) {
-    assert(scale.Rows() == world.Rows && scale.Cols() == world.Cols);
+    assert(scale.Rows() == world.Rows() && scale.Cols() == world.Cols());
     if (scale.CellPixels() == 0) {
         const QPoint pixel = scale.PixelOf({row, col});
         PaintPixel(canvas, pixel, PixelColour(scale, world, pixel));
@@ -108,7 +108,7 @@ void RepaintCell(Canvas& canvas, const WorldState& world, int32_t row, int32_t c
 }
 
 void DrawMap(Canvas& canvas, const MapScale& scale, const WorldState& world) {
-    assert(scale.Rows() == world.Rows && scale.Cols() == world.Cols);
+    assert(scale.Rows() == world.Rows() && scale.Cols() == world.Cols());
     // Beside and below a world that is not square: not black, which is an empty cell.
     canvas.PenColor = canvas.BrushColor = QColor(OutsideTheWorld);
     canvas.Rectangle(scale.Width(), 0, MapWidth, MapHeight);
