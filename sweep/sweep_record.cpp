@@ -77,10 +77,12 @@ SweepRecord SweepRecord::Of(const SweepPlan& plan) {
 std::string SweepRecord::ToJson() const {
     // Every list under its setting's name; null for the defaults of the world (agents, shares).
     json values = json::object();
+    // Held for the loop: a reference into the lists returned would outlive them.
+    const SettingLists defaultLists = SweepPlan::DefaultLists();
     for (const SettingDescription& setting : SettingTable()) {
         if (!SweepPlan::Keeps(setting.Key)) continue;
         const auto items = Plan.ListOf(setting.Key);
-        const auto& defaults = SweepPlan::DefaultLists()[static_cast<std::size_t>(setting.Key)];
+        const auto& defaults = defaultLists[static_cast<std::size_t>(setting.Key)];
         if (!setting.AlwaysRecorded && (!items || *items == defaults)) continue;
         json& list = values[std::string(setting.Name)] = nullptr;
         if (!items) continue;
