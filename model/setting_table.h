@@ -25,6 +25,17 @@ using SettingValue = std::variant<int32_t, bool, SearchArea, Decay, ImpactShape,
 /// A list of values of each setting, by key: a sweep's lists, the worlds a front end gives.
 using SettingLists = std::array<std::vector<SettingValue>, SettingCount>;
 
+/// When runs.csv holds a column of a setting.
+enum class RunsColumn : uint8_t {
+    /// Never: other columns hold it (the size's rows and cols, the density's agents).
+    None,
+    /// In every sweep: the settings it has always had.
+    Always,
+    /// Where the sweep lists a value other than its default: a setting added later, so that the
+    /// files of sweeps that do not vary it keep their bytes.
+    WhereListed,
+};
+
 /// Everything every front end needs to know of one setting: how it is named, captioned, read,
 /// written and checked, and where it belongs. The command line's options, the sweep's lists,
 /// sweep.json's keys, runs.csv's columns, the command that repeats a run and the Python keywords
@@ -74,10 +85,9 @@ struct SettingDescription {
     /// Whether it applies to a run of `settings`; null for always. A start map fixes the size,
     /// the agents and the shares, and where one is given they are not written.
     bool (*Applies)(const RunSettings& settings) = nullptr;
-    /// Whether runs.csv holds a column of it, named Name and holding SettingText: the rules'
-    /// before the measures, the world's after them. Settings added later leave it false, so
-    /// that the files of earlier sweeps keep their bytes.
-    bool Column = false;
+    /// When runs.csv holds a column of it, named Name and holding SettingText: the rules'
+    /// before the measures, the world's after them.
+    RunsColumn Column = RunsColumn::WhereListed;
     /// Whether its default follows other settings (the agents of the size, the shares of the
     /// groups): a sweep keeps no list of it until one is given, so that every point takes the
     /// default of its own world.

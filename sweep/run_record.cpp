@@ -13,12 +13,12 @@ constexpr std::string_view Kind = "run";
 
 RunRecord RunRecord::Of(const SweepPlan& plan, int64_t run, std::string rows) {
     const SweepPlan::Run planned = plan.RunAt(run);
-    return {run, planned.Seed, planned.SettingsColumns() + "," + planned.WorldColumns(), std::move(rows)};
+    return {run, planned.Seed, plan.Columns(planned, false) + "," + plan.Columns(planned, true), std::move(rows)};
 }
 
 bool RunRecord::IsRunOf(const SweepPlan& plan, int64_t run) const {
     const SweepPlan::Run planned = plan.RunAt(run);
-    return Run == run && Seed == planned.Seed && Settings == planned.SettingsColumns() + "," + planned.WorldColumns();
+    return Run == run && Seed == planned.Seed && Settings == plan.Columns(planned, false) + "," + plan.Columns(planned, true);
 }
 
 std::string EncodeRunRecord(const RunRecord& record) {

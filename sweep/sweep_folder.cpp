@@ -462,7 +462,7 @@ SweepFolder::JoinEnd SweepFolder::Join(const SweepPlan& plan, const std::functio
         !rounds.File.Create(working_, (path_ / RoundsName).string(), 0666, error, creation_)) {
         return JoinEnd::Failed;
     }
-    runs.Write(RunsHeader() + "\n");
+    runs.Write(RunsHeader(plan) + "\n");
     rounds.Write("run," + MeasuresHeader() + "\n");
     const int64_t runCount = *plan.RunCount();
     int64_t damaged = 0;

@@ -136,12 +136,12 @@ SweepPlan::Run SweepPlan::RunAt(int64_t id) const {
 
 namespace {
 
-/// The columns of the world's settings or of the rules, each as `column` writes it.
+/// The columns of `plan`'s world settings or of its rules, each as `column` writes it.
 template <typename Column>
-std::string Columns(bool world, Column column) {
+std::string ColumnsOf(const SweepPlan& plan, bool world, Column column) {
     std::string columns;
     for (const SettingDescription& setting : SettingTable()) {
-        if (!setting.Column || setting.World != world) continue;
+        if (setting.World != world || !plan.HasColumn(setting.Key)) continue;
         columns.append(columns.empty() ? "" : ",").append(column(setting));
     }
     return columns;
@@ -168,16 +168,27 @@ void SweepPlan::Give(SettingKey key, std::vector<SettingValue> values) {
     Lists[static_cast<std::size_t>(key)] = std::move(values);
 }
 
-std::string SettingColumnsHeader(bool world) {
-    return Columns(world, [](const SettingDescription& setting) { return std::string(setting.Name); });
+bool ColumnInRuns(RunsColumn column, const std::optional<std::vector<SettingValue>>& list,
+                  const std::vector<SettingValue>& defaults) {
+    switch (column) {
+        case RunsColumn::None: return false;
+        case RunsColumn::Always: return true;
+        case RunsColumn::WhereListed: return list && *list != defaults;
+    }
+    return false;
 }
 
-std::string SweepPlan::Run::SettingsColumns() const {
-    return Columns(false, [this](const SettingDescription& setting) { return SettingText(setting.Key, Settings); });
+bool SweepPlan::HasColumn(SettingKey key) const {
+    return ColumnInRuns(Describe(key).Column, ListOf(key), DefaultLists()[static_cast<std::size_t>(key)]);
 }
 
-std::string SweepPlan::Run::WorldColumns() const {
-    return Columns(true, [this](const SettingDescription& setting) { return SettingText(setting.Key, Settings); });
+std::string SweepPlan::ColumnsHeader(bool world) const {
+    return ColumnsOf(*this, world, [](const SettingDescription& setting) { return std::string(setting.Name); });
+}
+
+std::string SweepPlan::Columns(const Run& run, bool world) const {
+    return ColumnsOf(*this, world,
+                     [&run](const SettingDescription& setting) { return SettingText(setting.Key, run.Settings); });
 }
 
 std::optional<PlanDifference> SweepPlan::DifferenceFrom(const SweepPlan& other) const {

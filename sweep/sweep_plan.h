@@ -70,14 +70,16 @@ struct SweepPlan {
         int32_t Replicate = 0;
         uint32_t Seed = 0;
         RunSettings Settings;
-
-        /// The run's rules as runs.csv writes them: groups to shape, comma-separated.
-        std::string SettingsColumns() const;
-        /// Its world as runs.csv writes it after the measures: rows, cols, agents, shares (empty
-        /// for a start map) and radius.
-        std::string WorldColumns() const;
     };
     Run RunAt(int64_t id) const;
+
+    /// Whether runs.csv holds a column of the setting `key` (see RunsColumn).
+    bool HasColumn(SettingKey key) const;
+    /// The names of runs.csv's columns of the rules (groups to shape) or of the world (rows,
+    /// cols, agents, shares and radius), comma-separated.
+    std::string ColumnsHeader(bool world) const;
+    /// Their values for `run`, as runs.csv writes them (shares empty for a start map).
+    std::string Columns(const Run& run, bool world) const;
 
     /// The first option, in the table's order, by which `other` makes other runs than this
     /// plan; nothing when both make the same runs with the same seeds. Agents or shares given
@@ -102,8 +104,10 @@ struct SweepPlan {
     std::optional<SettingProblem> Problem() const;
 };
 
-/// The names of runs.csv's columns of the settings (model/setting_table.h), comma-separated: the
-/// world's ("rows,cols,agents,shares,radius") or the rules' ("groups,...,shape").
-std::string SettingColumnsHeader(bool world);
+
+/// Whether runs.csv holds a column of a setting whose row says `column`, in a sweep that lists
+/// `list` of it (nothing where it keeps no list) and whose default list is `defaults`.
+bool ColumnInRuns(RunsColumn column, const std::optional<std::vector<SettingValue>>& list,
+                  const std::vector<SettingValue>& defaults);
 
 }  // namespace vantiro

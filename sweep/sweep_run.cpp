@@ -9,9 +9,9 @@
 
 namespace vantiro {
 
-std::string RunsHeader() {
-    return "run,point,replicate,seed," + SettingColumnsHeader(false) + ",rounds_played,stop," +
-           MeasuresHeader(MeasureFields::MeasuresOnly) + "," + SettingColumnsHeader(true);
+std::string RunsHeader(const SweepPlan& plan) {
+    return "run,point,replicate,seed," + plan.ColumnsHeader(false) + ",rounds_played,stop," +
+           MeasuresHeader(MeasureFields::MeasuresOnly) + "," + plan.ColumnsHeader(true);
 }
 
 std::optional<SweepRunRows> ExecuteSweepRun(const SweepPlan& plan, int64_t id,
@@ -36,11 +36,11 @@ std::optional<SweepRunRows> ExecuteSweepRun(const SweepPlan& plan, int64_t id,
 
     rows.Run = runColumn;
     for (const std::string& column : {std::to_string(run.Point), std::to_string(run.Replicate), std::to_string(run.Seed),
-                                      run.SettingsColumns(), std::to_string(outcome.RoundsPlayed),
+                                      plan.Columns(run, false), std::to_string(outcome.RoundsPlayed),
                                       std::string(StopReasonText(outcome.Reason))}) {
         rows.Run.append(column).push_back(',');
     }
-    rows.Run.append(MeasuresRow(last, MeasureFields::MeasuresOnly)).append(",").append(run.WorldColumns()).push_back('\n');
+    rows.Run.append(MeasuresRow(last, MeasureFields::MeasuresOnly)).append(",").append(plan.Columns(run, true)).push_back('\n');
     return rows;
 }
 

@@ -10,9 +10,9 @@
 
 namespace vantiro {
 
-/// The columns of runs.csv: the run, its settings, how it ended, the measures of its final
-/// configuration and its world.
-std::string RunsHeader();
+/// The columns of runs.csv for `plan`: the run, its settings, how it ended, the measures of its
+/// final configuration and its world.
+std::string RunsHeader(const SweepPlan& plan);
 
 /// What one finished run of a sweep contributes: its row of runs.csv and its rows of
 /// rounds.csv, each line ended.

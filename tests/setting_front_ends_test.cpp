@@ -131,12 +131,12 @@ TEST_P(EverySetting, ReachesTheRunsAndTheSweepsFilesAsTheRunnerTakesIt) {
     std::string header, row;
     std::getline(runs, header);
     std::getline(runs, row);
-    EXPECT_EQ(header, RunsHeader());
+    EXPECT_EQ(header, RunsHeader(recorded->Plan));
     const std::vector<std::string> names = Split(header), values = Split(row);
     ASSERT_EQ(names.size(), values.size()) << row;
     for (const SettingDescription& setting : SettingTable()) {
         const auto at = std::find(names.begin(), names.end(), setting.Name);
-        EXPECT_EQ(at != names.end(), setting.Column) << setting.Name;
+        EXPECT_EQ(at != names.end(), recorded->Plan.HasColumn(setting.Key)) << setting.Name;
         if (at == names.end()) continue;
         EXPECT_EQ(values[static_cast<std::size_t>(at - names.begin())], SettingText(setting.Key, settings)) << setting.Name;
     }

@@ -1100,5 +1100,34 @@ TEST_F(SweepTest, HelpAndVersionGoToStandardOutput) {
     EXPECT_NE(printed.find("10000000 runs"), std::string::npos) << printed;
 }
 
+
+// A setting added later has a column in runs.csv only where a sweep lists other values than
+// its default, so that the files of sweeps that leave it alone keep their bytes.
+struct ColumnCase {
+    const char* name;
+    RunsColumn column;
+    std::optional<std::vector<SettingValue>> list;
+    bool shown;
+};
+
+class RunsColumns : public ::testing::TestWithParam<ColumnCase> {};
+
+TEST_P(RunsColumns, AreShownAsTheRowSaysAndTheListAsks) {
+    const std::vector<SettingValue> defaults{SettingValue{int32_t{1}}};
+    EXPECT_EQ(ColumnInRuns(GetParam().column, GetParam().list, defaults), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunsColumns,
+    ::testing::Values(
+        ColumnCase{"AlwaysAtTheDefault", RunsColumn::Always, std::vector<SettingValue>{int32_t{1}}, true},
+        ColumnCase{"AlwaysWithoutAList", RunsColumn::Always, std::nullopt, true},
+        ColumnCase{"NeverWhenListed", RunsColumn::None, std::vector<SettingValue>{int32_t{2}}, false},
+        ColumnCase{"LaterAtTheDefault", RunsColumn::WhereListed, std::vector<SettingValue>{int32_t{1}}, false},
+        ColumnCase{"LaterWithoutAList", RunsColumn::WhereListed, std::nullopt, false},
+        ColumnCase{"LaterListedAnotherValue", RunsColumn::WhereListed, std::vector<SettingValue>{int32_t{2}}, true},
+        ColumnCase{"LaterListedBeside", RunsColumn::WhereListed, std::vector<SettingValue>{int32_t{1}, int32_t{2}}, true}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 }  // namespace
 }  // namespace vantiro
