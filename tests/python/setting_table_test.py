@@ -4,6 +4,7 @@ stubs' types of it agree."""
 import ast
 import inspect
 import pathlib
+import re
 
 import pytest
 
@@ -27,6 +28,13 @@ def test_every_setting_is_a_keyword_of_simulation_run_and_sweep(name):
     for function in (vantiro.Simulation, vantiro.run):
         assert set(RUN_TAKES_AS.get(name, (name,))) <= set(keywords(function)), (function, name)
     assert name in keywords(vantiro.sweep)
+
+
+@pytest.mark.parametrize("name", [setting["name"] for setting in SETTINGS if setting["swept"]])
+def test_sweeps_help_names_every_list(name):
+    # The paragraph is written by hand, in words: a setting added to the table must be named there.
+    lists = vantiro.sweep.__doc__.split("Lists:", 1)[1].split(". ", 1)[0]
+    assert name in re.findall(r"[a-z]+", lists)
 
 
 def test_the_keywords_come_in_the_tables_order():
