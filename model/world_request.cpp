@@ -84,6 +84,17 @@ std::optional<SettingProblem> SharesProblem(const std::vector<GroupShares>& shar
     return std::nullopt;
 }
 
+/// The lists of one that `request` gives: how a run's world is applied as a sweep's.
+WorldListRequest ListsOf(const WorldRequest& request) {
+    WorldListRequest lists;
+    for (const SettingDescription& setting : SettingTable()) {
+        const auto& value = request.Values[static_cast<std::size_t>(setting.Key)];
+        if (value && setting.Swept) lists.Lists[static_cast<std::size_t>(setting.Key)] = {*value};
+    }
+    lists.StartGiven = request.Given<std::shared_ptr<const StartMap>>(SettingKey::Start).value_or(nullptr) != nullptr;
+    return lists;
+}
+
 }  // namespace
 
 std::variant<WorldLists, SettingProblem> ApplyWorldLists(const WorldListRequest& request, const std::vector<uint8_t>* groups,
@@ -160,15 +171,6 @@ void Give(WorldListRequest& request, SettingKey key, const std::vector<SettingVa
     request.Lists[static_cast<std::size_t>(key)] = values;
 }
 
-WorldListRequest ListsOf(const WorldRequest& request) {
-    WorldListRequest lists;
-    for (const SettingDescription& setting : SettingTable()) {
-        const auto& value = request.Values[static_cast<std::size_t>(setting.Key)];
-        if (value && setting.Swept) lists.Lists[static_cast<std::size_t>(setting.Key)] = {*value};
-    }
-    lists.StartGiven = request.Given<std::shared_ptr<const StartMap>>(SettingKey::Start).value_or(nullptr) != nullptr;
-    return lists;
-}
 
 std::optional<SettingProblem> ApplyWorld(const WorldRequest& request, bool groupsGiven, RunSettings& settings) {
     const std::vector<uint8_t> groups{settings.GroupCount};

@@ -86,8 +86,6 @@ void Give(WorldRequest& request, SettingKey key, const SettingValue& value);
 /// Gives `request` the list of the world's setting `key`, in place of any given before.
 void Give(WorldListRequest& request, SettingKey key, const std::vector<SettingValue>& values);
 
-/// The lists of one that `request` gives.
-WorldListRequest ListsOf(const WorldRequest& request);
 
 /// Puts the world of `request` into `settings` and checks it with every other setting, as every
 /// front end does (ApplyWorldLists with lists of one). Shares and a start map fix the number of

@@ -90,14 +90,19 @@ std::array<const SettingValue*, SettingCount> PutPoint(const SweepPlan& plan, co
 
 bool Always(const SettingDescription&) { return true; }
 
+/// The list a plan keeps of `setting` when none is given: the run's default, or none where the
+/// default follows other settings or another setting holds it.
+std::vector<SettingValue> DefaultListOf(const SettingDescription& setting) {
+    if (!SweepPlan::Keeps(setting.Key) || setting.FollowsOthers || setting.Alternative) return {};
+    return {*setting.Default(RunSettings{})};
+}
+
 }  // namespace
 
 SettingLists SweepPlan::DefaultLists() {
     SettingLists lists;
-    const RunSettings defaults;
     for (const SettingDescription& setting : SettingTable()) {
-        if (!Keeps(setting.Key) || setting.FollowsOthers || setting.Alternative) continue;
-        lists[static_cast<std::size_t>(setting.Key)] = {*setting.Default(defaults)};
+        lists[static_cast<std::size_t>(setting.Key)] = DefaultListOf(setting);
     }
     return lists;
 }
@@ -179,7 +184,7 @@ bool ColumnInRuns(RunsColumn column, const std::optional<std::vector<SettingValu
 }
 
 bool SweepPlan::HasColumn(SettingKey key) const {
-    return ColumnInRuns(Describe(key).Column, ListOf(key), DefaultLists()[static_cast<std::size_t>(key)]);
+    return ColumnInRuns(Describe(key).Column, ListOf(key), DefaultListOf(Describe(key)));
 }
 
 std::string SweepPlan::ColumnsHeader(bool world) const {
